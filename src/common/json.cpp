@@ -1,0 +1,205 @@
+#include "common/json.h"
+
+#include <cstring>
+
+#include "common/numbers.h"
+
+namespace kolvera {
+
+ParsedJson::ParsedJson() = default;
+ParsedJson::~ParsedJson() = default;
+ParsedJson::ParsedJson(ParsedJson&&) noexcept = default;
+ParsedJson& ParsedJson::operator=(ParsedJson&&) noexcept = default;
+
+Result<ParsedJson> parse_json(std::string_view text) {
+  if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
+    return Error{"Ungültiges JSON: Der Text beginnt mit einer Byte-Order-Markierung (BOM)."};
+  }
+  ParsedJson out;
+  out.parser_ = std::make_unique<simdjson::dom::parser>();
+  simdjson::padded_string padded(text);
+  auto r = out.parser_->parse(padded);
+  if (r.error() != simdjson::SUCCESS) {
+    // simdjson says what went wrong but not where; the slower parser finds the place.
+    std::string where;
+    try {
+      auto probe = nlohmann::json::parse(text.begin(), text.end());
+      (void)probe;
+    } catch (const nlohmann::json::parse_error& e) {
+      where = e.what();
+      // nlohmann prefixes "[json.exception.parse_error.101] "; the rest is the useful part.
+      if (auto p = where.find("] "); p != std::string::npos) where = where.substr(p + 2);
+    } catch (...) {
+    }
+    std::string msg = "Ungültiges JSON: ";
+    msg += where.empty() ? simdjson::error_message(r.error()) : where;
+    return Error{msg};
+  }
+  out.root_ = r.value_unsafe();
+  return out;
+}
+
+const char* json_kind_name(JsonElement e) {
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY: return "Liste";
+    case simdjson::dom::element_type::OBJECT: return "Objekt";
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::UINT64:
+    case simdjson::dom::element_type::DOUBLE: return "Zahl";
+    case simdjson::dom::element_type::STRING: return "Text";
+    case simdjson::dom::element_type::BOOL: return "Wahrheitswert";
+    case simdjson::dom::element_type::NULL_VALUE: return "null";
+  }
+  return "?";
+}
+
+Json to_json(JsonElement e) {
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+      Json a = Json::array();
+      for (JsonElement x : JsonArray(e)) a.push_back(to_json(x));
+      return a;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+      Json o = Json::object();
+      for (auto field : JsonObject(e)) o[std::string(field.key)] = to_json(field.value);
+      return o;
+    }
+    case simdjson::dom::element_type::INT64: return Json(std::int64_t(e.get_int64().value_unsafe()));
+    case simdjson::dom::element_type::UINT64: return Json(std::uint64_t(e.get_uint64().value_unsafe()));
+    case simdjson::dom::element_type::DOUBLE: return Json(double(e.get_double().value_unsafe()));
+    case simdjson::dom::element_type::STRING: return Json(std::string(e.get_string().value_unsafe()));
+    case simdjson::dom::element_type::BOOL: return Json(bool(e.get_bool().value_unsafe()));
+    case simdjson::dom::element_type::NULL_VALUE: return Json(nullptr);
+  }
+  return Json(nullptr);
+}
+
+JsonWriter::JsonWriter(Style style, std::size_t reserve) : style_(style) { out_.reserve(reserve); }
+
+void JsonWriter::newline_indent(std::size_t level) {
+  out_ += "\r\n";
+  out_.append(level * 2, ' ');
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (counts_.empty()) return;
+  if (counts_.back()++ > 0) out_ += style_ == Style::Indented ? "," : ", ";
+  if (style_ == Style::Indented) newline_indent(counts_.size());
+}
+
+void JsonWriter::open(char c) {
+  before_value();
+  out_ += c;
+  counts_.push_back(0);
+}
+
+void JsonWriter::close(char c) {
+  const int n = counts_.back();
+  counts_.pop_back();
+  if (n > 0 && style_ == Style::Indented) newline_indent(counts_.size());
+  out_ += c;
+}
+
+void JsonWriter::begin_object() { open('{'); }
+void JsonWriter::end_object() { close('}'); }
+void JsonWriter::begin_array() { open('['); }
+void JsonWriter::end_array() { close(']'); }
+
+void JsonWriter::key(std::string_view k) {
+  before_value();
+  raw_string(k);
+  out_ += ": ";
+  after_key_ = true;
+}
+
+void JsonWriter::raw_string(std::string_view s) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out_ += '"';
+  std::size_t run = 0;  // start of the pending run of bytes that need no escape
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out_.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out_ += "\\\""; break;
+      case '\\': out_ += "\\\\"; break;
+      case '\n': out_ += "\\n"; break;
+      case '\r': out_ += "\\r"; break;
+      case '\t': out_ += "\\t"; break;
+      case '\b': out_ += "\\b"; break;
+      case '\f': out_ += "\\f"; break;
+      default:
+        out_ += "\\u00";
+        out_ += hex[c >> 4];
+        out_ += hex[c & 15];
+    }
+  }
+  out_.append(s.data() + run, s.size() - run);
+  out_ += '"';
+}
+
+void JsonWriter::value(std::string_view s) {
+  before_value();
+  raw_string(s);
+}
+void JsonWriter::value(std::int64_t v) {
+  before_value();
+  out_ += format_int(v);
+}
+void JsonWriter::value(double v) {
+  before_value();
+  out_ += format_real(v);
+}
+void JsonWriter::value(const Num& n) {
+  before_value();
+  out_ += format_num(n);
+}
+void JsonWriter::value(bool b) {
+  before_value();
+  out_ += b ? "true" : "false";
+}
+void JsonWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void JsonWriter::value(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::object:
+      begin_object();
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        key(it.key());
+        value(it.value());
+      }
+      end_object();
+      break;
+    case Json::value_t::array:
+      begin_array();
+      for (const auto& x : j) value(x);
+      end_array();
+      break;
+    case Json::value_t::string: value(std::string_view(j.get_ref<const std::string&>())); break;
+    case Json::value_t::boolean: value(j.get<bool>()); break;
+    case Json::value_t::number_integer: value(j.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned:
+      before_value();
+      out_ += std::to_string(j.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float: value(j.get<double>()); break;
+    default: null(); break;
+  }
+}
+
+std::string write_json(const Json& j, JsonWriter::Style style) {
+  JsonWriter w(style);
+  w.value(j);
+  return w.take();
+}
+
+}  // namespace kolvera

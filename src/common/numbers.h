@@ -31,6 +31,7 @@ struct Num {
   operator double() const { return value(); }
   // Same kind and same value: what makes a written file byte-identical.
   bool same(const Num& o) const { return is_int == o.is_int && (is_int ? i == o.i : d == o.d); }
+  bool operator==(const Num& o) const { return same(o); }
 };
 
 // Text of a real number in shortest round-trip form: "40.0", "0.1", "1e-05", "1e+16", "-2.5".

@@ -1,0 +1,62 @@
+#pragma once
+// The project document: the customer data, the five record containers in insertion order, the change
+// history and the id counters. It is the only form in which a project leaves memory and comes back.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "model/record_map.h"
+#include "model/records.h"
+
+namespace kolvera {
+
+// Each counter holds the last id given out of its kind.
+struct IdCounters {
+  std::int64_t node = 0, conn = 0, tb = 0, cimg = 0, zone = 0;
+  bool operator==(const IdCounters&) const = default;
+};
+
+class Document {
+ public:
+  Project project;
+  RecordMap<Node> nodes;
+  RecordMap<Connection> connections;
+  RecordMap<TextBox> textboxes;
+  RecordMap<CanvasImage> canvas_images;
+  RecordMap<Zone> zones;
+  Json changelog = Json::array();  // entries {"ts", "msg"}, oldest first, passed through unchanged
+  IdCounters counters;
+
+  // Raised by every change of the records; caches derived from the model (card sizes, port cache, routes)
+  // compare it to know when to rebuild.
+  std::uint64_t revision() const { return revision_; }
+  void touch() { ++revision_; }
+
+  // New records: each raises its kind's counter and takes the new value as its id.
+  Node& add_node(Num x, Num y, std::string name = {});
+  Connection& add_connection(std::int64_t src_id, std::int64_t dst_id);
+  TextBox& add_textbox(Num x, Num y, std::string text = "Notiz");
+  CanvasImage& add_canvas_image(Num x, Num y, std::string data_b64);
+  Zone& add_zone(Num x, Num y);
+
+  // Removes a device together with the cables that refer to it.
+  bool remove_node(std::int64_t id);
+
+ private:
+  std::uint64_t revision_ = 0;
+};
+
+// The project document as JSON text: Indented is the file form (project file, autosave copy), Compact the
+// form of an undo snapshot. Members and records in their fixed order.
+std::string project_data(const Document& doc, JsonWriter::Style style);
+
+// Builds a new document from a parsed project document. Every member is optional; the first error names
+// the record and what is wrong, and no document results. Counters end at least at the largest stored id
+// of their kind.
+Result<Document> load_data(JsonElement data);
+// Parses the text and loads it.
+Result<Document> load_data_text(std::string_view text);
+
+}  // namespace kolvera

@@ -1,0 +1,22 @@
+#pragma once
+// Reading members of stored records by one rule for all of them: a text member takes a text; null becomes
+// the empty text and a number or truth value its text; an array or object is an error naming the member.
+// Numbers keep their kind. Messages are complete for the load's error box.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "common/numbers.h"
+#include "common/result.h"
+
+namespace kolvera::fields {
+
+Status text(JsonElement v, std::string_view name, std::string& out);
+Status number(JsonElement v, std::string_view name, Num& out);
+Status integer(JsonElement v, std::string_view name, std::int64_t& out);
+// Null gives none; a text is taken; anything else follows the text rule.
+Status optional_text(JsonElement v, std::string_view name, std::optional<std::string>& out);
+Status missing(std::string_view name);
+
+}  // namespace kolvera::fields

@@ -1,0 +1,72 @@
+#pragma once
+// A map from record id to record that keeps the order of insertion: the order of the project document and
+// the drawing order. Storing under an id that is present replaces that record in its place.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace kolvera {
+
+template <class T>
+class RecordMap {
+ public:
+  using iterator = typename std::vector<T>::iterator;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  T* find(std::int64_t id) {
+    auto it = index_.find(id);
+    return it == index_.end() ? nullptr : &items_[it->second];
+  }
+  const T* find(std::int64_t id) const {
+    auto it = index_.find(id);
+    return it == index_.end() ? nullptr : &items_[it->second];
+  }
+  bool contains(std::int64_t id) const { return index_.count(id) != 0; }
+
+  // Pointers and references into the map are invalidated by put and erase.
+  T& put(T record) {
+    auto it = index_.find(record.id);
+    if (it != index_.end()) {
+      items_[it->second] = std::move(record);
+      return items_[it->second];
+    }
+    index_.emplace(record.id, items_.size());
+    items_.push_back(std::move(record));
+    return items_.back();
+  }
+
+  bool erase(std::int64_t id) {
+    auto it = index_.find(id);
+    if (it == index_.end()) return false;
+    const std::size_t pos = it->second;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
+    index_.erase(it);
+    for (auto& [k, v] : index_)
+      if (v > pos) --v;
+    return true;
+  }
+
+  void clear() {
+    items_.clear();
+    index_.clear();
+  }
+  void reserve(std::size_t n) {
+    items_.reserve(n);
+    index_.reserve(n);
+  }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  const std::vector<T>& items() const { return items_; }
+  T& at_index(std::size_t i) { return items_[i]; }
+  const T& at_index(std::size_t i) const { return items_[i]; }
+
+ private:
+  std::vector<T> items_;
+  std::unordered_map<std::int64_t, std::size_t> index_;
+};
+
+}  // namespace kolvera

@@ -35,7 +35,7 @@ function(kolvera_test name)
   endif()
   add_executable(${name} ${srcs} "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Gui)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Gui Qt6::Test)
   target_compile_options(${name} PRIVATE ${KOLVERA_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     KOLVERA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"

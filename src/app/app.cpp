@@ -1,0 +1,199 @@
+#include "app/app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/menu_table.h"
+#include "app/window_geometry.h"
+#include "app/window_tools.h"
+#include "common/paths.h"
+#include "common/texts.h"
+#include "common/theme.h"
+
+namespace kolvera {
+
+static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+App::App(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("App");
+  setWindowTitle(qs(T("app_title")));
+
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect sr = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+  const WindowGeometry g = main_window_geometry(sr.width(), sr.height());
+  resize(g.w, g.h);
+  move(sr.x() + g.x, sr.y() + g.y);
+  setMinimumSize(MAIN_MIN_W, MAIN_MIN_H);
+
+  const QString icon = qs(app_dir()) + "/logo.ico";
+  if (QFileInfo(icon).isFile()) {
+    QIcon qi(icon);
+    if (!qi.isNull()) {
+      setWindowIcon(qi);
+      icon_path_ = icon;
+    }
+  }
+  set_window_icon_path(this, icon_path_);
+
+  apply_chrome_style();
+  register_commands();
+  build_menu();
+  build_body();
+  build_statusbar();
+}
+
+App::~App() = default;
+
+void App::apply_chrome_style() {
+  setStyleSheet(QString(
+                    "QMainWindow#App { background: %1; }"
+                    "QMenuBar { background: #1f2937; color: white; }"
+                    "QMenuBar::item:selected { background: #374151; color: white; }"
+                    "QMenu { background: #1f2937; color: white; }"
+                    "QMenu::item:selected { background: #374151; color: white; }"
+                    "QMenu::item:disabled { color: #6b7280; }")
+                    .arg(qs(BG_COLOR)));
+}
+
+void App::register_commands() {
+  commands_.set_fallback([this](std::string_view op) { not_available(op); });
+  commands_.add("quit", [this] { close(); });
+}
+
+void App::not_available(std::string_view op) {
+  // A command whose part of the program is not built yet still has its menu entry and says so.
+  const bool en = language() == "en";
+  status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
+}
+
+void App::run(std::string_view op) {
+  try {
+    commands_.run(op);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, "Fehler", QString::fromUtf8(e.what()));
+  } catch (...) {
+    QMessageBox::critical(this, "Fehler", "Unbekannter Fehler");
+  }
+}
+
+void App::build_menu() {
+  QMenuBar* bar = menuBar();
+  QMenu* menus[3] = {bar->addMenu(qs(T("m_file"))), nullptr, nullptr};
+  MenuId current = MenuId::File;
+  auto menu_of = [&](MenuId id) -> QMenu* {
+    int i = static_cast<int>(id);
+    if (!menus[i]) {
+      static constexpr std::string_view keys[] = {"m_file", "m_edit", "m_help"};
+      menus[i] = bar->addMenu(qs(T(keys[i])));
+    }
+    return menus[i];
+  };
+  // Accelerator texts label the entries; the shortcuts themselves are the window's key bindings below.
+  for (const MenuEntry& e : menu_entries()) {
+    current = e.menu;
+    QMenu* m = menu_of(current);
+    if (e.key.empty()) {
+      m->addSeparator();
+      continue;
+    }
+    if (e.op == "recent") {
+      recent_menu_ = m->addMenu(qs(T(e.key)));
+      QAction* none = recent_menu_->addAction(qs(T("m_recent_none")));
+      none->setEnabled(false);
+      continue;
+    }
+    QString label = qs(T(e.key));
+    if (!e.accelerator.empty()) label += "\t" + qs(e.accelerator);
+    const std::string op(e.op);
+    QAction* a = m->addAction(label);
+    connect(a, &QAction::triggered, this, [this, op] { run(op); });
+  }
+  for (const KeyBinding& k : key_bindings()) {
+    auto* a = new QAction(this);
+    a->setShortcut(QKeySequence(qs(k.sequence)));
+    a->setShortcutContext(Qt::WindowShortcut);
+    const std::string op(k.op);
+    connect(a, &QAction::triggered, this, [this, op] { run(op); });
+    addAction(a);
+  }
+  QTimer::singleShot(2000, this, [this] { run("start_autosave"); });
+  QTimer::singleShot(4000, this, [this] { run("check_update_silent"); });
+}
+
+void App::build_body() {
+  // The window's central area: the body (canvas and side panel) above the status line.
+  auto* outer = new QWidget(this);
+  auto* v = new QVBoxLayout(outer);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  setCentralWidget(outer);
+
+  body_ = new QWidget(outer);
+  body_->setObjectName("body");
+  body_->setStyleSheet(QString("QWidget#body { background: %1; }").arg(qs(BG_COLOR)));
+  v->addWidget(body_, 1);
+  auto* row = new QHBoxLayout(body_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  canvas_ = new QWidget(body_);
+  canvas_->setCursor(Qt::CrossCursor);
+  row->addWidget(canvas_, 1);
+
+  right_ = new QFrame(body_);
+  right_->setObjectName("right");
+  right_->setStyleSheet("QFrame#right { background: #1a2236; }");
+  right_->setFixedWidth(300);
+  auto* col = new QVBoxLayout(right_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  kunden_frame_ = new QFrame(right_);
+  kunden_frame_->setObjectName("kunden_frame");
+  kunden_frame_->setStyleSheet("QFrame#kunden_frame { background: #111e30; }");
+  col->addWidget(kunden_frame_);
+  info_panel_ = new QFrame(right_);
+  info_panel_->setObjectName("info_panel");
+  info_panel_->setStyleSheet("QFrame#info_panel { background: #1a2236; }");
+  col->addWidget(info_panel_, 1);
+  row->addWidget(right_);
+}
+
+void App::build_statusbar() {
+  // A plain label rather than QStatusBar, which clears messages by itself; a message stays until the next.
+  // The first text is the same in both languages.
+  status_label_ = new QLabel("Bereit", centralWidget());
+  status_label_->setObjectName("status_line");
+  status_label_->setTextFormat(Qt::PlainText);
+  QFont f = status_label_->font();
+  f.setPointSize(8);
+  status_label_->setFont(f);
+  status_label_->setStyleSheet(
+      QString("QLabel#status_line { background: #0a1020; color: %1; padding: 2px 10px; }").arg(qs(MUTED)));
+  centralWidget()->layout()->addWidget(status_label_);
+}
+
+void App::status(const std::string& msg) { status_label_->setText(qs(msg)); }
+
+std::string App::status_text() const { return status_label_->text().toStdString(); }
+
+bool App::confirm_close() { return true; }
+
+void App::closeEvent(QCloseEvent* e) {
+  if (closing_ || confirm_close()) {
+    closing_ = true;
+    e->accept();
+  } else {
+    e->ignore();
+  }
+}
+
+}  // namespace kolvera

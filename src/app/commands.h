@@ -1,0 +1,25 @@
+#pragma once
+// The one table from operation names to what they run. Menus, key bindings, toolbar buttons and the side
+// panel all go through it, so a command is wired in one place.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kolvera {
+
+class CommandTable {
+ public:
+  using Fn = std::function<void()>;
+  void add(std::string op, Fn fn) { fns_[std::move(op)] = std::move(fn); }
+  bool has(std::string_view op) const { return fns_.find(op) != fns_.end(); }
+  // Runs the operation; an unknown one calls the fallback with its name (a command not built yet).
+  void run(std::string_view op) const;
+  void set_fallback(std::function<void(std::string_view)> f) { fallback_ = std::move(f); }
+
+ private:
+  std::map<std::string, Fn, std::less<>> fns_;
+  std::function<void(std::string_view)> fallback_;
+};
+
+}  // namespace kolvera

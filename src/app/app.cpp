@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "app/menu_table.h"
-#include "app/window_geometry.h"
-#include "app/window_tools.h"
+#include "dialogs/window_geometry.h"
+#include "dialogs/window_tools.h"
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/app.h"
-#include "app/window_geometry.h"
+#include "dialogs/window_geometry.h"
 #include "common/texts.h"
 
 using namespace kolvera;

@@ -1,4 +1,4 @@
-#include "app/window_tools.h"
+#include "dialogs/window_tools.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVariant>
 
-#include "app/window_geometry.h"
+#include "dialogs/window_geometry.h"
 
 namespace kolvera {
 

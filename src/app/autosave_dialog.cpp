@@ -1,0 +1,115 @@
+#include "app/autosave_dialog.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include "dialogs/dialog_base.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "dialogs/window_tools.h"
+#include "common/texts.h"
+
+namespace kolvera {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The arrows offer 1 to 60; a larger whole number typed in is taken as typed. Anything that is not a
+// whole number from 1 up cannot be entered, so the timer always gets a valid interval.
+class IntervalBox : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  void stepBy(int steps) override { setValue(std::clamp(value() + steps, 1, 60)); }
+};
+
+}  // namespace
+
+AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSettings& current) {
+  AutosaveDialogResult result{current, false};
+  Dialog dlg(parent);
+  dlg.setObjectName("autosave_dialog");
+  dlg.setWindowTitle(qs(T("autosave_title")));
+  dlg.setStyleSheet(
+      "QDialog#autosave_dialog { background: #1f2937; }"
+      "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
+      "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
+      "QSpinBox { background: #374151; color: white; border: none; font-size: 9pt; }"
+      "QPushButton#ok { background: #1d4ed8; color: white; border: none; font-size: 9pt; font-weight: bold;"
+      " padding: 4px 14px; }");
+  set_icon(&dlg, parent);
+
+  auto* v = new QVBoxLayout(&dlg);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+
+  auto* header = new QLabel(qs(T("autosave_header")));
+  header->setStyleSheet("color: #4fa3f7; font-size: 11pt; font-weight: bold;");
+  header->setAlignment(Qt::AlignHCenter);
+  header->setContentsMargins(0, 14, 0, 4);
+  v->addWidget(header);
+
+  auto* check = new QCheckBox(qs(T("autosave_enable")));
+  check->setChecked(current.enabled);
+  check->setCursor(Qt::PointingHandCursor);
+  auto* row1 = new QHBoxLayout;
+  row1->setContentsMargins(20, 4, 20, 4);
+  row1->addWidget(check);
+  row1->addStretch(1);
+  v->addLayout(row1);
+
+  auto* label = new QLabel(qs(T("autosave_interval")));
+  label->setStyleSheet("color: #9ca3af; font-size: 9pt;");
+  auto* spin = new IntervalBox;
+  spin->setRange(1, 100000);
+  spin->setValue(std::max(1, current.interval));
+  spin->setFixedWidth(spin->fontMetrics().horizontalAdvance("0000") + 28);
+  auto* row2 = new QHBoxLayout;
+  row2->setContentsMargins(20, 4, 20, 4);
+  row2->addWidget(label);
+  row2->addSpacing(6);
+  row2->addWidget(spin);
+  row2->addStretch(1);
+  v->addLayout(row2);
+
+  auto* hint = new QLabel(qs(T("autosave_hint")));
+  hint->setStyleSheet("color: #6b7280; font-size: 7pt;");
+  hint->setWordWrap(true);
+  hint->setMaximumWidth(280);
+  hint->setAlignment(Qt::AlignHCenter);
+  hint->setContentsMargins(0, 0, 0, 4);
+  auto* row3 = new QHBoxLayout;
+  row3->addStretch(1);
+  row3->addWidget(hint);
+  row3->addStretch(1);
+  v->addLayout(row3);
+
+  auto* ok = new QPushButton("OK");
+  ok->setObjectName("ok");
+  ok->setAutoDefault(false);
+  ok->setCursor(Qt::PointingHandCursor);
+  auto* row4 = new QHBoxLayout;
+  row4->setContentsMargins(0, 8, 0, 8);
+  row4->addStretch(1);
+  row4->addWidget(ok);
+  row4->addStretch(1);
+  v->addLayout(row4);
+
+  QObject::connect(ok, &QPushButton::clicked, &dlg, [&] {
+    result.confirmed = true;
+    dlg.accept();
+  });
+  auto_size_dialog(&dlg, 320, 160);
+  dlg.setFixedSize(dlg.size());
+  dlg.exec();
+  // The box and the field act on the settings directly, so closing the window keeps what was set.
+  result.settings.enabled = check->isChecked();
+  result.settings.interval = spin->value();
+  return result;
+}
+
+}  // namespace kolvera

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/numbers.h"
+#include "common/text.h"
 
 namespace kolvera {
 
@@ -123,6 +124,19 @@ void JsonWriter::raw_string(std::string_view s) {
   std::size_t run = 0;  // start of the pending run of bytes that need no escape
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      // Broken UTF-8 (a text cut in bytes) would make the whole file unreadable for the parser:
+      // each malformed byte is written as U+FFFD instead.
+      std::size_t j = i;
+      if (next_cp(s, j) != 0xFFFD || j - i == 3) {
+        i = j - 1;
+        continue;
+      }
+      out_.append(s.data() + run, i - run);
+      run = i + 1;
+      out_ += "\xEF\xBF\xBD";
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out_.append(s.data() + run, i - run);
     run = i + 1;

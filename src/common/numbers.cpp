@@ -35,7 +35,9 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
 
 double floor_mod(double a, double b) {
   double m = std::fmod(a, b);
-  if (m != 0.0 && ((m < 0) != (b < 0))) m += b;
+  // A zero result also takes the divisor's sign: -360 mod 360 is 0.0, never "-0.0" in a file.
+  if (m == 0.0) return std::copysign(0.0, b);
+  if ((m < 0) != (b < 0)) m += b;
   return m;
 }
 
@@ -91,10 +93,13 @@ std::string format_num(const Num& n) { return n.is_int ? format_int(n.i) : forma
 std::string format_fixed(double v, int decimals) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (decimals < 0) decimals = 0;
+  // Up to 309 digits before the point, the sign, the point and the decimals.
+  std::string buf(static_cast<std::size_t>(decimals) + 320, '\0');
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return "0";
-  return std::string(buf, r.ptr);
+  buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+  return buf;
 }
 
 }  // namespace kolvera

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -112,6 +113,11 @@ int run_program(int argc, char** argv) {
     // The imaging and PDF libraries are linked into the program, so there is nothing to probe.
     // Everything looked up before the main window reads the settings is German.
     set_language("de");
+    // "Segoe UI" is the program's font everywhere; where it is missing, DejaVu stands in and Noto Color
+    // Emoji supplies the glyphs of the canvas and the buttons.
+    QFont::insertSubstitutions("Segoe UI", {"DejaVu Sans", "Noto Color Emoji", "Noto Sans Symbols2"});
+    QFont font("Segoe UI", 9);
+    QApplication::setFont(font);
   } catch (...) {
     write_report(describe_exception(std::current_exception()));
     return 1;

@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/autosave_dialog.h"
+#include "library/icon_filing.h"
+#include "model/recent_files.h"
 #include "app/menu_table.h"
 #include "dialogs/window_geometry.h"
 #include "dialogs/window_tools.h"
@@ -24,7 +29,14 @@ namespace kolvera {
 
 static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-App::App(QWidget* parent) : QMainWindow(parent) {
+App::App(Ports ports, QWidget* parent)
+    : QMainWindow(parent),
+      qt_files_(this),
+      qt_boxes_(this),
+      files_(ports.files ? ports.files : &qt_files_),
+      boxes_(ports.boxes ? ports.boxes : &qt_boxes_),
+      restarter_(ports.restarter ? ports.restarter : &process_restarter_),
+      settings_(settings_dir()) {
   setObjectName("App");
   setWindowTitle(qs(T("app_title")));
 
@@ -46,10 +58,37 @@ App::App(QWidget* parent) : QMainWindow(parent) {
   set_window_icon_path(this, icon_path_);
 
   apply_chrome_style();
+
+  SessionHooks hooks;
+  hooks.after_load = [this](const std::vector<DeviceIcon>& icons, LoadOrigin origin) { after_load(icons, origin); };
+  hooks.after_new = [this] { after_new(); };
+  hooks.after_open = [this] { QTimer::singleShot(50, this, [this] { run("center_view"); }); };
+  hooks.push_recent = [this](const std::string& p) {
+    settings_.push_recent(p);
+    rebuild_recent_menu();
+  };
+  hooks.forget_recent = [this](const std::string& p) {
+    settings_.forget_recent(p);
+    rebuild_recent_menu();
+  };
+  hooks.save_config = [this] { (void)settings_.save(); };
+  session_ = std::make_unique<ProjectSession>(*files_, *boxes_, *this, *this, std::move(hooks),
+                                              [] { return user_dir(); });
+
+  // The settings decide theme, language and autosave before anything is built from them.
+  (void)settings_.load();
+  theme = theme_colors(settings_.values().dark_mode);
+
+  autosave_timer_ = new QTimer(this);
+  autosave_timer_->setSingleShot(true);
+  connect(autosave_timer_, &QTimer::timeout, this, [this] { autosave_tick(); });
+
   register_commands();
   build_menu();
+  rebuild_recent_menu();
   build_body();
   build_statusbar();
+  refresh_canvas();
 }
 
 App::~App() = default;
@@ -67,7 +106,99 @@ void App::apply_chrome_style() {
 
 void App::register_commands() {
   commands_.set_fallback([this](std::string_view op) { not_available(op); });
+  // Quit asks about unsaved changes like the close button (it goes through closeEvent).
   commands_.add("quit", [this] { close(); });
+  commands_.add("new", [this] { session_->new_project(); });
+  commands_.add("open", [this] { session_->open(); });
+  commands_.add("save", [this] { session_->save(); });
+  commands_.add("save_as", [this] { session_->save_as(); });
+  commands_.add("start_autosave", [this] { start_autosave(); });
+  commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
+  commands_.add("toggle_theme", [this] { toggle_theme_command(); });
+  commands_.add("toggle_language", [this] { toggle_language(); });
+}
+
+void App::set_window_title(const std::string& title) { setWindowTitle(qs(title)); }
+
+void App::rebuild_recent_menu() {
+  if (!recent_menu_) return;
+  recent_menu_->clear();
+  for (const RecentMenuEntry& e : recent_menu_entries(settings_.values().recent_files)) {
+    QAction* a = recent_menu_->addAction(qs(e.label));
+    a->setEnabled(e.enabled);
+    if (!e.enabled) continue;
+    const std::string path = e.path;
+    // Deferred: the entry's own menu is rebuilt by the open.
+    connect(a, &QAction::triggered, this, [this, path] {
+      QTimer::singleShot(0, this, [this, path] {
+        try {
+          session_->open_recent(path);
+        } catch (const std::exception& ex) {
+          boxes_->error("Fehler", ex.what());
+        }
+      });
+    });
+  }
+}
+
+void App::start_autosave() {
+  const auto& v = settings_.values();
+  if (auto delay = ProjectSession::start_autosave(v.autosave_enabled, v.autosave_interval)) {
+    autosave_timer_->start(*delay);
+  } else {
+    autosave_timer_->stop();
+  }
+}
+
+bool App::autosave_armed() const { return autosave_timer_->isActive(); }
+int App::autosave_delay() const { return autosave_timer_->interval(); }
+
+void App::autosave_tick() {
+  const auto& v = settings_.values();
+  const auto tick = session_->autosave_tick(v.autosave_enabled, v.autosave_interval);
+  autosave_timer_->start(tick.next_delay_ms);
+}
+
+void App::show_autosave_settings() {
+  auto& v = settings_.values();
+  AutosaveSettings current{v.autosave_enabled, static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
+  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current);
+  v.autosave_enabled = r.settings.enabled;
+  v.autosave_interval = r.settings.interval;
+  if (r.confirmed) {
+    (void)settings_.save();
+    start_autosave();
+  }
+}
+
+void App::toggle_theme_command() {
+  ThemeSwitch sw = toggle_theme(settings_);
+  theme = sw.colors;
+  emit theme_button_text_changed(qs(sw.button_text));
+  refresh_canvas();
+}
+
+void App::toggle_language() {
+  switch_language(settings_, *boxes_, *restarter_, [this] { return session_->ask_save_changes(); },
+                  [this] {
+                    // The question was asked already; close without the guard and without asking again.
+                    closing_ = true;
+                    (void)settings_.save();
+                    close();
+                  });
+}
+
+void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  (void)origin;
+  (void)file_device_icons_into_library(icons);  // silent side task
+  refresh_canvas();
+  QTimer::singleShot(80, this, [this] { run("fit_view"); });
+}
+
+void App::after_new() { refresh_canvas(); }
+
+void App::refresh_canvas() {
+  if (canvas_) canvas_->update();
 }
 
 void App::not_available(std::string_view op) {
@@ -185,7 +316,7 @@ void App::status(const std::string& msg) { status_label_->setText(qs(msg)); }
 
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 
-bool App::confirm_close() { return true; }
+bool App::confirm_close() { return session_->on_close(); }
 
 void App::closeEvent(QCloseEvent* e) {
   if (closing_ || confirm_close()) {

@@ -8,6 +8,12 @@
 #include <QMainWindow>
 
 #include "app/commands.h"
+#include "app/qt_ports.h"
+#include "common/theme.h"
+#include "model/project_session.h"
+#include "model/settings.h"
+#include "model/switches.h"
+#include "model/ui_ports.h"
 
 class QLabel;
 class QMenu;
@@ -16,12 +22,29 @@ class QTimer;
 
 namespace kolvera {
 
-class App : public QMainWindow {
+class App : public QMainWindow, public StatusLine, public WindowTitle {
   Q_OBJECT
 
  public:
-  explicit App(QWidget* parent = nullptr);
+  // Interfaces the commands talk through; tests pass scripted ones, the program passes none (Qt dialogs).
+  struct Ports {
+    FileChooser* files = nullptr;
+    MessageBoxes* boxes = nullptr;
+    Restarter* restarter = nullptr;
+  };
+  explicit App(QWidget* parent = nullptr) : App(Ports{}, parent) {}
+  explicit App(Ports ports, QWidget* parent = nullptr);
   ~App() override;
+
+  ProjectSession& session() { return *session_; }
+  Document& doc() { return session_->doc(); }
+  Settings& settings() { return settings_; }
+  // The canvas's current colour set; replaced whole by the theme switch.
+  ThemeColors theme = DARK_THEME;
+
+  // StatusLine and WindowTitle.
+  void show_status(const std::string& text) override { status(text); }
+  void set_window_title(const std::string& title) override;
 
   // Shows a message on the status line until the next one.
   void status(const std::string& msg);
@@ -32,10 +55,18 @@ class App : public QMainWindow {
   CommandTable& commands() { return commands_; }
 
   QMenu* recent_menu() const { return recent_menu_; }
+  void rebuild_recent_menu();
+  // Re-arms the autosave timer from the current settings.
+  void start_autosave();
+  bool autosave_armed() const;
+  int autosave_delay() const;
   QString icon_path() const { return icon_path_; }
 
   // The close guard; true when the window may close. Quit and the close button both go through it.
   bool confirm_close();
+
+ signals:
+  void theme_button_text_changed(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -47,6 +78,23 @@ class App : public QMainWindow {
   void build_statusbar();
   void register_commands();
   void not_available(std::string_view op);
+  void autosave_tick();
+  void show_autosave_settings();
+  void toggle_theme_command();
+  void toggle_language();
+  void after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin);
+  void after_new();
+  void refresh_canvas();
+
+  QtFileChooser qt_files_;
+  QtMessageBoxes qt_boxes_;
+  ProcessRestarter process_restarter_;
+  FileChooser* files_;
+  MessageBoxes* boxes_;
+  Restarter* restarter_;
+  Settings settings_;
+  std::unique_ptr<ProjectSession> session_;
+  QTimer* autosave_timer_ = nullptr;
 
   CommandTable commands_;
   QString icon_path_;

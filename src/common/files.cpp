@@ -37,6 +37,13 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
     f.cancelWriting();
     return Status::failure("Fehler beim Schreiben von " + path + " (" + f.errorString().toStdString() + ")");
   }
+  // QSaveFile buffers: a short write (full disk, size limit) only shows when the buffer is flushed, and
+  // commit() would still rename the truncated file over the old one.
+  if (!f.flush()) {
+    const std::string why = f.errorString().toStdString();
+    f.cancelWriting();
+    return Status::failure("Fehler beim Schreiben von " + path + " (" + why + ")");
+  }
   if (!f.commit()) {
     return Status::failure("Fehler beim Schreiben von " + path + " (" + f.errorString().toStdString() + ")");
   }

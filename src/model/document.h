@@ -1,6 +1,7 @@
 #pragma once
 // The project document: the customer data, the five record containers in insertion order, the change
 // history and the id counters. It is the only form in which a project leaves memory and comes back.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ class Document {
   // compare it to know when to rebuild.
   std::uint64_t revision() const { return revision_; }
   void touch() { ++revision_; }
+  // A document that replaces another continues its revision, so caches keyed on it always rebuild.
+  void continue_revision(std::uint64_t previous) { revision_ = std::max(revision_, previous) + 1; }
 
   // New records: each raises its kind's counter and takes the new value as its id.
   Node& add_node(Num x, Num y, std::string name = {});

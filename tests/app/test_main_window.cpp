@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +11,7 @@
 
 #include "app/app.h"
 #include "dialogs/window_geometry.h"
+#include "common/paths.h"
 #include "common/texts.h"
 
 using namespace kolvera;
@@ -41,9 +44,18 @@ std::vector<std::string> menu_texts(QMenu* m) {
   return out;
 }
 
+// The window takes its language from the configuration file, as at a real start.
 struct LanguageGuard {
-  explicit LanguageGuard(const char* lang) { set_language(lang); }
-  ~LanguageGuard() { set_language("de"); }
+  explicit LanguageGuard(const char* lang) {
+    QDir().mkpath(QString::fromStdString(settings_dir()));
+    QFile f(QString::fromStdString(settings_dir() + "/kolvera_config.json"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("{\"language\": \"") + lang + "\"}");
+  }
+  ~LanguageGuard() {
+    QFile::remove(QString::fromStdString(settings_dir() + "/kolvera_config.json"));
+    set_language("de");
+  }
 };
 
 }  // namespace
@@ -139,4 +151,74 @@ TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
   App app;
   app.run("show_kabelplan");
   EXPECT_NE(app.status_text().find("show_kabelplan"), std::string::npos);
+}
+
+namespace {
+
+struct ScriptedBoxes : MessageBoxes {
+  std::vector<std::string> asked;
+  Answer answer = Answer::cancel;
+  void error(const std::string& t, const std::string& x) override { asked.push_back("error:" + t + ":" + x); }
+  void warning(const std::string& t, const std::string&) override { asked.push_back("warning:" + t); }
+  void info(const std::string& t, const std::string&) override { asked.push_back("info:" + t); }
+  bool ask_yes_no(const std::string& t, const std::string&) override {
+    asked.push_back("yesno:" + t);
+    return answer == Answer::yes;
+  }
+  Answer ask_yes_no_cancel(const std::string& t, const std::string&) override {
+    asked.push_back("yesnocancel:" + t);
+    return answer;
+  }
+};
+
+struct NoFiles : FileChooser {
+  int asked = 0;
+  std::optional<std::string> open_file(const OpenFileRequest&) override {
+    ++asked;
+    return std::nullopt;
+  }
+  std::optional<std::string> save_file(const SaveFileRequest&) override {
+    ++asked;
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
+  struct Case {
+    Answer answer;
+    bool closes;
+    int save_dialogs;
+  } cases[] = {
+      {Answer::cancel, false, 0},
+      {Answer::no, true, 0},
+      {Answer::yes, false, 1},  // Yes on a never-saved project: Save as, cancelled there → stays open
+  };
+  for (const auto& c : cases) {
+    ScriptedBoxes boxes;
+    boxes.answer = c.answer;
+    NoFiles files;
+    App app(App::Ports{&files, &boxes, nullptr});
+    app.show();
+    app.doc().add_node(Num(0), Num(0));
+    app.session().mark_modified();
+    app.run("quit");
+    QApplication::processEvents();
+    EXPECT_EQ(app.isVisible(), !c.closes);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], "yesnocancel:" + T("close_warn_title"));
+    EXPECT_EQ(files.asked, c.save_dialogs);
+  }
+}
+
+TEST(MainWindow, UnmodifiedProjectClosesWithoutAQuestion) {
+  ScriptedBoxes boxes;
+  NoFiles files;
+  App app(App::Ports{&files, &boxes, nullptr});
+  app.show();
+  app.run("quit");
+  QApplication::processEvents();
+  EXPECT_FALSE(app.isVisible());
+  EXPECT_TRUE(boxes.asked.empty());
 }

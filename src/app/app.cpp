@@ -19,6 +19,9 @@
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
+#include "app/search_bar.h"
+#include "app/side_panel.h"
+#include "app/toolbar.h"
 #include "dialogs/window_geometry.h"
 #include "dialogs/window_tools.h"
 #include "common/paths.h"
@@ -86,6 +89,7 @@ App::App(Ports ports, QWidget* parent)
   register_commands();
   build_menu();
   rebuild_recent_menu();
+  build_toolbar();
   build_body();
   build_statusbar();
   refresh_canvas();
@@ -190,12 +194,18 @@ void App::toggle_language() {
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   (void)origin;
+  side_panel_->build_kunden_box(doc().project);
+  update_info();
   (void)file_device_icons_into_library(icons);  // silent side task
   refresh_canvas();
   QTimer::singleShot(80, this, [this] { run("fit_view"); });
 }
 
-void App::after_new() { refresh_canvas(); }
+void App::after_new() {
+  side_panel_->build_kunden_box(doc().project);
+  update_info();
+  refresh_canvas();
+}
 
 void App::refresh_canvas() {
   if (canvas_) canvas_->update();
@@ -261,13 +271,28 @@ void App::build_menu() {
   QTimer::singleShot(4000, this, [this] { run("check_update_silent"); });
 }
 
+void App::build_toolbar() {
+  auto run_op = [this](const std::string& op) { run(op); };
+  toolbar_ = new ToolbarRow(run_op, settings_.values().dark_mode, this);
+  search_bar_ = new SearchBar(run_op, this);
+  search_bar_->set_on_text_changed([this](const std::string&) {
+    search_idx_ = 0;
+    refresh_canvas();
+  });
+  connect(this, &App::theme_button_text_changed, this,
+          [this] { toolbar_->set_theme_dark(settings_.values().dark_mode); });
+}
+
 void App::build_body() {
-  // The window's central area: the body (canvas and side panel) above the status line.
+  // The window's central area, top to bottom: toolbar row, search row, the body (canvas and side panel)
+  // and the status line.
   auto* outer = new QWidget(this);
   auto* v = new QVBoxLayout(outer);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   setCentralWidget(outer);
+  v->addWidget(toolbar_);
+  v->addWidget(search_bar_);
 
   body_ = new QWidget(outer);
   body_->setObjectName("body");
@@ -280,22 +305,15 @@ void App::build_body() {
   canvas_->setCursor(Qt::CrossCursor);
   row->addWidget(canvas_, 1);
 
-  right_ = new QFrame(body_);
-  right_->setObjectName("right");
-  right_->setStyleSheet("QFrame#right { background: #1a2236; }");
-  right_->setFixedWidth(300);
-  auto* col = new QVBoxLayout(right_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  kunden_frame_ = new QFrame(right_);
-  kunden_frame_->setObjectName("kunden_frame");
-  kunden_frame_->setStyleSheet("QFrame#kunden_frame { background: #111e30; }");
-  col->addWidget(kunden_frame_);
-  info_panel_ = new QFrame(right_);
-  info_panel_->setObjectName("info_panel");
-  info_panel_->setStyleSheet("QFrame#info_panel { background: #1a2236; }");
-  col->addWidget(info_panel_, 1);
-  row->addWidget(right_);
+  side_panel_ = new SidePanel([this](const std::string& op) { run(op); }, body_);
+  row->addWidget(side_panel_);
+  side_panel_->build_kunden_box(doc().project);
+  update_info();
+}
+
+void App::update_info() {
+  // Selection arrives with the canvas editing; until then nothing is selected.
+  side_panel_->update_info(doc(), std::nullopt, std::nullopt);
 }
 
 void App::build_statusbar() {

@@ -16,8 +16,12 @@
 #include "model/ui_ports.h"
 
 class QLabel;
+namespace kolvera {
+class ToolbarRow;
+class SearchBar;
+class SidePanel;
+}
 class QMenu;
-class QFrame;
 class QTimer;
 
 namespace kolvera {
@@ -55,6 +59,11 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   CommandTable& commands() { return commands_; }
 
   QMenu* recent_menu() const { return recent_menu_; }
+  ToolbarRow* toolbar() const { return toolbar_; }
+  SearchBar* search_bar() const { return search_bar_; }
+  SidePanel* side_panel() const { return side_panel_; }
+  // Refreshes the properties panel from the current selection.
+  void update_info();
   void rebuild_recent_menu();
   // Re-arms the autosave timer from the current settings.
   void start_autosave();
@@ -74,6 +83,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
  private:
   void apply_chrome_style();
   void build_menu();
+  void build_toolbar();
   void build_body();
   void build_statusbar();
   void register_commands();
@@ -102,10 +112,11 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   QLabel* status_label_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* canvas_ = nullptr;
-  QFrame* right_ = nullptr;
-  QFrame* kunden_frame_ = nullptr;
-  QFrame* info_panel_ = nullptr;
+  ToolbarRow* toolbar_ = nullptr;
+  SearchBar* search_bar_ = nullptr;
+  SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
+  int search_idx_ = 0;
 };
 
 }  // namespace kolvera

@@ -13,6 +13,7 @@
 #include "dialogs/window_geometry.h"
 #include "common/paths.h"
 #include "common/texts.h"
+#include "common/theme.h"
 
 using namespace kolvera;
 
@@ -46,11 +47,11 @@ std::vector<std::string> menu_texts(QMenu* m) {
 
 // The window takes its language from the configuration file, as at a real start.
 struct LanguageGuard {
-  explicit LanguageGuard(const char* lang) {
+  explicit LanguageGuard(const char* lang, bool dark = true) {
     QDir().mkpath(QString::fromStdString(settings_dir()));
     QFile f(QString::fromStdString(settings_dir() + "/kolvera_config.json"));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("{\"language\": \"") + lang + "\"}");
+    f.write(QByteArray("{\"language\": \"") + lang + "\", \"dark_mode\": " + (dark ? "true" : "false") + "}");
   }
   ~LanguageGuard() {
     QFile::remove(QString::fromStdString(settings_dir() + "/kolvera_config.json"));
@@ -221,4 +222,13 @@ TEST(MainWindow, UnmodifiedProjectClosesWithoutAQuestion) {
   QApplication::processEvents();
   EXPECT_FALSE(app.isVisible());
   EXPECT_TRUE(boxes.asked.empty());
+}
+
+TEST(MainWindow, StartsInTheConfiguredLightTheme) {
+  LanguageGuard lg("en", false);
+  App app;
+  EXPECT_EQ(app.theme.BG, LIGHT_THEME.BG);
+  app.run("toggle_theme");
+  EXPECT_EQ(app.theme.BG, DARK_THEME.BG);
+  EXPECT_TRUE(app.settings().values().dark_mode);
 }

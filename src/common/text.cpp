@@ -58,9 +58,15 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 std::size_t cp_length(std::string_view s) {
+  // Card sizes count characters of every text on every model change: ASCII bytes are counted without
+  // decoding.
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
-    next_cp(s, i);
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+    } else {
+      next_cp(s, i);
+    }
     ++n;
   }
   return n;

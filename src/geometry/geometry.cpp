@@ -1,0 +1,151 @@
+#include "geometry/geometry.h"
+
+#include <algorithm>
+
+#include "geometry/end_ports.h"
+
+namespace kolvera {
+
+void Geometry::refresh() const {
+  if (valid_ && revision_ == doc_->revision()) return;
+  cards_ = CardBoxes::build(*doc_);
+  ports_.reset();
+  obstacles_.reset();
+  routes_.assign(doc_->connections.size(), Route{});
+  bounds_.assign(doc_->connections.size(), Bounds{});
+  route_state_.assign(doc_->connections.size(), RouteState::Unknown);
+  revision_ = doc_->revision();
+  valid_ = true;
+}
+
+const CardBoxes& Geometry::cards() const {
+  refresh();
+  return cards_;
+}
+
+std::optional<CardBox> Geometry::card(std::int64_t node_id) const {
+  const std::size_t i = record_index(doc_->nodes, node_id);
+  if (i == NO_INDEX) return std::nullopt;
+  return cards().boxes[i];
+}
+
+CardBox Geometry::card(const Node& node) const {
+  const std::size_t i = record_index(doc_->nodes, node);
+  return i == NO_INDEX ? card_box(node) : cards().boxes[i];
+}
+
+const PortCache& Geometry::port_cache() const {
+  refresh();
+  if (!ports_) ports_ = PortCache::build(*doc_, cards_);
+  return *ports_;
+}
+
+const Obstacles& Geometry::obstacles() const {
+  refresh();
+  if (!obstacles_) obstacles_.emplace(cards_);
+  return *obstacles_;
+}
+
+namespace {
+
+Point centre(const CardBox& c) {
+  return Point{Num::real(c.centre_x()), Num::real(c.centre_y())};
+}
+
+WorldPoint world(const Point& p) {
+  return WorldPoint{p.x.value(), p.y.value()};
+}
+
+}  // namespace
+
+Geometry::Anchors Geometry::end_anchors(const Node& src, const Node& dst, const Connection* conn) const {
+  const CardBox a = card(src), b = card(dst);
+  auto anchor = [&](const Node& node, const CardBox& box, const std::optional<EndPort>& port) -> Point {
+    if (conn && port) return edge_to_abs(port, node, box.w, box.h).value_or(centre(box));
+    if (conn)
+      if (auto p = port_cache().find(node.id, conn->id)) return *p;
+    return centre(box);
+  };
+  return Anchors{anchor(src, a, conn ? conn->src_port : std::nullopt),
+                 anchor(dst, b, conn ? conn->dst_port : std::nullopt)};
+}
+
+Route Geometry::compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
+                        const Connection* conn, std::size_t conn_index) const {
+  const CardBox a = src_index == NO_INDEX ? card_box(src) : cards_.boxes[src_index];
+  const CardBox b = dst_index == NO_INDEX ? card_box(dst) : cards_.boxes[dst_index];
+  Point start, end;
+  if (conn_index != NO_INDEX) {
+    // A stored cable between its own devices: its port cache entries by position, no lookups, and
+    // the device records are read only for an end port.
+    const PortCache& pc = port_cache();
+    auto anchor = [&](const Node& node, const CardBox& box, const std::optional<EndPort>& port,
+                      const std::optional<Point>& cached) -> Point {
+      if (port) return edge_to_abs(port, node, box.w, box.h).value_or(centre(box));
+      return cached ? *cached : centre(box);
+    };
+    start = anchor(src, a, conn->src_port, pc.src_point(conn_index));
+    end = anchor(dst, b, conn->dst_port, pc.dst_point(conn_index));
+  } else {
+    const Anchors an = end_anchors(src, dst, conn);
+    start = an.start;
+    end = an.end;
+  }
+  const RouteEnd s{a, src_index, world(start)}, d{b, dst_index, world(end)};
+  // A waypoint route tests no obstacle, so it does not need the index built.
+  if (conn && !conn->waypoints.empty()) return kolvera::ortho_points(s, d, conn->waypoints, Obstacles{});
+  return kolvera::ortho_points(s, d, {}, obstacles());
+}
+
+const Route* Geometry::route_at(std::size_t conn_index) const {
+  refresh();
+  if (conn_index >= routes_.size()) return nullptr;
+  switch (route_state_[conn_index]) {
+    case RouteState::Ready:
+      return &routes_[conn_index];
+    case RouteState::NoDevice:
+      return nullptr;
+    case RouteState::Unknown:
+      break;
+  }
+  const Connection& c = doc_->connections.at_index(conn_index);
+  const PortCache& pc = port_cache();
+  const std::size_t s = pc.src_index(conn_index), d = pc.dst_index(conn_index);
+  if (s == NO_INDEX || d == NO_INDEX) {
+    route_state_[conn_index] = RouteState::NoDevice;
+    return nullptr;
+  }
+  Route& r = routes_[conn_index];
+  r = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d, &c, conn_index);
+  Bounds& b = bounds_[conn_index];
+  b = Bounds{r.front().x, r.front().y, r.front().x, r.front().y};
+  for (const auto& p : r) {
+    b.x1 = std::min(b.x1, p.x);
+    b.y1 = std::min(b.y1, p.y);
+    b.x2 = std::max(b.x2, p.x);
+    b.y2 = std::max(b.y2, p.y);
+  }
+  route_state_[conn_index] = RouteState::Ready;
+  return &r;
+}
+
+const Geometry::Bounds* Geometry::route_bounds(std::size_t conn_index) const {
+  return route_at(conn_index) ? &bounds_[conn_index] : nullptr;
+}
+
+const Route* Geometry::route(std::int64_t conn_id) const {
+  const std::size_t i = record_index(doc_->connections, conn_id);
+  return i == NO_INDEX ? nullptr : route_at(i);
+}
+
+Route Geometry::ortho_points(const Node& src, const Node& dst, const Connection* conn) const {
+  refresh();
+  const std::size_t s = record_index(doc_->nodes, src);
+  const std::size_t d = record_index(doc_->nodes, dst);
+  const std::size_t ci = conn ? record_index(doc_->connections, *conn) : NO_INDEX;
+  if (ci != NO_INDEX && s != NO_INDEX && d != NO_INDEX && src.id == conn->src_id && dst.id == conn->dst_id)
+    return *route_at(ci);  // a stored cable between its own devices: the kept route
+  return compute(src, s, dst, d, conn, NO_INDEX);
+}
+
+}  // namespace kolvera

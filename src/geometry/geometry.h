@@ -1,0 +1,88 @@
+#pragma once
+// The geometry of one document: card boxes, the port cache, the obstacle index and the cable routes,
+// computed on first use and kept until Document::revision() changes. Painters, hit tests, mouse
+// handlers and the PDF exports all ask one Geometry, so a cable lies in the same place on the screen,
+// under the mouse and on paper. World units throughout. Not thread-safe: one per user-interface thread.
+//
+// The document must outlive the Geometry, and every change of the document must raise its revision
+// (Document::touch). Results handed out (references, route pointers) stay valid until the Geometry is
+// asked again after a change.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geometry/card_boxes.h"
+#include "geometry/port_cache.h"
+#include "geometry/router.h"
+#include "model/document.h"
+
+namespace kolvera {
+
+class Geometry {
+ public:
+  explicit Geometry(const Document& doc) : doc_(&doc) {}
+  Geometry(const Geometry&) = delete;
+  Geometry& operator=(const Geometry&) = delete;
+
+  const Document& document() const { return *doc_; }
+
+  // Card boxes in the insertion order of Document::nodes.
+  const CardBoxes& cards() const;
+  // The card of a device of the document; none for an unknown id.
+  std::optional<CardBox> card(std::int64_t node_id) const;
+  // The card of any device record; the document's own records come from the cache.
+  CardBox card(const Node& node) const;
+
+  const PortCache& port_cache() const;
+
+  // Where the two ends of a cable attach: an end's end port when it converts to a point (else the card
+  // centre; the port cache is not asked for a pinned end), otherwise the port cache entry, otherwise the
+  // card centre. Without a cable both are the centres. Coordinates keep their kind, since snapped
+  // waypoints are stored.
+  struct Anchors {
+    Point start, end;
+  };
+  Anchors end_anchors(const Node& src, const Node& dst, const Connection* conn) const;
+
+  // The route of a cable of the document, kept until the document changes; null when there is no such
+  // cable or one of its devices is missing.
+  const Route* route(std::int64_t conn_id) const;
+  // The same by the cable's position in Document::connections.
+  const Route* route_at(std::size_t conn_index) const;
+  // The bounding box of that route (world units), for skipping cables far from a point or outside
+  // the visible area; null where route_at is.
+  struct Bounds {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  };
+  const Bounds* route_bounds(std::size_t conn_index) const;
+
+  // The route between two devices for a cable that may not be stored (a preview, an edited copy), or
+  // for none (then both anchors are the card centres). `src` and `dst` are left out of the obstacles
+  // when they are records of the document.
+  Route ortho_points(const Node& src, const Node& dst, const Connection* conn = nullptr) const;
+
+  // Drops every result. Needed only when the document object was replaced by one whose revision the
+  // Geometry may have seen before.
+  void invalidate() const { valid_ = false; }
+
+ private:
+  void refresh() const;
+  const Obstacles& obstacles() const;
+  // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
+  // `dst` (its own devices), else NO_INDEX.
+  Route compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
+                const Connection* conn, std::size_t conn_index) const;
+
+  const Document* doc_;
+  mutable bool valid_ = false;
+  mutable std::uint64_t revision_ = 0;
+  mutable CardBoxes cards_;
+  mutable std::optional<PortCache> ports_;
+  mutable std::optional<Obstacles> obstacles_;
+  enum class RouteState : std::uint8_t { Unknown, Ready, NoDevice };
+  mutable std::vector<Route> routes_;  // by connection index
+  mutable std::vector<Bounds> bounds_;
+  mutable std::vector<RouteState> route_state_;
+};
+
+}  // namespace kolvera

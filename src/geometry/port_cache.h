@@ -1,0 +1,56 @@
+#pragma once
+// The automatic place of every cable end on its card: the side facing the partner device, and along
+// that side the ends spread evenly in the order in which their partners lie. Depends only on the
+// devices' positions and card sizes and on which devices the cables join, never on end ports or
+// waypoints. World units.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/card_boxes.h"
+#include "model/document.h"
+
+namespace kolvera {
+
+class PortCache {
+ public:
+  PortCache() = default;
+  // Every end of every cable whose two devices exist takes part, ends with an end port included, so
+  // the automatic ends on a side keep their places whether or not a neighbour is pinned.
+  static PortCache build(const Document& doc, const CardBoxes& cards);
+  static PortCache build(const Document& doc) { return build(doc, CardBoxes::build(doc)); }
+
+  // The place of the end of cable `conn_id` at device `node_id`; none when that end has no entry. The
+  // coordinates keep their kind: the card's own coordinate along a side's line, real along the side.
+  std::optional<Point> find(std::int64_t node_id, std::int64_t conn_id) const;
+
+  // The same by the cable's position in Document::connections at the time of the build.
+  std::optional<Point> src_point(std::size_t conn_index) const { return ends_[conn_index].src.point(); }
+  std::optional<Point> dst_point(std::size_t conn_index) const { return ends_[conn_index].dst.point(); }
+  // Positions in Document::nodes of the cable's two devices; NO_INDEX for a missing one.
+  std::size_t src_index(std::size_t conn_index) const { return ends_[conn_index].src_index; }
+  std::size_t dst_index(std::size_t conn_index) const { return ends_[conn_index].dst_index; }
+
+  std::size_t size() const { return entries_; }
+  bool empty() const { return entries_ == 0; }
+
+ private:
+  struct Slot {
+    double x = 0, y = 0;
+    bool set = false, x_int = false, y_int = false;
+    std::optional<Point> point() const;
+  };
+  struct Ends {
+    std::int64_t conn_id = 0, src_id = 0, dst_id = 0;
+    std::size_t src_index = NO_INDEX, dst_index = NO_INDEX;
+    Slot src, dst;
+  };
+  std::vector<Ends> ends_;  // by connection index
+  // Built on the first lookup by id; the routes of the document's own cables never need it.
+  mutable std::shared_ptr<std::unordered_map<std::int64_t, std::size_t>> by_conn_id_;
+  std::size_t entries_ = 0;
+};
+
+}  // namespace kolvera

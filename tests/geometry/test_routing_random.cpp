@@ -1,0 +1,215 @@
+// The indexed router against the plain rule (naive_routing.h) on generated projects: crowded cards,
+// overlapping ones, cards in the detour bands, equal and exactly touching coordinates, far outliers.
+// Every route must be the very same point list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "geometry/geometry.h"
+#include "geometry/hit_tests.h"
+#include "naive_routing.h"
+
+namespace kolvera {
+namespace {
+
+struct Shape {
+  int nodes;
+  int cables;
+  int span;      // world units over which the cards are spread
+  bool outlier;  // one card far away, which makes the grid coarse
+};
+
+Num coordinate(std::mt19937& rng, int span) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> pos(-span / 2, span);
+  switch (kind(rng)) {
+    case 0:  // a half: real coordinates
+      return Num(pos(rng) + 0.5);
+    case 1:
+      return Num(static_cast<double>(pos(rng)));  // whole but stored as a real
+    default:
+      // Multiples of 5: equal coordinates and boxes that touch segments exactly are frequent.
+      return Num(static_cast<std::int64_t>(pos(rng) / 5 * 5));
+  }
+}
+
+Document generate(unsigned seed, const Shape& shape) {
+  std::mt19937 rng(seed);
+  Document doc;
+  std::uniform_int_distribution<int> pct(0, 99);
+  std::uniform_int_distribution<int> name_len(1, 45);
+  for (int i = 0; i < shape.nodes; ++i) {
+    Node& n = doc.add_node(coordinate(rng, shape.span), coordinate(rng, shape.span));
+    n.name = std::string(static_cast<std::size_t>(name_len(rng)), 'n');
+    if (pct(rng) < 30) n.ip = "10.0.0." + std::to_string(i);
+    if (pct(rng) < 20) n.haus = "Haus Nord";
+    if (pct(rng) < 10) n.info = "eins\r\nzwei";
+    if (pct(rng) < 15)
+      for (int k = 0; k < 4; ++k) {
+        PatchEntry e;
+        e.patchfeld = "PF-1";
+        e.port = std::to_string(k);
+        e.ziel = "Dose";
+        n.patch_entries.push_back(e);
+      }
+    if (i > 0 && pct(rng) < 5) {  // exactly on top of an earlier card
+      const Node& other = doc.nodes.at_index(static_cast<std::size_t>(pct(rng)) % doc.nodes.size());
+      const Num ox = other.x, oy = other.y;
+      Node& self = doc.nodes.at_index(doc.nodes.size() - 1);
+      self.x = ox;
+      self.y = oy;
+    }
+  }
+  if (shape.outlier) doc.add_node(Num(std::int64_t{40'000'000}), Num(std::int64_t{-25'000'000}));
+  const auto n_nodes = static_cast<int>(doc.nodes.size());
+  std::uniform_int_distribution<int> pick(1, n_nodes);
+  const char* edges[] = {"top", "bottom", "left", "right", "nowhere"};
+  std::uniform_int_distribution<int> edge(0, 4);
+  std::uniform_real_distribution<double> t(-0.2, 1.2);
+  for (int i = 0; i < shape.cables; ++i) {
+    const int a = pick(rng);
+    int b = pct(rng) < 3 ? a : pick(rng);
+    if (pct(rng) < 2) b = n_nodes + 10;  // a missing device
+    Connection& c = doc.add_connection(a, b);
+    if (pct(rng) < 10) c.src_port = EndPort{edges[edge(rng)], t(rng)};
+    if (pct(rng) < 10) c.dst_port = EndPort{edges[edge(rng)], t(rng)};
+    if (pct(rng) < 5) c.waypoints = {{coordinate(rng, shape.span), coordinate(rng, shape.span)}};
+  }
+  return doc;
+}
+
+std::string dump(const Route& r) {
+  std::ostringstream s;
+  s.precision(17);
+  for (const auto& p : r) s << "(" << p.x << ", " << p.y << ") ";
+  return s.str();
+}
+
+struct Tally {
+  int routes = 0, bent = 0, shifted = 0, detours = 0;
+};
+
+// Classifies a four-point automatic route by where its middle leg went (roughly: a detour close to its
+// ends counts as shifted).
+void count(const Route& r, Tally& t) {
+  ++t.routes;
+  if (r.size() != 4) return;
+  ++t.bent;
+  const bool vertical_leg = r[1].x == r[2].x && r[0].y == r[1].y;
+  const double mid = vertical_leg ? (r[0].x + r[3].x) / 2 : (r[0].y + r[3].y) / 2;
+  const double leg = vertical_leg ? r[1].x : r[1].y;
+  if (r[0].x == r[1].x && r[2].x == r[3].x && r[1].y == r[2].y &&
+      std::abs(r[1].y - (r[0].y + r[3].y) / 2) > 95)
+    ++t.detours;
+  else if (leg != mid)
+    ++t.shifted;
+}
+
+void compare_all(const Document& doc, Tally& tally) {
+  const Geometry geo(doc);
+  const PortCache cache = PortCache::build(doc);
+  for (std::size_t i = 0; i < doc.connections.size(); ++i) {
+    const Connection& c = doc.connections.at_index(i);
+    const Node* src = doc.nodes.find(c.src_id);
+    const Node* dst = doc.nodes.find(c.dst_id);
+    const Route* got = geo.route_at(i);
+    if (!src || !dst) {
+      EXPECT_EQ(got, nullptr) << "cable " << c.id;
+      continue;
+    }
+    ASSERT_NE(got, nullptr) << "cable " << c.id;
+    const Route want = naive::ortho_points(doc, cache, *src, *dst, &c);
+    ASSERT_EQ(*got, want) << "cable " << c.id << "\n got  " << dump(*got) << "\n want " << dump(want);
+    if (c.waypoints.empty()) count(want, tally);
+  }
+  // Routes without a cable, between arbitrary devices.
+  for (std::size_t i = 0; i + 1 < doc.nodes.size(); i += 7) {
+    const Node& a = doc.nodes.at_index(i);
+    const Node& b = doc.nodes.at_index(doc.nodes.size() - 1 - i);
+    ASSERT_EQ(geo.ortho_points(a, b), naive::ortho_points(doc, cache, a, b, nullptr))
+        << a.id << " to " << b.id;
+  }
+}
+
+TEST(RoutingRandom, IndexedRoutesEqualThePlainRule) {
+  const Shape shapes[] = {
+      {30, 60, 800, false},  // crowded: most middle legs blocked
+      {120, 240, 2500, false},
+      {200, 400, 6000, false},  // sparse: mostly free legs
+      {80, 160, 1500, true},
+  };
+  Tally tally;
+  for (const auto& shape : shapes)
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(shape.nodes) + " devices");
+      compare_all(generate(seed, shape), tally);
+      if (HasFatalFailure()) return;
+    }
+  // The generated projects must have exercised every branch of the obstacle search.
+  EXPECT_GT(tally.shifted, tally.routes / 50);
+  EXPECT_GT(tally.detours, tally.routes / 50);
+  EXPECT_GT(tally.bent - tally.shifted - tally.detours, tally.routes / 20);
+}
+
+// The cable hit test written the plain way, on the plain routes.
+const Connection* naive_conn_at(const Document& doc, const PortCache& cache, double wx, double wy) {
+  for (const auto& c : doc.connections) {
+    const Node* src = doc.nodes.find(c.src_id);
+    const Node* dst = doc.nodes.find(c.dst_id);
+    if (!src || !dst) continue;
+    const Route r = naive::ortho_points(doc, cache, *src, *dst, &c);
+    for (std::size_t k = 0; k + 1 < r.size(); ++k) {
+      const double sdx = r[k + 1].x - r[k].x, sdy = r[k + 1].y - r[k].y;
+      if (sdx == 0 && sdy == 0) continue;
+      double t = ((wx - r[k].x) * sdx + (wy - r[k].y) * sdy) / (sdx * sdx + sdy * sdy);
+      t = std::max(0.0, std::min(1.0, t));
+      if (std::hypot(wx - (r[k].x + t * sdx), wy - (r[k].y + t * sdy)) < 8) return &c;
+    }
+  }
+  return nullptr;
+}
+
+TEST(RoutingRandom, CableHitTestEqualsThePlainScan) {
+  const Shape shape{60, 120, 1500, false};
+  int hits = 0, probes = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Document doc = generate(seed, shape);
+    const Geometry geo(doc);
+    const PortCache cache = PortCache::build(doc);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-9, 9);
+    // Probes next to route points, where hits, misses and the tolerance boundary all occur.
+    for (std::size_t i = 0; i < doc.connections.size(); i += 3) {
+      const Route* r = geo.route_at(i);
+      if (!r) continue;
+      for (const auto& p : *r) {
+        const ViewState view{1.0 + (probes % 3) * 0.5, 7, -3};
+        const double cx = kolvera::cx(view, p.x + std::round(jitter(rng))),
+                     cy = kolvera::cy(view, p.y + jitter(rng));
+        const Connection* want = naive_conn_at(doc, cache, wx(view, cx), wy(view, cy));
+        EXPECT_EQ(conn_at(geo, view, cx, cy), want) << "probe near (" << p.x << ", " << p.y << ")";
+        ++probes;
+        hits += want != nullptr;
+      }
+    }
+  }
+  EXPECT_GT(hits, probes / 4);
+  EXPECT_LT(hits, probes);
+}
+
+TEST(RoutingRandom, ReferenceProject) {
+  std::ifstream in(std::string(KOLVERA_BENCH_DATA) + "/project_200.json", std::ios::binary);
+  if (!in) GTEST_SKIP() << "reference project not present";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = load_data_text(ss.str());
+  ASSERT_TRUE(doc) << doc.error();
+  Tally tally;
+  compare_all(*doc, tally);
+  EXPECT_GT(tally.routes, 300);
+}
+
+}  // namespace
+}  // namespace kolvera

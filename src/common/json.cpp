@@ -1,5 +1,7 @@
 #include "common/json.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "common/numbers.h"
@@ -12,14 +14,12 @@ ParsedJson::~ParsedJson() = default;
 ParsedJson::ParsedJson(ParsedJson&&) noexcept = default;
 ParsedJson& ParsedJson::operator=(ParsedJson&&) noexcept = default;
 
-Result<ParsedJson> parse_json(std::string_view text) {
+Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_view text) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
     return Error{"Ungültiges JSON: Der Text beginnt mit einer Byte-Order-Markierung (BOM)."};
   }
-  ParsedJson out;
-  out.parser_ = std::make_unique<simdjson::dom::parser>();
-  simdjson::padded_string padded(text);
-  auto r = out.parser_->parse(padded);
+  // The parser copies the text into its own padded buffer, which it keeps for the next call.
+  auto r = parser.parse(text.data(), text.size(), true);
   if (r.error() != simdjson::SUCCESS) {
     // simdjson says what went wrong but not where; the slower parser finds the place.
     std::string where;
@@ -36,7 +36,15 @@ Result<ParsedJson> parse_json(std::string_view text) {
     msg += where.empty() ? simdjson::error_message(r.error()) : where;
     return Error{msg};
   }
-  out.root_ = r.value_unsafe();
+  return r.value_unsafe();
+}
+
+Result<ParsedJson> parse_json(std::string_view text) {
+  ParsedJson out;
+  out.parser_ = std::make_unique<simdjson::dom::parser>();
+  Result<JsonElement> root = parse_json_into(*out.parser_, text);
+  if (!root) return Error{root.error()};
+  out.root_ = *root;
   return out;
 }
 
@@ -79,8 +87,17 @@ Json to_json(JsonElement e) {
 JsonWriter::JsonWriter(Style style, std::size_t reserve) : style_(style) { out_.reserve(reserve); }
 
 void JsonWriter::newline_indent(std::size_t level) {
-  out_ += "\r\n";
-  out_.append(level * 2, ' ');
+  // One append for the line end and the indent of all but absurdly deep levels.
+  static constexpr std::string_view breaks =
+      "\r\n                                                                "
+      "                                                                ";
+  const std::size_t width = level * 2;
+  if (width + 2 <= breaks.size()) {
+    out_.append(breaks.data(), width + 2);
+  } else {
+    out_ += "\r\n";
+    out_.append(width, ' ');
+  }
 }
 
 void JsonWriter::before_value() {
@@ -118,28 +135,58 @@ void JsonWriter::key(std::string_view k) {
   after_key_ = true;
 }
 
+namespace {
+
+// True when one of the eight bytes needs a look of its own: a control character, '"', '\\' or a byte
+// of a multi-byte sequence. Exact as a yes/no answer (the classic has-less and has-zero bit tricks).
+inline bool needs_attention(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+  const std::uint64_t q = w ^ (ones * '"');
+  const std::uint64_t quote = (q - ones) & ~q & highs;
+  const std::uint64_t b = w ^ (ones * '\\');
+  const std::uint64_t backslash = (b - ones) & ~b & highs;
+  return ((control | quote | backslash) | (w & highs)) != 0;
+}
+
+}  // namespace
+
 void JsonWriter::raw_string(std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out_ += '"';
-  std::size_t run = 0;  // start of the pending run of bytes that need no escape
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  const std::size_t n = s.size();
+  std::size_t run = 0;  // start of the pending run of bytes that are copied as they are
+  std::size_t i = 0;
+  while (i < n) {
+    // Plain ASCII, the bulk of every file (Base64 pictures above all), eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (needs_attention(w)) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       // Broken UTF-8 (a text cut in bytes) would make the whole file unreadable for the parser:
       // each malformed byte is written as U+FFFD instead.
       std::size_t j = i;
       if (next_cp(s, j) != 0xFFFD || j - i == 3) {
-        i = j - 1;
+        i = j;
         continue;
       }
       out_.append(s.data() + run, i - run);
-      run = i + 1;
       out_ += "\xEF\xBF\xBD";
+      run = ++i;
       continue;
     }
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
     out_.append(s.data() + run, i - run);
-    run = i + 1;
+    run = ++i;
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -154,7 +201,7 @@ void JsonWriter::raw_string(std::string_view s) {
         out_ += hex[c & 15];
     }
   }
-  out_.append(s.data() + run, s.size() - run);
+  out_.append(s.data() + run, n - run);
   out_ += '"';
 }
 
@@ -162,9 +209,16 @@ void JsonWriter::value(std::string_view s) {
   before_value();
   raw_string(s);
 }
+// Whole numbers are most of the numbers in a project file: written without a temporary string.
+static void append_int(std::string& out, std::int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
 void JsonWriter::value(std::int64_t v) {
   before_value();
-  out_ += format_int(v);
+  append_int(out_, v);
 }
 void JsonWriter::value(double v) {
   before_value();
@@ -172,7 +226,8 @@ void JsonWriter::value(double v) {
 }
 void JsonWriter::value(const Num& n) {
   before_value();
-  out_ += format_num(n);
+  if (n.is_int) append_int(out_, n.i);
+  else out_ += format_real(n.d);
 }
 void JsonWriter::value(bool b) {
   before_value();

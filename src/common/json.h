@@ -38,6 +38,10 @@ class ParsedJson {
 
 // Refuses a byte-order mark and malformed text with a message that says where and what.
 Result<ParsedJson> parse_json(std::string_view text);
+// The same with a parser the caller keeps, so its buffers (several times the text's size) are reused
+// from one text to the next instead of being allocated and faulted in afresh. The element stays valid
+// until that parser parses again or is destroyed.
+Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_view text);
 
 // Converts a parsed element into a value kept in memory (members we pass through, small documents).
 Json to_json(JsonElement e);

@@ -94,9 +94,10 @@ Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into
   into.reserve(a.size());
   std::size_t i = 0;
   for (JsonElement e : a) {
-    Result<R> r = R::from_dict(e, counter);
-    if (!r) return Status::failure(record_label(member, i, e) + ": " + r.error());
-    into.put(std::move(*r));
+    R record;
+    if (Status st = R::read(e, counter, record); !st)
+      return Status::failure(record_label(member, i, e) + ": " + st.error);
+    into.put(std::move(record));
     ++i;
   }
   return {};
@@ -167,9 +168,12 @@ Result<Document> load_data(JsonElement data) {
 }
 
 Result<Document> load_data_text(std::string_view text) {
-  Result<ParsedJson> parsed = parse_json(text);
-  if (!parsed) return Error{parsed.error()};
-  return load_data(parsed->root());
+  // Every undo step loads a whole document: a parser kept per thread reuses its buffers. They stay as
+  // large as the largest document loaded so far.
+  thread_local simdjson::dom::parser parser;
+  Result<JsonElement> root = parse_json_into(parser, text);
+  if (!root) return Error{root.error()};
+  return load_data(*root);
 }
 
 }  // namespace kolvera

@@ -12,7 +12,7 @@ Status missing(std::string_view name) { return Status::failure("Pflichtfeld " + 
 
 Status text(JsonElement v, std::string_view name, std::string& out) {
   switch (v.type()) {
-    case element_type::STRING: out = std::string(v.get_string().value_unsafe()); return {};
+    case element_type::STRING: out.assign(v.get_string().value_unsafe()); return {};
     case element_type::NULL_VALUE: out.clear(); return {};
     case element_type::INT64: out = format_int(v.get_int64().value_unsafe()); return {};
     case element_type::UINT64: out = std::to_string(v.get_uint64().value_unsafe()); return {};
@@ -51,10 +51,16 @@ Status number(JsonElement v, std::string_view name, Num& out) {
 }
 
 Status integer(JsonElement v, std::string_view name, std::int64_t& out) {
+  // Ids and counters are counted up from these values; beyond 2^53 that could overflow, and no sane
+  // file holds such ids.
+  constexpr std::int64_t limit = std::int64_t{1} << 53;
   if (v.type() == element_type::INT64) {
-    out = v.get_int64().value_unsafe();
+    const std::int64_t i = v.get_int64().value_unsafe();
+    if (i > limit || i < -limit) return Status::failure("Feld " + quoted(name) + " ist zu groß");
+    out = i;
     return {};
   }
+  if (v.type() == element_type::UINT64) return Status::failure("Feld " + quoted(name) + " ist zu groß");
   if (v.type() == element_type::DOUBLE) {
     double d = v.get_double().value_unsafe();
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15) {

@@ -3,6 +3,7 @@
 // the drawing order. Storing under an id that is present replaces that record in its place.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kolvera {
@@ -24,16 +25,8 @@ class RecordMap {
   bool contains(std::int64_t id) const { return index_.count(id) != 0; }
 
   // Pointers and references into the map are invalidated by put and erase.
-  T& put(T record) {
-    auto it = index_.find(record.id);
-    if (it != index_.end()) {
-      items_[it->second] = std::move(record);
-      return items_[it->second];
-    }
-    index_.emplace(record.id, items_.size());
-    items_.push_back(std::move(record));
-    return items_.back();
-  }
+  T& put(T&& record) { return put_impl(std::move(record)); }
+  T& put(const T& record) { return put_impl(record); }
 
   bool erase(std::int64_t id) {
     auto it = index_.find(id);
@@ -65,6 +58,18 @@ class RecordMap {
   const T& at_index(std::size_t i) const { return items_[i]; }
 
  private:
+  template <class U>
+  T& put_impl(U&& record) {
+    auto it = index_.find(record.id);
+    if (it != index_.end()) {
+      items_[it->second] = std::forward<U>(record);
+      return items_[it->second];
+    }
+    index_.emplace(record.id, items_.size());
+    items_.push_back(std::forward<U>(record));
+    return items_.back();
+  }
+
   std::vector<T> items_;
   std::unordered_map<std::int64_t, std::size_t> index_;
 };

@@ -21,11 +21,72 @@ void note_key(PassThrough& rest, std::string_view key) {
   if (std::find(rest.order.begin(), rest.order.end(), k) == rest.order.end()) rest.order.push_back(std::move(k));
 }
 
-// Drops the recorded order when it is the default one, so ordinary rows carry nothing extra.
-void settle_order(PassThrough& rest, std::initializer_list<std::string_view> defaults) {
-  if (!rest.extra.empty()) return;
-  if (rest.order.size() != defaults.size()) return;
-  if (std::equal(rest.order.begin(), rest.order.end(), defaults.begin())) rest.order.clear();
+// Finds a member name in a record's table of known names. Stored records list their members in the
+// written order almost always, so the search starts just after the member found last: one comparison
+// per member instead of a chain of them.
+class KeyMatcher {
+ public:
+  template <std::size_t N>
+  explicit KeyMatcher(const std::string_view (&names)[N]) : names_(names), n_(N) {}
+  // Index into the table, or -1 for a name it does not hold.
+  int find(std::string_view key) {
+    std::size_t i = next_;
+    for (std::size_t step = 0; step < n_; ++step) {
+      if (names_[i] == key) {
+        next_ = i + 1 == n_ ? 0 : i + 1;
+        return static_cast<int>(i);
+      }
+      i = i + 1 == n_ ? 0 : i + 1;
+    }
+    return -1;
+  }
+
+ private:
+  const std::string_view* names_;
+  std::size_t n_;
+  std::size_t next_ = 0;
+};
+
+// Records the member order of a stored object only once it departs from the default order, so the
+// ordinary row costs no allocation.
+class OrderTracker {
+ public:
+  template <std::size_t N>
+  OrderTracker(PassThrough& rest, const std::string_view (&defaults)[N])
+      : rest_(rest), defaults_(defaults), n_(N) {}
+  void see(std::string_view key) {
+    if (in_default_) {
+      if (pos_ < n_ && defaults_[pos_] == key) {
+        ++pos_;
+        return;
+      }
+      in_default_ = false;
+      rest_.order.assign(defaults_, defaults_ + pos_);
+    }
+    note_key(rest_, key);
+  }
+  // A stored object that stopped early lacks members: its order says which it has.
+  void finish() {
+    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order.assign(defaults_, defaults_ + pos_);
+  }
+
+ private:
+  PassThrough& rest_;
+  const std::string_view* defaults_;
+  std::size_t n_;
+  std::size_t pos_ = 0;
+  bool in_default_ = true;
+};
+
+constexpr std::string_view kPatchKeys[] = {"patchfeld", "port", "richtung", "ziel"};
+constexpr std::string_view kBridgeKeys[] = {"label", "idx_a", "idx_b"};
+
+// from_dict on top of read: a new record, or the error.
+template <class R>
+Result<R> read_fresh(JsonElement d, std::int64_t& counter) {
+  R r;
+  if (Status st = R::read(d, counter, r); !st) return Error{std::move(st.error)};
+  return r;
 }
 
 Status not_object(std::string_view what) {
@@ -99,26 +160,36 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
         w.member(k, *it);
       }
     }
+    // A row stored without some of the four keeps lacking them, unless a value was set since.
+    for (auto k : {"patchfeld", "port", "richtung", "ziel"}) {
+      if (!known(k)->empty() && std::find(e.rest.order.begin(), e.rest.order.end(), k) == e.rest.order.end())
+        w.member(k, *known(k));
+    }
   }
   w.end_object();
 }
 
 static Status read_patch_entry(JsonElement d, PatchEntry& e) {
   if (!is_object(d)) return Status::failure("eine Zeile von „patch_entries“ ist kein JSON-Objekt");
+  OrderTracker order(e.rest, kPatchKeys);
+  KeyMatcher keys(kPatchKeys);
   for (auto f : JsonObject(d)) {
-    note_key(e.rest, f.key);
+    order.see(f.key);
     std::string* target = nullptr;
-    if (f.key == "patchfeld") target = &e.patchfeld;
-    else if (f.key == "port") target = &e.port;
-    else if (f.key == "richtung") target = &e.richtung;
-    else if (f.key == "ziel") target = &e.ziel;
+    switch (keys.find(f.key)) {
+      case 0: target = &e.patchfeld; break;
+      case 1: target = &e.port; break;
+      case 2: target = &e.richtung; break;
+      case 3: target = &e.ziel; break;
+      default: break;
+    }
     if (target) {
       if (Status st = fields::text(f.value, f.key, *target); !st) return st;
     } else {
       e.rest.extra[std::string(f.key)] = to_json(f.value);
     }
   }
-  settle_order(e.rest, {"patchfeld", "port", "richtung", "ziel"});
+  order.finish();
   return {};
 }
 
@@ -136,34 +207,40 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
       else if (k == "idx_b") w.member(k, b.idx_b);
       else if (auto it = b.rest.extra.find(k); it != b.rest.extra.end()) w.member(k, *it);
     }
+    // Stored without a label (shown as "Brücke"): a label given since must not be lost.
+    const bool stored_label = std::find(b.rest.order.begin(), b.rest.order.end(), "label") != b.rest.order.end();
+    if (!stored_label && b.label != "Brücke") w.member("label", b.label);
   }
   w.end_object();
 }
 
 static Status read_bridge(JsonElement d, PatchBridge& b) {
   if (!is_object(d)) return Status::failure("ein Eintrag von „patch_bridges“ ist kein JSON-Objekt");
-  bool has_a = false, has_b = false, has_label = false;
+  bool has_a = false, has_b = false;
+  OrderTracker order(b.rest, kBridgeKeys);
+  KeyMatcher keys(kBridgeKeys);
   for (auto f : JsonObject(d)) {
-    note_key(b.rest, f.key);
+    order.see(f.key);
     Status st;
-    if (f.key == "label") {
-      st = fields::text(f.value, "label", b.label);
-      has_label = true;
-    } else if (f.key == "idx_a") {
-      st = fields::integer(f.value, "idx_a", b.idx_a);
-      has_a = true;
-    } else if (f.key == "idx_b") {
-      st = fields::integer(f.value, "idx_b", b.idx_b);
-      has_b = true;
-    } else {
-      b.rest.extra[std::string(f.key)] = to_json(f.value);
+    switch (keys.find(f.key)) {
+      case 0: st = fields::text(f.value, "label", b.label); break;
+      case 1:
+        st = fields::integer(f.value, "idx_a", b.idx_a);
+        has_a = true;
+        break;
+      case 2:
+        st = fields::integer(f.value, "idx_b", b.idx_b);
+        has_b = true;
+        break;
+      default: b.rest.extra[std::string(f.key)] = to_json(f.value); break;
     }
     if (!st) return st;
   }
   if (!has_a) return fields::missing("idx_a");
   if (!has_b) return fields::missing("idx_b");
-  // A bridge stored without a label keeps having none in the file; readers show "Brücke".
-  if (has_label) settle_order(b.rest, {"label", "idx_a", "idx_b"});
+  // A bridge stored without a label keeps having none in the file (its order lacks it); readers show
+  // "Brücke".
+  order.finish();
   return {};
 }
 
@@ -212,53 +289,71 @@ void Node::to_dict(JsonWriter& w) const {
   w.end_object();
 }
 
-Result<Node> Node::from_dict(JsonElement d, std::int64_t& counter) {
-  if (!is_object(d)) return Error{"Gerät ist kein JSON-Objekt"};
-  Node n;
+Result<Node> Node::from_dict(JsonElement d, std::int64_t& counter) { return read_fresh<Node>(d, counter); }
+
+Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
+  if (!is_object(d)) return Status::failure("Gerät ist kein JSON-Objekt");
   bool has_x = false, has_y = false, has_name = false, has_id = false, has_haus = false;
   std::string standort;
   std::optional<JsonElement> rows, bridges;
+  // In the written order; the older `standort` last.
+  static constexpr std::string_view kKeys[] = {
+      "id", "x", "y", "name", "haus", "raum", "ip", "info",
+      "patch_entries", "patch_bridges", "icon_b64", "border_color", "bg_color", "kategorie", "status",
+      "standort"};
+  KeyMatcher keys(kKeys);
   for (auto f : JsonObject(d)) {
     const std::string_view k = f.key;
-    Status st;
-    if (k == "id") { st = fields::integer(f.value, k, n.id); has_id = true; }
-    else if (k == "x") { st = fields::number(f.value, k, n.x); has_x = true; }
-    else if (k == "y") { st = fields::number(f.value, k, n.y); has_y = true; }
-    else if (k == "name") { st = fields::text(f.value, k, n.name); has_name = true; }
-    else if (k == "haus") { st = fields::text(f.value, k, n.haus); has_haus = true; }
-    else if (k == "standort") st = fields::text(f.value, k, standort);
-    else if (k == "raum") st = fields::text(f.value, k, n.raum);
-    else if (k == "ip") st = fields::text(f.value, k, n.ip);
-    else if (k == "info") st = fields::text(f.value, k, n.info);
-    else if (k == "icon_b64") st = fields::text(f.value, k, n.icon_b64);
-    else if (k == "border_color") st = fields::text(f.value, k, n.border_color);
-    else if (k == "bg_color") st = fields::text(f.value, k, n.bg_color);
-    else if (k == "kategorie") st = fields::text(f.value, k, n.kategorie);
-    else if (k == "status") st = fields::text(f.value, k, n.status);
-    else if (k == "patch_entries") rows = f.value;
-    else if (k == "patch_bridges") bridges = f.value;
-    if (!st) return Error{st.error};
+    std::string* text = nullptr;  // most members are texts: read below, with one error path
+    Num* number = nullptr;
+    switch (keys.find(k)) {
+      case 0:
+        if (Status st = fields::integer(f.value, k, n.id); !st) return st;
+        has_id = true;
+        break;
+      case 1: number = &n.x; has_x = true; break;
+      case 2: number = &n.y; has_y = true; break;
+      case 3: text = &n.name; has_name = true; break;
+      case 4: text = &n.haus; has_haus = true; break;
+      case 5: text = &n.raum; break;
+      case 6: text = &n.ip; break;
+      case 7: text = &n.info; break;
+      case 8: rows = f.value; break;
+      case 9: bridges = f.value; break;
+      case 10: text = &n.icon_b64; break;
+      case 11: text = &n.border_color; break;
+      case 12: text = &n.bg_color; break;
+      case 13: text = &n.kategorie; break;
+      case 14: text = &n.status; break;
+      case 15: text = &standort; break;
+      default: break;  // members a device does not know are dropped
+    }
+    if (text) {
+      if (Status st = fields::text(f.value, k, *text); !st) return st;
+    } else if (number) {
+      if (Status st = fields::number(f.value, k, *number); !st) return st;
+    }
   }
-  if (!has_x) return Error{fields::missing("x").error};
-  if (!has_y) return Error{fields::missing("y").error};
-  if (!has_name) return Error{fields::missing("name").error};
-  if (!has_id) return Error{fields::missing("id").error};
+  if (!has_x) return fields::missing("x");
+  if (!has_y) return fields::missing("y");
+  if (!has_name) return fields::missing("name");
+  if (!has_id) return fields::missing("id");
   if (!has_haus) n.haus = standort;
 
   std::vector<PatchEntry> stored;
   if (rows) {
-    if (!is_array(*rows)) return Error{"Feld „patch_entries“ muss eine Liste sein"};
+    if (!is_array(*rows)) return Status::failure("Feld „patch_entries“ muss eine Liste sein");
     for (JsonElement r : JsonArray(*rows)) {
       PatchEntry e;
-      if (Status st = read_patch_entry(r, e); !st) return Error{st.error};
+      if (Status st = read_patch_entry(r, e); !st) return st;
       stored.push_back(std::move(e));
     }
   }
   if (bridges) {
-    if (!is_array(*bridges)) return Error{"Feld „patch_bridges“ muss eine Liste sein"};
+    if (!is_array(*bridges)) return Status::failure("Feld „patch_bridges“ muss eine Liste sein");
     for (JsonElement b : JsonArray(*bridges)) {
       PatchBridge br;
-      if (Status st = read_bridge(b, br); !st) return Error{st.error};
+      if (Status st = read_bridge(b, br); !st) return st;
       n.patch_bridges.push_back(std::move(br));
     }
   }
@@ -305,7 +400,7 @@ Result<Node> Node::from_dict(JsonElement d, std::int64_t& counter) {
   ++counter;
   if (n.name.empty()) n.name = "Gerät " + format_int(counter);
   n.id = stored_id;
-  return n;
+  return {};
 }
 
 // ---------------------------------------------------------------- cable types
@@ -392,6 +487,8 @@ static Status read_port(JsonElement v, std::string_view name, std::optional<EndP
     case element_type::BOOL: t = pos.get_bool().value_unsafe() ? 1.0 : 0.0; break;
     case element_type::STRING: {
       std::string s = trim(pos.get_string().value_unsafe());
+      // from_chars takes no plus sign; a position typed as "+0.5" is still a number.
+      if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.erase(0, 1);
       auto r = std::from_chars(s.data(), s.data() + s.size(), t);
       if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
         return Status::failure("Position von „" + std::string(name) + "“ ist keine Zahl");
@@ -405,46 +502,67 @@ static Status read_port(JsonElement v, std::string_view name, std::optional<EndP
   return {};
 }
 
+static Status read_waypoints(JsonElement v, std::vector<Point>& out) {
+  out.clear();
+  if (!is_array(v)) return Status::failure("Feld „waypoints“ muss eine Liste sein");
+  for (JsonElement p : JsonArray(v)) {
+    if (!is_array(p) || JsonArray(p).size() != 2) {
+      return Status::failure("Feld „waypoints“: jeder Punkt muss eine Liste aus zwei Zahlen sein");
+    }
+    Point pt;
+    JsonArray xy(p);
+    if (Status st = fields::number(xy.at(0).value_unsafe(), "waypoints", pt.x); !st) return st;
+    if (Status st = fields::number(xy.at(1).value_unsafe(), "waypoints", pt.y); !st) return st;
+    out.push_back(pt);
+  }
+  return {};
+}
+
 Result<Connection> Connection::from_dict(JsonElement d, std::int64_t& counter) {
-  if (!is_object(d)) return Error{"Kabel ist kein JSON-Objekt"};
-  Connection c;
+  return read_fresh<Connection>(d, counter);
+}
+
+Status Connection::read(JsonElement d, std::int64_t& counter, Connection& c) {
+  if (!is_object(d)) return Status::failure("Kabel ist kein JSON-Objekt");
   bool has_src = false, has_dst = false, has_id = false;
+  static constexpr std::string_view kKeys[] = {
+      "id",        "src_id",    "dst_id",    "cable_type", "kabel_bezeichnung", "meter",  "info",
+      "stecker_a", "stecker_b", "waypoints", "src_port",   "dst_port",          "comment"};
+  KeyMatcher keys(kKeys);
   for (auto f : JsonObject(d)) {
     const std::string_view k = f.key;
+    std::string* text = nullptr;  // most members are texts: read below, with one error path
+    std::int64_t* integer = nullptr;
     Status st;
-    if (k == "id") { st = fields::integer(f.value, k, c.id); has_id = true; }
-    else if (k == "src_id") { st = fields::integer(f.value, k, c.src_id); has_src = true; }
-    else if (k == "dst_id") { st = fields::integer(f.value, k, c.dst_id); has_dst = true; }
-    else if (k == "cable_type") st = fields::text(f.value, k, c.cable_type);
-    else if (k == "kabel_bezeichnung") st = fields::text(f.value, k, c.kabel_bezeichnung);
-    else if (k == "meter") st = fields::text(f.value, k, c.meter);
-    else if (k == "info") st = fields::text(f.value, k, c.info);
-    else if (k == "stecker_a") st = fields::text(f.value, k, c.stecker_a);
-    else if (k == "stecker_b") st = fields::text(f.value, k, c.stecker_b);
-    else if (k == "comment") st = fields::text(f.value, k, c.comment);
-    else if (k == "src_port") st = read_port(f.value, k, c.src_port);
-    else if (k == "dst_port") st = read_port(f.value, k, c.dst_port);
-    else if (k == "waypoints") {
-      c.waypoints.clear();
-      if (!is_array(f.value)) return Error{"Feld „waypoints“ muss eine Liste sein"};
-      for (JsonElement p : JsonArray(f.value)) {
-        if (!is_array(p) || JsonArray(p).size() != 2) {
-          return Error{"Feld „waypoints“: jeder Punkt muss eine Liste aus zwei Zahlen sein"};
-        }
-        Point pt;
-        JsonArray xy(p);
-        if (Status s = fields::number(xy.at(0).value_unsafe(), "waypoints", pt.x); !s) return Error{s.error};
-        if (Status s = fields::number(xy.at(1).value_unsafe(), "waypoints", pt.y); !s) return Error{s.error};
-        c.waypoints.push_back(pt);
-      }
+    switch (keys.find(k)) {
+      case 0: integer = &c.id; has_id = true; break;
+      case 1: integer = &c.src_id; has_src = true; break;
+      case 2: integer = &c.dst_id; has_dst = true; break;
+      case 3: text = &c.cable_type; break;
+      case 4: text = &c.kabel_bezeichnung; break;
+      case 5: text = &c.meter; break;
+      case 6: text = &c.info; break;
+      case 7: text = &c.stecker_a; break;
+      case 8: text = &c.stecker_b; break;
+      case 9: st = read_waypoints(f.value, c.waypoints); break;
+      case 10: st = read_port(f.value, k, c.src_port); break;
+      case 11: st = read_port(f.value, k, c.dst_port); break;
+      case 12: text = &c.comment; break;
+      default: break;
     }
-    if (!st) return Error{st.error};
+    if (text) {
+      if (Status t = fields::text(f.value, k, *text); !t) return t;
+    } else if (integer) {
+      if (Status t = fields::integer(f.value, k, *integer); !t) return t;
+    } else if (!st) {
+      return st;
+    }
   }
-  if (!has_src) return Error{fields::missing("src_id").error};
-  if (!has_dst) return Error{fields::missing("dst_id").error};
-  if (!has_id) return Error{fields::missing("id").error};
+  if (!has_src) return fields::missing("src_id");
+  if (!has_dst) return fields::missing("dst_id");
+  if (!has_id) return fields::missing("id");
   ++counter;
-  return c;
+  return {};
 }
 
 // ---------------------------------------------------------------- TextBox
@@ -471,8 +589,8 @@ void TextBox::to_dict(JsonWriter& w) const {
 
 // Reads the members shared by the three placed kinds: id and position, both required.
 template <class R, class F>
-static Result<R> read_placed(JsonElement d, std::string_view what, R r, F&& other) {
-  if (!is_object(d)) return Error{std::string(what) + " ist kein JSON-Objekt"};
+static Status read_placed(JsonElement d, std::string_view what, R& r, F&& other) {
+  if (!is_object(d)) return Status::failure(std::string(what) + " ist kein JSON-Objekt");
   bool has_x = false, has_y = false, has_id = false;
   for (auto f : JsonObject(d)) {
     const std::string_view k = f.key;
@@ -481,27 +599,32 @@ static Result<R> read_placed(JsonElement d, std::string_view what, R r, F&& othe
     else if (k == "x") { st = fields::number(f.value, k, r.x); has_x = true; }
     else if (k == "y") { st = fields::number(f.value, k, r.y); has_y = true; }
     else st = other(r, k, f.value);
-    if (!st) return Error{st.error};
+    if (!st) return st;
   }
-  if (!has_x) return Error{fields::missing("x").error};
-  if (!has_y) return Error{fields::missing("y").error};
-  if (!has_id) return Error{fields::missing("id").error};
-  return r;
+  if (!has_x) return fields::missing("x");
+  if (!has_y) return fields::missing("y");
+  if (!has_id) return fields::missing("id");
+  return {};
 }
 
 Result<TextBox> TextBox::from_dict(JsonElement d, std::int64_t& counter) {
-  auto r = read_placed<TextBox>(d, "Notiz", [] { TextBox t; t.text.clear(); return t; }(), [](TextBox& t, std::string_view k, JsonElement v) -> Status {
-    if (k == "text") return fields::text(v, k, t.text);
-    if (k == "color") return fields::text(v, k, t.color);
+  return read_fresh<TextBox>(d, counter);
+}
+
+Status TextBox::read(JsonElement d, std::int64_t& counter, TextBox& t) {
+  t.text.clear();  // a stored note without text has none, unlike a new one
+  Status st = read_placed(d, "Notiz", t, [](TextBox& r, std::string_view k, JsonElement v) -> Status {
+    if (k == "text") return fields::text(v, k, r.text);
+    if (k == "color") return fields::text(v, k, r.color);
     if (k == "bg_color") {
-      Status st = fields::optional_text(v, k, t.bg_color);
-      if (t.bg_color && t.bg_color->empty()) t.bg_color.reset();
-      return st;
+      Status s = fields::optional_text(v, k, r.bg_color);
+      if (r.bg_color && r.bg_color->empty()) r.bg_color.reset();
+      return s;
     }
     return {};
   });
-  if (r) ++counter;
-  return r;
+  if (st) ++counter;
+  return st;
 }
 
 // ---------------------------------------------------------------- CanvasImage
@@ -531,22 +654,26 @@ void CanvasImage::to_dict(JsonWriter& w) const {
 }
 
 Result<CanvasImage> CanvasImage::from_dict(JsonElement d, std::int64_t& counter) {
+  return read_fresh<CanvasImage>(d, counter);
+}
+
+Status CanvasImage::read(JsonElement d, std::int64_t& counter, CanvasImage& c) {
   bool has_data = false;
-  auto r = read_placed<CanvasImage>(d, "Bild", CanvasImage{}, [&](CanvasImage& c, std::string_view k, JsonElement v) -> Status {
+  Status st = read_placed(d, "Bild", c, [&](CanvasImage& r, std::string_view k, JsonElement v) -> Status {
     if (k == "data_b64") {
       has_data = true;
-      return fields::text(v, k, c.data_b64);
+      return fields::text(v, k, r.data_b64);
     }
-    if (k == "filename") return fields::text(v, k, c.filename);
-    if (k == "width") return fields::number(v, k, c.width);
-    if (k == "height") return fields::number(v, k, c.height);
-    if (k == "border_color") return fields::optional_text(v, k, c.border_color);
+    if (k == "filename") return fields::text(v, k, r.filename);
+    if (k == "width") return fields::number(v, k, r.width);
+    if (k == "height") return fields::number(v, k, r.height);
+    if (k == "border_color") return fields::optional_text(v, k, r.border_color);
     return {};
   });
-  if (!r) return r;
-  if (!has_data) return Error{fields::missing("data_b64").error};
+  if (!st) return st;
+  if (!has_data) return fields::missing("data_b64");
   ++counter;
-  return r;
+  return {};
 }
 
 // ---------------------------------------------------------------- Zone
@@ -572,21 +699,23 @@ void Zone::to_dict(JsonWriter& w) const {
   w.end_object();
 }
 
-Result<Zone> Zone::from_dict(JsonElement d, std::int64_t& counter) {
-  auto r = read_placed<Zone>(d, "Zone", Zone{}, [](Zone& z, std::string_view k, JsonElement v) -> Status {
-    if (k == "w") return fields::number(v, k, z.w);
-    if (k == "h") return fields::number(v, k, z.h);
-    if (k == "label") return fields::text(v, k, z.label);
-    if (k == "color") return fields::text(v, k, z.color);
+Result<Zone> Zone::from_dict(JsonElement d, std::int64_t& counter) { return read_fresh<Zone>(d, counter); }
+
+Status Zone::read(JsonElement d, std::int64_t& counter, Zone& z) {
+  Status st = read_placed(d, "Zone", z, [](Zone& r, std::string_view k, JsonElement v) -> Status {
+    if (k == "w") return fields::number(v, k, r.w);
+    if (k == "h") return fields::number(v, k, r.h);
+    if (k == "label") return fields::text(v, k, r.label);
+    if (k == "color") return fields::text(v, k, r.color);
     if (k == "bg_color") {
-      Status st = fields::optional_text(v, k, z.bg_color);
-      if (z.bg_color && z.bg_color->empty()) z.bg_color.reset();
-      return st;
+      Status s = fields::optional_text(v, k, r.bg_color);
+      if (r.bg_color && r.bg_color->empty()) r.bg_color.reset();
+      return s;
     }
     return {};
   });
-  if (r) ++counter;
-  return r;
+  if (st) ++counter;
+  return st;
 }
 
 }  // namespace kolvera

@@ -83,6 +83,9 @@ struct Node {
   void to_dict(JsonWriter& w) const;
   // Reads a device record (older forms included: `standort`, legacy bridge rows). Raises the counter once.
   static Result<Node> from_dict(JsonElement d, std::int64_t& counter);
+  // from_dict into `out`, a default-constructed record: the load builds its records in place. Raises
+  // the counter once on success; on failure `out` holds whatever was read so far.
+  static Status read(JsonElement d, std::int64_t& counter, Node& out);
   bool operator==(const Node&) const = default;
 };
 
@@ -121,6 +124,7 @@ struct Connection {
   static Connection make(std::int64_t& counter, std::int64_t src_id, std::int64_t dst_id);
   void to_dict(JsonWriter& w) const;
   static Result<Connection> from_dict(JsonElement d, std::int64_t& counter);
+  static Status read(JsonElement d, std::int64_t& counter, Connection& out);  // as Node::read
   bool operator==(const Connection&) const = default;
 };
 
@@ -134,6 +138,7 @@ struct TextBox {
   static TextBox make(std::int64_t& counter, Num x, Num y, std::string text = "Notiz");
   void to_dict(JsonWriter& w) const;
   static Result<TextBox> from_dict(JsonElement d, std::int64_t& counter);
+  static Status read(JsonElement d, std::int64_t& counter, TextBox& out);  // as Node::read
   bool operator==(const TextBox&) const = default;
 };
 
@@ -148,6 +153,7 @@ struct CanvasImage {
   static CanvasImage make(std::int64_t& counter, Num x, Num y, std::string data_b64);
   void to_dict(JsonWriter& w) const;
   static Result<CanvasImage> from_dict(JsonElement d, std::int64_t& counter);
+  static Status read(JsonElement d, std::int64_t& counter, CanvasImage& out);  // as Node::read
   bool operator==(const CanvasImage& o) const {
     return id == o.id && x.same(o.x) && y.same(o.y) && data_b64 == o.data_b64 && filename == o.filename &&
            width.same(o.width) && height.same(o.height) && border_color == o.border_color;
@@ -165,6 +171,7 @@ struct Zone {
   static Zone make(std::int64_t& counter, Num x, Num y);
   void to_dict(JsonWriter& w) const;
   static Result<Zone> from_dict(JsonElement d, std::int64_t& counter);
+  static Status read(JsonElement d, std::int64_t& counter, Zone& out);  // as Node::read
   bool operator==(const Zone& o) const {
     return id == o.id && x.same(o.x) && y.same(o.y) && w.same(o.w) && h.same(o.h) && label == o.label &&
            color == o.color && bg_color == o.bg_color;

@@ -1,0 +1,135 @@
+// The project document's three conversions: file text -> Document (open, undo), Document -> indented
+// text (save, autosave) and Document -> compact text (every undo snapshot). Generated projects of 200,
+// 1,000 and 5,000 devices and the shared reference projects, when present.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "model/document.h"
+#include "support/generate.h"
+
+namespace {
+
+using kolvera::Document;
+using Style = kolvera::JsonWriter::Style;
+
+const Document& generated(int devices) {
+  static std::map<int, Document> cache;
+  auto it = cache.find(devices);
+  if (it == cache.end()) it = cache.emplace(devices, kolvera::bench::generate_project(devices, 1)).first;
+  return it->second;
+}
+
+const std::string& generated_text(int devices, Style style) {
+  static std::map<std::pair<int, Style>, std::string> cache;
+  auto key = std::make_pair(devices, style);
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, kolvera::project_data(generated(devices), style)).first;
+  return it->second;
+}
+
+// Text -> Document only: freeing the loaded document is left out of the time (in the program it is the
+// document replaced by the next load that is freed).
+void load(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    auto doc = kolvera::load_data_text(text);
+    if (!doc) {
+      state.SkipWithError(doc.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(doc->nodes.size());
+    state.PauseTiming();
+    { auto gone = std::move(doc); }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(text.size()));
+  state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
+void write(benchmark::State& state, const Document& doc, Style style) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string text = kolvera::project_data(doc, style);
+    size = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+  state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+
+void BM_LoadIndented(benchmark::State& state) {
+  load(state, generated_text(static_cast<int>(state.range(0)), Style::Indented));
+}
+void BM_LoadCompact(benchmark::State& state) {
+  load(state, generated_text(static_cast<int>(state.range(0)), Style::Compact));
+}
+void BM_WriteIndented(benchmark::State& state) {
+  write(state, generated(static_cast<int>(state.range(0))), Style::Indented);
+}
+void BM_WriteCompact(benchmark::State& state) {
+  write(state, generated(static_cast<int>(state.range(0))), Style::Compact);
+}
+
+// With --benchmark_repetitions, the fastest repetition is the figure least disturbed by other work.
+double fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+}
+
+BENCHMARK(BM_LoadIndented)->Apply(sizes);
+BENCHMARK(BM_LoadCompact)->Apply(sizes);
+BENCHMARK(BM_WriteIndented)->Apply(sizes);
+BENCHMARK(BM_WriteCompact)->Apply(sizes);
+
+// The reference projects are timed with other tools too; each is loaded from its own text and then
+// written in both forms.
+void register_reference_benchmarks() {
+  for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
+    const std::string path = std::string(KOLVERA_BENCH_DATA) + "/" + name;
+    auto file = kolvera::read_file(path);
+    if (!file) {
+      std::fprintf(stderr, "skipping reference project %s: %s\n", name, file.error().c_str());
+      continue;
+    }
+    auto doc = kolvera::load_data_text(*file);
+    if (!doc) {
+      std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
+      continue;
+    }
+    // Kept for the whole run; the benchmarks refer to them.
+    auto* text = new std::string(std::move(*file));
+    auto* loaded = new Document(std::move(*doc));
+    const std::string n(name);
+    benchmark::RegisterBenchmark(("BM_RefLoad/" + n).c_str(), [text](benchmark::State& s) { load(s, *text); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark(("BM_RefWriteIndented/" + n).c_str(),
+                                 [loaded](benchmark::State& s) { write(s, *loaded, Style::Indented); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
+    benchmark::RegisterBenchmark(("BM_RefWriteCompact/" + n).c_str(),
+                                 [loaded](benchmark::State& s) { write(s, *loaded, Style::Compact); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_reference_benchmarks();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -22,9 +22,13 @@
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
+#include "editing/view_commands.h"
+#include "view/canvas_widget.h"
+#include "view/minimap.h"
 #include "dialogs/window_geometry.h"
 #include "dialogs/window_tools.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "common/texts.h"
 #include "common/theme.h"
 
@@ -80,7 +84,9 @@ App::App(Ports ports, QWidget* parent)
 
   // The settings decide theme, language and autosave before anything is built from them.
   (void)settings_.load();
-  theme = theme_colors(settings_.values().dark_mode);
+  state_.dark_mode = settings_.values().dark_mode;
+  state_.theme = theme_colors(state_.dark_mode);
+  geo_ = std::make_unique<Geometry>(session_->doc());
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -92,7 +98,7 @@ App::App(Ports ports, QWidget* parent)
   build_toolbar();
   build_body();
   build_statusbar();
-  refresh_canvas();
+  redraw();
 }
 
 App::~App() = default;
@@ -104,7 +110,10 @@ void App::apply_chrome_style() {
                     "QMenuBar::item:selected { background: #374151; color: white; }"
                     "QMenu { background: #1f2937; color: white; }"
                     "QMenu::item:selected { background: #374151; color: white; }"
-                    "QMenu::item:disabled { color: #6b7280; }")
+                    "QMenu::item:disabled { color: #6b7280; }"
+                    // Every combo box of the program shares one look.
+                    "QComboBox { background: #374151; color: white; }"
+                    "QComboBox QAbstractItemView { background: #374151; color: white; }")
                     .arg(qs(BG_COLOR)));
 }
 
@@ -120,6 +129,39 @@ void App::register_commands() {
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
+  commands_.add("zoom_in", [this] {
+    const CanvasSize c = canvas_->canvas_size();
+    zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
+  });
+  commands_.add("zoom_out", [this] {
+    const CanvasSize c = canvas_->canvas_size();
+    zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_OUT);
+  });
+  commands_.add("zoom_reset", [this] {
+    set_view(ViewState{});
+    run("fit_view");
+  });
+  commands_.add("fit_view", [this] {
+    const CanvasSize c = canvas_->canvas_size();
+    if (auto v = fit_view(doc(), *geo_, c.w, c.h)) set_view(*v);
+  });
+  commands_.add("center_view", [this] {
+    const CanvasSize c = canvas_->canvas_size();
+    if (auto v = center_view(doc(), *geo_, state_.view, c.w, c.h)) set_view(*v);
+  });
+  commands_.add("search_jump", [this] {
+    const CanvasSize c = canvas_->canvas_size();
+    auto j = kolvera::search_jump(doc(), *geo_, state_.view, state_.filter_text, state_.search_idx, c.w, c.h);
+    if (!j) return;
+    state_.view = j->view;
+    state_.search_idx = j->next_idx;
+    state_.selected_node = j->node_id;
+    state_.selected_conn.reset();
+    update_info();
+    redraw();
+    // Replaces the repaint's own count until the next repaint.
+    search_bar_->set_search_info(j->label);
+  });
 }
 
 void App::set_window_title(const std::string& title) { setWindowTitle(qs(title)); }
@@ -128,7 +170,8 @@ void App::rebuild_recent_menu() {
   if (!recent_menu_) return;
   recent_menu_->clear();
   for (const RecentMenuEntry& e : recent_menu_entries(settings_.values().recent_files)) {
-    QAction* a = recent_menu_->addAction(qs(e.label));
+    // A menu text takes "&" as a mnemonic and a tab as the start of a shortcut; file names may hold both.
+    QAction* a = recent_menu_->addAction(qs(strip_controls(e.label)).replace('&', "&&"));
     a->setEnabled(e.enabled);
     if (!e.enabled) continue;
     const std::string path = e.path;
@@ -177,9 +220,10 @@ void App::show_autosave_settings() {
 
 void App::toggle_theme_command() {
   ThemeSwitch sw = toggle_theme(settings_);
-  theme = sw.colors;
+  state_.theme = sw.colors;
+  state_.dark_mode = settings_.values().dark_mode;
   emit theme_button_text_changed(qs(sw.button_text));
-  refresh_canvas();
+  redraw();
 }
 
 void App::toggle_language() {
@@ -193,22 +237,81 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
-  (void)origin;
   side_panel_->build_kunden_box(doc().project);
   update_info();
+  caches_.document_replaced();
+  state_.selected_cimg.reset();
+  if (origin == LoadOrigin::file) state_.locked_nodes.clear();
+  deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
-  refresh_canvas();
   QTimer::singleShot(80, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {
+  caches_.document_replaced();
+  state_.selected_cimg.reset();
+  state_.locked_nodes.clear();
   side_panel_->build_kunden_box(doc().project);
-  update_info();
-  refresh_canvas();
+  deselect();
 }
 
-void App::refresh_canvas() {
-  if (canvas_) canvas_->update();
+void App::deselect() {
+  state_.selected_node.reset();
+  state_.selected_conn.reset();
+  state_.drag_node.reset();
+  state_.selected_tb.reset();
+  state_.selected_zone.reset();
+  state_.multi_selected.clear();
+  update_info();
+  redraw();
+}
+
+void App::redraw() {
+  if (!canvas_) return;
+  const std::string info = redraw_canvas(doc(), *geo_, state_, caches_, *canvas_);
+  if (search_bar_) search_bar_->set_search_info(info);
+}
+
+void App::set_view(const ViewState& v) {
+  state_.view = v;
+  toolbar_->set_zoom_percent(zoom_percent_text(v.zoom));
+  redraw();
+}
+
+void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.view, cx, cy, f)); }
+
+void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
+
+// Middle and right button pan the view; the left button belongs to the editing of the diagram.
+void App::CanvasEvents::on_press(const CanvasMouse& m) {
+  if (m.button == Qt::MiddleButton || m.button == Qt::RightButton) {
+    app_.state_.pan_start = CanvasPoint{m.x - app_.state_.view.pan_x, m.y - app_.state_.view.pan_y};
+  }
+}
+
+void App::CanvasEvents::on_motion(const CanvasMouse& m) {
+  if (!(m.buttons & (Qt::MiddleButton | Qt::RightButton)) || !app_.state_.pan_start) return;
+  app_.state_.view.pan_x = m.x - app_.state_.pan_start->x;
+  app_.state_.view.pan_y = m.y - app_.state_.pan_start->y;
+  app_.redraw();
+}
+
+void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
+  app_.zoom_about(x, y, delta > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
+}
+
+void App::CanvasEvents::on_minimap_press(double px, double py) {
+  const CanvasSize size = app_.canvas_->canvas_size();
+  if (auto v = minimap_click(app_.doc(), *app_.geo_, app_.state_.view, px, py, size.w, size.h)) {
+    app_.state_.view = *v;
+    app_.redraw();
+  }
+}
+
+void App::CanvasEvents::on_minimap_toggle() {
+  app_.state_.minimap_visible = !app_.state_.minimap_visible;
+  app_.canvas_->set_minimap_visible(app_.state_.minimap_visible);
+  app_.redraw();
 }
 
 void App::not_available(std::string_view op) {
@@ -275,9 +378,10 @@ void App::build_toolbar() {
   auto run_op = [this](const std::string& op) { run(op); };
   toolbar_ = new ToolbarRow(run_op, settings_.values().dark_mode, this);
   search_bar_ = new SearchBar(run_op, this);
-  search_bar_->set_on_text_changed([this](const std::string&) {
-    search_idx_ = 0;
-    refresh_canvas();
+  search_bar_->set_on_text_changed([this](const std::string& text) {
+    state_.filter_text = text;
+    state_.search_idx = 0;
+    redraw();
   });
   connect(this, &App::theme_button_text_changed, this,
           [this] { toolbar_->set_theme_dark(settings_.values().dark_mode); });
@@ -301,8 +405,9 @@ void App::build_body() {
   auto* row = new QHBoxLayout(body_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  canvas_ = new QWidget(body_);
+  canvas_ = new CanvasWidget(body_);
   canvas_->setCursor(Qt::CrossCursor);
+  canvas_->set_input(&canvas_events_);
   row->addWidget(canvas_, 1);
 
   side_panel_ = new SidePanel([this](const std::string& op) { run(op); }, body_);
@@ -311,10 +416,7 @@ void App::build_body() {
   update_info();
 }
 
-void App::update_info() {
-  // Selection arrives with the canvas editing; until then nothing is selected.
-  side_panel_->update_info(doc(), std::nullopt, std::nullopt);
-}
+void App::update_info() { side_panel_->update_info(doc(), state_.selected_node, state_.selected_conn); }
 
 void App::build_statusbar() {
   // A plain label rather than QStatusBar, which clears messages by itself; a message stays until the next.
@@ -337,7 +439,16 @@ std::string App::status_text() const { return status_label_->text().toStdString(
 bool App::confirm_close() { return session_->on_close(); }
 
 void App::closeEvent(QCloseEvent* e) {
-  if (closing_ || confirm_close()) {
+  bool may_close = closing_;
+  if (!may_close) {
+    // An error here keeps the window, and with it the project, open.
+    try {
+      may_close = confirm_close();
+    } catch (const std::exception& ex) {
+      boxes_->error("Fehler", ex.what());
+    }
+  }
+  if (may_close) {
     closing_ = true;
     e->accept();
   } else {

@@ -10,6 +10,10 @@
 #include "app/commands.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
+#include "geometry/geometry.h"
+#include "view/canvas_input.h"
+#include "view/editor_state.h"
+#include "view/paint_context.h"
 #include "model/project_session.h"
 #include "model/settings.h"
 #include "model/switches.h"
@@ -17,6 +21,7 @@
 
 class QLabel;
 namespace kolvera {
+class CanvasWidget;
 class ToolbarRow;
 class SearchBar;
 class SidePanel;
@@ -44,7 +49,12 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   Document& doc() { return session_->doc(); }
   Settings& settings() { return settings_; }
   // The canvas's current colour set; replaced whole by the theme switch.
-  ThemeColors theme = DARK_THEME;
+  const ThemeColors& theme() const { return state_.theme; }
+  EditorState& state() { return state_; }
+  const Geometry& geometry() const { return *geo_; }
+  CanvasWidget* canvas() const { return canvas_; }
+  // The full repaint of the canvas and the overview map from the model and the editor state.
+  void redraw();
 
   // StatusLine and WindowTitle.
   void show_status(const std::string& text) override { status(text); }
@@ -94,7 +104,25 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void toggle_language();
   void after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin);
   void after_new();
-  void refresh_canvas();
+  void deselect();
+  // Puts a new view in place: zoom text, repaint.
+  void set_view(const ViewState& v);
+  void zoom_about(double cx, double cy, double f);
+
+  // Canvas events that the view reports; the editing of the diagram takes these over.
+  class CanvasEvents : public CanvasInput {
+   public:
+    explicit CanvasEvents(App& app) : app_(app) {}
+    void on_resize(int w, int h) override;
+    void on_press(const CanvasMouse& m) override;
+    void on_motion(const CanvasMouse& m) override;
+    void on_wheel(double x, double y, int delta, Qt::KeyboardModifiers mods) override;
+    void on_minimap_press(double px, double py) override;
+    void on_minimap_toggle() override;
+
+   private:
+    App& app_;
+  };
 
   QtFileChooser qt_files_;
   QtMessageBoxes qt_boxes_;
@@ -111,12 +139,15 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   QMenu* recent_menu_ = nullptr;
   QLabel* status_label_ = nullptr;
   QWidget* body_ = nullptr;
-  QWidget* canvas_ = nullptr;
+  CanvasWidget* canvas_ = nullptr;
+  EditorState state_;
+  ViewCaches caches_;
+  std::unique_ptr<Geometry> geo_;
+  CanvasEvents canvas_events_{*this};
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
-  int search_idx_ = 0;
 };
 
 }  // namespace kolvera

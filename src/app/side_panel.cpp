@@ -1,5 +1,7 @@
 #include "app/side_panel.h"
 
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +10,9 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "app/chrome_style.h"
 #include "common/texts.h"
@@ -36,13 +40,80 @@ constexpr FieldCaption PROJECT_ROWS[] = {{"Firma", "firma"},  {"Ersteller", "ers
                                          {"AP", "ansprechp"}, {"Adresse", "adresse"},     {"Tel.", "telefon"},
                                          {"E-Mail", "email"}, {"Rev.", "revision"},       {"Info", "info"}};
 
-QLabel* plain_label(const QString& text, QWidget* parent, double pt, bool bold, std::string_view fg) {
-  auto* l = new QLabel(text, parent);
+QLabel* styled(QLabel* l, double pt, bool bold, std::string_view fg) {
   l->setTextFormat(Qt::PlainText);
   l->setFont(chrome_font(pt, bold));
   l->setStyleSheet(QString("color: %1;").arg(qstr(fg)));
   return l;
 }
+
+QLabel* plain_label(const QString& text, QWidget* parent, double pt, bool bold, std::string_view fg) {
+  return styled(new QLabel(text, parent), pt, bold, fg);
+}
+
+// A left-aligned plain-text label whose lines are at most `wrap` pixels wide. Unlike QLabel's word wrap it
+// also breaks a word that is longer than a line (an e-mail address, a path), so no part of a value is ever
+// cut off. Line breaks in the text are kept.
+class WrappingLabel : public QLabel {
+ public:
+  WrappingLabel(const QString& text, int wrap, QWidget* parent) : QLabel(text, parent), wrap_(wrap) {
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+  }
+
+  int heightForWidth(int w) const override {
+    const QMargins m = contentsMargins();
+    QTextLayout tl;
+    return qCeil(lay_out(tl, w - m.left() - m.right()).height()) + m.top() + m.bottom();
+  }
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    QTextLayout tl;
+    const QSizeF s = lay_out(tl, wrap_);
+    return {qCeil(s.width()) + m.left() + m.right(), qCeil(s.height()) + m.top() + m.bottom()};
+  }
+  QSize minimumSizeHint() const override {
+    return {0, fontMetrics().height() + contentsMargins().top() + contentsMargins().bottom()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect cr = contentsRect();
+    QTextLayout tl;
+    lay_out(tl, cr.width());
+    tl.draw(&p, cr.topLeft());
+  }
+
+ private:
+  // Lays the text out in lines of the given width (never more than the wrap width); the size it takes.
+  QSizeF lay_out(QTextLayout& tl, int width) const {
+    QString t = text();
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    tl.setText(t);
+    tl.setFont(font());
+    QTextOption opt(Qt::AlignLeft);
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    tl.setTextOption(opt);
+    const qreal line_width = std::max(1, std::min(width, wrap_));
+    qreal y = 0, used = 0;
+    tl.beginLayout();
+    for (QTextLine line = tl.createLine(); line.isValid(); line = tl.createLine()) {
+      line.setLineWidth(line_width);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+      used = std::max(used, line.naturalTextWidth());
+    }
+    tl.endLayout();
+    return {used, y};
+  }
+
+  int wrap_;
+};
 
 // Wraps w so that it keeps outer margins (pixels) inside a box layout.
 QWidget* with_margins(QWidget* w, int left, int top, int right, int bottom) {
@@ -188,15 +259,14 @@ void ProjectBox::rebuild(const Project& p) {
       rl->setSpacing(0);
       QLabel* cap = plain_label(qstr(r.caption) + ":", row, 8, false, MUTED);
       cap->setObjectName("caption");
-      cap->setFixedWidth(char_width(caption_font, 7));
+      // Seven characters plus the 3 pixels a classic label keeps inside its edge on either side, so the
+      // longest caption ("Ersteller:") still leaves a gap before its value.
+      cap->setFixedWidth(char_width(caption_font, 7) + 6);
       cap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       rl->addWidget(cap, 0, Qt::AlignTop);
       // Shown as stored, never shortened: long values wrap, the info keeps its line breaks.
-      QLabel* val = plain_label(qstr(r.value), row, 8, false, "#c9d8ec");
+      QLabel* val = styled(new WrappingLabel(qstr(r.value), 200, row), 8, false, "#c9d8ec");
       val->setObjectName("value");
-      val->setWordWrap(true);
-      val->setMaximumWidth(200);
-      val->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       rl->addWidget(val, 1, Qt::AlignTop);
       il->addWidget(row);
     }

@@ -1,5 +1,7 @@
 #include "app/toolbar.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -247,7 +249,9 @@ QSize ToolbarRow::minimumSizeHint() const {
 }
 
 int ToolbarRow::requested_width(const Entry& e) const {
-  return e.widget->sizeHint().width();
+  // The width the item's layout gives it: a separator has no size hint of its own, only its fixed width.
+  const QWidget* w = e.widget;
+  return std::clamp(w->sizeHint().width(), w->minimumWidth(), w->maximumWidth());
 }
 
 void ToolbarRow::layout_children() {

@@ -4,13 +4,21 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/app.h"
 #include "dialogs/window_geometry.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"
@@ -227,8 +235,229 @@ TEST(MainWindow, UnmodifiedProjectClosesWithoutAQuestion) {
 TEST(MainWindow, StartsInTheConfiguredLightTheme) {
   LanguageGuard lg("en", false);
   App app;
-  EXPECT_EQ(app.theme.BG, LIGHT_THEME.BG);
+  EXPECT_EQ(app.theme().BG, LIGHT_THEME.BG);
   app.run("toggle_theme");
-  EXPECT_EQ(app.theme.BG, DARK_THEME.BG);
+  EXPECT_EQ(app.theme().BG, DARK_THEME.BG);
   EXPECT_TRUE(app.settings().values().dark_mode);
+}
+
+namespace {
+
+// Starts and ends with no configuration file, so the window comes up in its first-start state.
+struct NoConfig {
+  NoConfig() { QFile::remove(path()); }
+  ~NoConfig() {
+    QFile::remove(path());
+    set_language("de");
+  }
+  static QString path() { return QString::fromStdString(settings_dir() + "/kolvera_config.json"); }
+  static std::string text() {
+    auto r = read_file(path().toStdString());
+    return r ? *r : "<" + r.error() + ">";
+  }
+};
+
+struct OneFile : FileChooser {
+  std::string answer;
+  std::optional<std::string> open_file(const OpenFileRequest&) override { return answer; }
+  std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
+};
+
+std::vector<std::pair<std::string, bool>> recent_entries(const App& app) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (QAction* a : app.recent_menu()->actions()) out.emplace_back(a->text().toStdString(), a->isEnabled());
+  return out;
+}
+
+}  // namespace
+
+TEST(MainWindow, OpenedFileGoesToTheRecentMenuAndTheConfiguration) {
+  NoConfig nc;
+  QTemporaryDir tmp;
+  const std::string dir = tmp.path().toStdString() + "/Müller & Söhne";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+  const std::string plan = dir + "/Plan & Co.kvx";
+  ASSERT_TRUE(write_file_atomic(plan, R"({"project": {"kunde": "Müller"}})").ok());
+
+  ScriptedBoxes boxes;
+  OneFile files;
+  files.answer = plan;
+  App app(App::Ports{&files, &boxes, nullptr});
+  app.run("open");
+  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_EQ(app.windowTitle().toStdString(), "Kolvera – Plan & Co.kvx");
+  EXPECT_EQ(app.status_text(), "Geöffnet: " + plan);
+  // "&" is shown as it is, not taken as a mnemonic.
+  using Entries = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(recent_entries(app), (Entries{{"1.  Plan && Co.kvx  [Müller && Söhne]", true}}));
+  EXPECT_EQ(app.settings().values().recent_files, std::vector<std::string>{plan});
+  EXPECT_EQ(NoConfig::text(), config_text(app.settings().values()));
+}
+
+TEST(MainWindow, ChoosingARecentFileThatIsGoneDropsIt) {
+  NoConfig nc;
+  QTemporaryDir tmp;
+  const std::string gone = tmp.path().toStdString() + "/weg.kvx";
+  ASSERT_TRUE(write_file_atomic(gone, "{}").ok());
+  const std::string config = "{\"recent_files\": [\"" + gone + "\"]}";
+  QDir().mkpath(QString::fromStdString(settings_dir()));
+  ASSERT_TRUE(write_file_atomic(NoConfig::path().toStdString(), config).ok());
+
+  ScriptedBoxes boxes;
+  NoFiles files;
+  App app(App::Ports{&files, &boxes, nullptr});
+  ASSERT_EQ(app.recent_menu()->actions().size(), 1);
+  const std::string title = app.windowTitle().toStdString();
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+  app.recent_menu()->actions()[0]->trigger();
+  QApplication::processEvents();
+
+  EXPECT_EQ(boxes.asked, std::vector<std::string>{"warning:Nicht gefunden"});
+  using Entries = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(recent_entries(app), (Entries{{"(keine)", false}}));
+  EXPECT_TRUE(app.settings().values().recent_files.empty());
+  EXPECT_EQ(NoConfig::text(), config_text(app.settings().values()));
+  EXPECT_EQ(app.windowTitle().toStdString(), title);
+}
+
+TEST(MainWindow, CloseWritesTheConfigurationEvenWhenNothingChanged) {
+  NoConfig nc;
+  NoFiles files;
+  ScriptedBoxes boxes;
+  App app(App::Ports{&files, &boxes, nullptr});
+  app.show();
+  EXPECT_FALSE(QFile::exists(NoConfig::path()));
+  app.run("quit");
+  QApplication::processEvents();
+  EXPECT_FALSE(app.isVisible());
+  EXPECT_EQ(NoConfig::text(), config_text(app.settings().values()));
+}
+
+TEST(MainWindow, AutosaveIsArmedFromTheSettings) {
+  NoConfig nc;
+  App app;
+  auto& v = app.settings().values();
+  v.autosave_enabled = true;
+  v.autosave_interval = 1;
+  app.run("start_autosave");
+  EXPECT_TRUE(app.autosave_armed());
+  EXPECT_EQ(app.autosave_delay(), 60000);
+  v.autosave_enabled = false;
+  app.run("start_autosave");
+  EXPECT_FALSE(app.autosave_armed());
+}
+
+namespace {
+
+struct AutosaveDialogSeen {
+  std::string title, check, button;
+  std::vector<std::string> labels;
+  bool fixed_size = false, large_enough = false;
+};
+
+// Runs the autosave settings from the Edit menu, turns autosave on with an interval of 1 minute in the
+// dialog, then presses OK or closes the window.
+AutosaveDialogSeen run_autosave_dialog(App& app, bool press_ok) {
+  AutosaveDialogSeen seen;
+  QTimer::singleShot(0, &app, [&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dlg) {
+      ADD_FAILURE() << "no modal dialog";
+      return;
+    }
+    seen.title = dlg->windowTitle().toStdString();
+    for (QLabel* l : dlg->findChildren<QLabel*>()) seen.labels.push_back(l->text().toStdString());
+    seen.fixed_size = dlg->minimumSize() == dlg->maximumSize();
+    seen.large_enough = dlg->width() >= 320 && dlg->height() >= 160;
+    auto* check = dlg->findChild<QCheckBox*>();
+    auto* spin = dlg->findChild<QSpinBox*>();
+    auto* ok = dlg->findChild<QPushButton*>();
+    if (!check || !spin || !ok) {
+      ADD_FAILURE() << "widgets missing";
+      dlg->reject();
+      return;
+    }
+    seen.check = check->text().toStdString();
+    seen.button = ok->text().toStdString();
+    check->setChecked(true);
+    spin->setValue(1);
+    if (press_ok)
+      ok->click();
+    else
+      dlg->close();
+  });
+  app.run("show_autosave_settings");
+  return seen;
+}
+
+}  // namespace
+
+TEST(MainWindow, AutosaveDialogOkWritesAndArmsClosingOnlyKeepsTheValues) {
+  for (bool press_ok : {false, true}) {
+    SCOPED_TRACE(press_ok ? "OK" : "closed");
+    NoConfig nc;
+    App app;
+    ASSERT_FALSE(app.settings().values().autosave_enabled);
+    const AutosaveDialogSeen seen = run_autosave_dialog(app, press_ok);
+    EXPECT_EQ(seen.title, "Auto-Save Einstellungen");
+    EXPECT_EQ(seen.labels, (std::vector<std::string>{"AUTO-SAVE", "Intervall (Minuten):",
+                                                     "Speichert als .kvx.autosave neben der Projektdatei."}));
+    EXPECT_EQ(seen.check, "Auto-Save aktivieren");
+    EXPECT_EQ(seen.button, "OK");
+    EXPECT_TRUE(seen.fixed_size);
+    EXPECT_TRUE(seen.large_enough);
+
+    // The box and the field act on the settings either way.
+    EXPECT_TRUE(app.settings().values().autosave_enabled);
+    EXPECT_EQ(app.settings().values().autosave_interval, 1);
+    if (press_ok) {
+      EXPECT_EQ(NoConfig::text(), config_text(app.settings().values()));
+      EXPECT_TRUE(app.autosave_armed());
+      EXPECT_EQ(app.autosave_delay(), 60000);
+    } else {
+      // Neither written nor re-armed: no tick was pending, so none starts.
+      EXPECT_FALSE(QFile::exists(NoConfig::path()));
+      EXPECT_FALSE(app.autosave_armed());
+    }
+  }
+}
+
+namespace {
+
+struct CountingRestarter : Restarter {
+  int calls = 0;
+  bool restart_detached() override {
+    ++calls;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(MainWindow, LanguageSwitchAsksAboutUnsavedChangesBeforeTheRestart) {
+  for (bool modified : {true, false}) {
+    SCOPED_TRACE(modified ? "modified" : "unchanged");
+    NoConfig nc;
+    ScriptedBoxes boxes;
+    boxes.answer = Answer::yes;  // yes to the restart, and yes to saving, whose save as is then cancelled
+    NoFiles files;
+    CountingRestarter restarter;
+    App app(App::Ports{&files, &boxes, &restarter});
+    app.show();
+    if (modified) app.session().mark_modified();
+    app.run("toggle_language");
+    QApplication::processEvents();
+    if (modified) {
+      EXPECT_EQ(boxes.asked,
+                (std::vector<std::string>{"yesno:Sprache ändern", "yesnocancel:" + T("close_warn_title")}));
+      EXPECT_EQ(restarter.calls, 0);
+      EXPECT_TRUE(app.isVisible());
+      EXPECT_EQ(language(), "de");
+    } else {
+      EXPECT_EQ(boxes.asked, std::vector<std::string>{"yesno:Sprache ändern"});
+      EXPECT_EQ(restarter.calls, 1);
+      EXPECT_FALSE(app.isVisible());
+      EXPECT_NE(NoConfig::text().find("\"language\": \"en\""), std::string::npos);
+    }
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -62,6 +63,26 @@ TEST(ProjectBox, RowsOrNoDataLabelAndTheEditButton) {
 
   box.edit_button()->click();
   EXPECT_EQ(ops, std::vector<std::string>{"edit_project"});
+}
+
+TEST(ProjectBox, LongValuesWrapAndAreNeverCutOff) {
+  ProjectBox box([](const std::string&) {});
+  Project p;
+  p.email = "ein.sehr.langer.name.ohne.leerzeichen.und.ohne.bindestrich@beispielunternehmen.de";
+  p.info = "Zeile 1\nZeile 2";
+  box.rebuild(p);
+  box.resize(300, 400);
+  box.show();
+  QCoreApplication::processEvents();
+  for (QLabel* val : box.findChildren<QLabel*>("value")) {
+    const QString text = val->text();
+    const int one_line = val->fontMetrics().height();
+    if (text == "A") continue;
+    // Laid out at most 200 wide, the value needs several lines, and the label is given all of them.
+    EXPECT_LE(val->sizeHint().width(), 200) << text.toStdString();
+    EXPECT_GE(val->height(), 2 * one_line) << text.toStdString();
+    EXPECT_GE(val->height(), val->heightForWidth(val->width())) << text.toStdString();
+  }
 }
 
 TEST(ProjectBox, RebuildFromItsOwnEditButton) {

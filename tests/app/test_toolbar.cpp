@@ -223,6 +223,19 @@ TEST(ToolbarRow, NarrowWindowOverflowsAndThePopupListsExactlyTheHiddenButtons) {
   EXPECT_TRUE(w.hidden_button_texts().empty());
 }
 
+TEST(ToolbarRow, OverflowsExactlyWhenTheItemsAndTheirAllowancesNoLongerFit) {
+  ToolbarWindow w;
+  w.show_at_width(3000);
+  // The items as laid out, plus the allowances beyond their margins: 2 more for each of the two labels.
+  const auto* frame = w.row->findChild<QWidget*>("toolbar_items");
+  ASSERT_NE(frame, nullptr);
+  const int needed = frame->sizeHint().width() + 4;
+  w.show_at_width(needed + 2);
+  EXPECT_TRUE(w.row->more_button()->isHidden()) << "needed " << needed << " fits a row of " << needed + 2;
+  w.show_at_width(needed + 1);
+  EXPECT_FALSE(w.row->more_button()->isHidden()) << "needed " << needed << " exceeds a row of " << needed + 1;
+}
+
 TEST(ToolbarRow, PopupShowsTheCaptionOfTheMomentOnTheColourOfCreation) {
   ToolbarWindow w;
   w.row->set_connect_active(true);

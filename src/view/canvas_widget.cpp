@@ -1,0 +1,167 @@
+#include "view/canvas_widget.h"
+
+#include <exception>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtGlobal>
+
+#include "common/theme.h"
+#include "view/minimap_widget.h"
+#include "view/replay.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+
+namespace {
+
+CanvasMouse mouse_of(const QMouseEvent* e) {
+  return {e->position().x(), e->position().y(), e->button(), e->buttons(), e->modifiers()};
+}
+
+}  // namespace
+
+CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setCursor(Qt::CrossCursor);
+  setFocusPolicy(Qt::ClickFocus);
+
+  minimap_ = new MinimapWidget(this);
+  toggle_ = new QToolButton(this);
+  toggle_->setText(QString::fromUtf8(minimap_toggle_text(true)));
+  toggle_->setCursor(Qt::PointingHandCursor);
+  toggle_->setAutoRaise(true);
+  toggle_->setFocusPolicy(Qt::NoFocus);
+  QFont f = canvas_font({9, false, false});
+  toggle_->setFont(f);
+  toggle_->setStyleSheet(
+      QStringLiteral("QToolButton { background: #0a1020; color: #4fa3f7; border: none; "
+                     "padding: 0px 4px; }"));
+  connect(toggle_, &QToolButton::clicked, this, [this] {
+    dispatch("overview button", [this] {
+      if (input_) input_->on_minimap_toggle();
+    });
+  });
+  minimap_->hide();
+  toggle_->hide();
+}
+
+void CanvasWidget::set_input(CanvasInput* input) {
+  input_ = input;
+  minimap_->set_input(input);
+}
+
+void CanvasWidget::set_frame(std::shared_ptr<const Frame> frame) {
+  frame_ = std::move(frame);
+  if (frame_) {
+    // The overview shares the frame's lifetime.
+    minimap_frame_ = std::shared_ptr<const MinimapFrame>(frame_, &frame_->minimap);
+    minimap_->set_frame(minimap_frame_);
+  }
+  buffer_stale_ = true;
+  update();
+}
+
+void CanvasWidget::set_minimap_visible(bool visible) {
+  minimap_visible_ = visible;
+  toggle_->setText(QString::fromUtf8(minimap_toggle_text(visible)));
+  place_minimap();
+}
+
+void CanvasWidget::place_minimap() {
+  const MinimapPlacement p = kolvera::place_minimap(width(), height(), minimap_visible_);
+  if (!p.placed) return;
+  minimap_->move(p.map_x, p.map_y);
+  minimap_->setVisible(p.map_shown);
+  toggle_->adjustSize();
+  toggle_->move(p.button_x, p.button_y);
+  toggle_->show();
+  toggle_->raise();
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  if (!frame_) {
+    p.fillRect(e->rect(), QColor(QString::fromStdString(BG_COLOR)));
+    return;
+  }
+  const qreal dpr = devicePixelRatioF();
+  const QSize device(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+  if (buffer_stale_ || buffer_.size() != device || buffer_.devicePixelRatio() != dpr) {
+    if (buffer_.size() != device) buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+    buffer_.setDevicePixelRatio(dpr);
+    replay(frame_->canvas, buffer_, QRectF(0, 0, width(), height()));
+    buffer_stale_ = false;
+  }
+  p.drawImage(e->rect(), buffer_, QRectF(e->rect().topLeft() * dpr, e->rect().size() * dpr));
+}
+
+template <class F>
+void CanvasWidget::dispatch(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& ex) {
+    qWarning("canvas %s: %s", what, ex.what());
+  } catch (...) {
+    qWarning("canvas %s: unknown error", what);
+  }
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  place_minimap();
+  dispatch("resize", [&] {
+    if (input_) input_->on_resize(width(), height());
+  });
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  dispatch("press", [&] {
+    if (input_) input_->on_press(mouse_of(e));
+  });
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() == Qt::NoButton) return;
+  dispatch("motion", [&] {
+    if (input_) input_->on_motion(mouse_of(e));
+  });
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+  dispatch("release", [&] {
+    if (input_) input_->on_release(mouse_of(e));
+  });
+}
+
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  dispatch("double click", [&] {
+    if (input_) input_->on_double_click(mouse_of(e));
+  });
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* e) {
+  const int delta = e->angleDelta().y();
+  if (delta == 0) return;
+  dispatch("wheel", [&] {
+    if (input_) input_->on_wheel(e->position().x(), e->position().y(), delta, e->modifiers());
+  });
+  e->accept();
+}
+
+}  // namespace kolvera
+
+namespace kolvera {
+
+std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
+                          CanvasWidget& canvas) {
+  auto frame = std::make_shared<Frame>(build_frame(doc, geo, st, caches, canvas.canvas_size()));
+  std::string info = frame->search_info;
+  canvas.set_frame(std::move(frame));
+  return info;
+}
+
+}  // namespace kolvera

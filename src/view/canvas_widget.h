@@ -1,0 +1,75 @@
+#pragma once
+// The drawing canvas: replays the latest frame's display list, reports mouse and wheel events in canvas
+// pixels to its CanvasInput, and keeps the overview map and its show/hide button over its lower-right
+// corner. It computes nothing about the diagram.
+//
+// Use: the main window creates it, sets its input handler, and after every change builds a frame
+// (build_frame with the canvas's size()) and hands it over with set_frame.
+#include <memory>
+
+#include <QImage>
+#include <QWidget>
+
+#include "view/canvas_input.h"
+#include "view/frame.h"
+
+class QToolButton;
+
+namespace kolvera {
+
+class MinimapWidget;
+
+class CanvasWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CanvasWidget(QWidget* parent = nullptr);
+
+  void set_input(CanvasInput* input);
+  // Shows the frame: the canvas and the overview map repaint from it.
+  void set_frame(std::shared_ptr<const Frame> frame);
+  const Frame* frame() const { return frame_.get(); }
+
+  // The canvas size a frame is built for.
+  CanvasSize canvas_size() const { return {width(), height()}; }
+
+  // Shows or hides the overview map; the button's text follows ("⊟" shown, "⊞" hidden).
+  void set_minimap_visible(bool visible);
+  MinimapWidget* minimap() const { return minimap_; }
+  QToolButton* minimap_toggle() const { return toggle_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  void place_minimap();
+  template <class F>
+  void dispatch(const char* what, F&& f);
+
+  std::shared_ptr<const Frame> frame_;
+  std::shared_ptr<const MinimapFrame> minimap_frame_;
+  // The frame painted once into an image; exposes without a new frame only copy it.
+  QImage buffer_;
+  bool buffer_stale_ = true;
+  CanvasInput* input_ = nullptr;
+  MinimapWidget* minimap_ = nullptr;
+  QToolButton* toggle_ = nullptr;
+  bool minimap_visible_ = true;
+};
+
+}  // namespace kolvera
+
+namespace kolvera {
+
+// The full redraw onto a canvas widget: builds the frame for the widget's current size and shows it.
+// Returns the hit label's text for the search entry.
+std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
+                          CanvasWidget& canvas);
+
+}  // namespace kolvera

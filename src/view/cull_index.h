@@ -1,0 +1,69 @@
+#pragma once
+// What the redraw needs to leave out, cheaply, the devices and cables that cannot reach the visible
+// area: per model revision, each card's character counts and each cable's world extent. The tests are
+// conservative (a character is taken as at most 1.5 em wide and a line as 1.5 em high), so what they
+// leave out is never seen.
+#include <cstdint>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "model/document.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+
+struct PaintContext;
+
+// The card font sizes (points) the culling needs, at one zoom.
+struct CardFontsLite {
+  int small = 5, badge = 5;
+};
+
+class CullIndex {
+ public:
+  // Brings the index up to the document's revision, and takes the sizes of this frame's zoom.
+  void update(const Document& doc, const Geometry& geo, double zoom);
+  void reset() { doc_ = nullptr; }
+
+  // The positions of a cable's two devices in Document::nodes (NO_INDEX for a missing one).
+  std::size_t cable_src(std::size_t i) const { return cables_[i].si; }
+  std::size_t cable_dst(std::size_t i) const { return cables_[i].di; }
+
+  // Whether anything of device `i` (its position in Document::nodes) can lie in the visible area.
+  bool card_may_show(std::size_t i, const CardBox& card, const PaintContext& c) const;
+  // Whether anything of cable `i` (its position in Document::connections) can lie in the visible area;
+  // false also when one of its devices is missing.
+  bool cable_may_show(std::size_t i, const PaintContext& c) const;
+  // The finer test once the cable's route is known (from the geometry, kept for this revision): its
+  // own extent with room for the caption. Not for the selected cable, whose handles reach further.
+  bool route_may_show(std::size_t i, const PaintContext& c);
+
+ private:
+  struct Card {
+    std::uint32_t chars = 0;  // code points of every text that wraps
+    std::uint32_t paras = 0;  // their paragraphs
+    std::uint32_t texts = 0;  // how many such texts
+    std::uint32_t rows = 0;   // patch rows
+    std::uint32_t kat = 0;    // code points of the category
+    std::uint32_t label = 0;  // code points of the longest bridge label
+    bool icon = false;
+  };
+  struct Cable {
+    bool drawable = false;
+    std::size_t si = NO_INDEX, di = NO_INDEX;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // world box of the cards, the waypoints and the route shifts
+    std::uint32_t chars = 0, lines = 0;     // caption and comment
+    bool route_known = false;
+    double rx1 = 0, ry1 = 0, rx2 = 0, ry2 = 0;  // world box of the route
+  };
+  const Document* doc_ = nullptr;
+  std::uint64_t revision_ = 0;
+  std::vector<Card> cards_;
+  std::vector<Cable> cables_;
+  // Sizes of the current zoom.
+  double zoom_ = 0;
+  CardFontsLite fonts_{};
+  double em_ = 0, cable_px_ = 0, cable_extra_ = 0;
+};
+
+}  // namespace kolvera

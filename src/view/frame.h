@@ -1,0 +1,40 @@
+#pragma once
+// The full redraw: one frame of the drawing canvas and of the overview map, built from the document, its
+// geometry and the editor state, in the fixed layer order grid, zones, notes, pictures, cables,
+// devices, then the overlays of the selection and the tools. Building changes neither the model nor
+// the state; only the caches are filled.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/minimap.h"
+#include "view/paint_context.h"
+
+namespace kolvera {
+
+// The canvas widget's current size in pixels; 0 while it is not laid out.
+struct CanvasSize {
+  int w = 0, h = 0;
+};
+
+struct Frame {
+  DisplayList canvas;
+  std::string search_info;  // the text of the hit label beside the search entry
+  MinimapFrame minimap;
+};
+
+// The search text as the match rule uses it: white space trimmed at both ends, lower case.
+std::string search_filter(std::string_view text);
+// Whether a device matches a non-empty filter: it occurs in the lower-cased name, building, room or IP.
+bool node_matches(const Node& node, std::string_view flt);
+// The hit label: the number of matches followed by " Treffer", the empty text without a search.
+std::string search_hit_text(std::size_t matches, bool searching);
+
+// The background and the grid lines of a w × h canvas (0 stands for 1440 × 900).
+void draw_grid(PaintContext& c, int w, int h);
+
+// With `cull` false every object is built, also where it cannot be seen (the picture is the same).
+Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
+                  CanvasSize size, bool cull = true);
+
+}  // namespace kolvera

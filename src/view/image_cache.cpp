@@ -1,0 +1,102 @@
+#include "view/image_cache.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include "common/base64.h"
+
+namespace kolvera {
+
+namespace {
+
+constexpr std::size_t MAX_ICON_IMAGES = 4096;
+// Pictures with more pixels than this are refused before decoding.
+constexpr qint64 MAX_SOURCE_PIXELS = 64LL * 1024 * 1024;
+
+}  // namespace
+
+QImage decode_picture(std::string_view b64) {
+  if (b64.empty()) return {};
+  const auto bytes = base64_decode(b64);
+  if (!bytes || bytes->empty()) return {};
+  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(DECODE_LIMIT_MB);
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MAX_SOURCE_PIXELS) return {};
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return {};
+  // Detach from the buffer that `bytes` owns before it goes away.
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage scaled_picture(const QImage& source, int w, int h) {
+  if (source.isNull()) return {};
+  w = std::clamp(w, 1, MAX_SCALED_SIDE);
+  h = std::clamp(h, 1, MAX_SCALED_SIDE);
+  if (source.width() == w && source.height() == h) return source;
+  return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+DataStamp DataStamp::of(std::string_view data) {
+  return {std::hash<std::string_view>{}(data), data.size()};
+}
+
+QImage IconCache::get(std::int64_t node_id, std::string_view icon_b64, int size, std::uint64_t revision) {
+  if (icon_b64.empty()) return {};
+  Seen& seen = seen_[node_id];
+  if (seen.revision != revision || seen.data != icon_b64.data() || seen.stamp.size != icon_b64.size() ||
+      seen.stamp.hash == 0) {
+    seen.stamp = DataStamp::of(icon_b64);
+    seen.revision = revision;
+    seen.data = icon_b64.data();
+  }
+  const Key key{seen.stamp, size};
+  if (auto it = images_.find(key); it != images_.end()) return it->second;
+  if (images_.size() >= MAX_ICON_IMAGES) images_.clear();
+  ++decodes_;
+  QImage img = scaled_picture(decode_picture(icon_b64), size, size);
+  images_.emplace(key, img);
+  return img;
+}
+
+void IconCache::clear() {
+  seen_.clear();
+  images_.clear();
+}
+
+QImage PictureCache::get(std::int64_t id, std::string_view data_b64, int pw, int ph, std::uint64_t revision) {
+  auto it = entries_.find(id);
+  if (it != entries_.end()) {
+    Entry& e = it->second;
+    if (e.revision != revision || e.data != data_b64.data() || e.stamp.size != data_b64.size()) {
+      const DataStamp now = DataStamp::of(data_b64);
+      if (!(now == e.stamp)) {
+        entries_.erase(it);
+        it = entries_.end();
+      } else {
+        e.revision = revision;
+        e.data = data_b64.data();
+      }
+    }
+    if (it != entries_.end() && it->second.w == pw && it->second.h == ph) return it->second.image;
+  }
+  ++decodes_;
+  QImage img = scaled_picture(decode_picture(data_b64), pw, ph);
+  if (img.isNull()) return {};  // the cache stays as it was
+  entries_[id] = Entry{revision, data_b64.data(), DataStamp::of(data_b64), pw, ph, img};
+  return img;
+}
+
+std::pair<int, int> PictureCache::cached_size(std::int64_t id) const {
+  auto it = entries_.find(id);
+  return it == entries_.end() ? std::pair{0, 0} : std::pair{it->second.w, it->second.h};
+}
+
+}  // namespace kolvera

@@ -1,0 +1,162 @@
+#include "view/minimap.h"
+
+#include <algorithm>
+
+namespace kolvera {
+
+namespace {
+
+using namespace fixed_colors;
+
+struct Extent {
+  double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  bool any = false;
+  void add(double x1, double x2, double y1, double y2) {
+    if (!any) {
+      min_x = std::min(x1, x2), max_x = std::max(x1, x2), min_y = std::min(y1, y2), max_y = std::max(y1, y2);
+      any = true;
+      return;
+    }
+    min_x = std::min({min_x, x1, x2}), max_x = std::max({max_x, x1, x2});
+    min_y = std::min({min_y, y1, y2}), max_y = std::max({max_y, y1, y2});
+  }
+};
+
+Extent world_extent(const Document& doc, const Geometry& geo) {
+  Extent e;
+  for (const auto& b : geo.cards().boxes) e.add(b.x, b.x + b.w, b.y, b.y + b.h);
+  for (const auto& z : doc.zones)
+    e.add(z.x.value(), z.x.value() + z.w.value(), z.y.value(), z.y.value() + z.h.value());
+  return e;
+}
+
+std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geometry& geo,
+                                                 const EditorState& st, const MinimapTransform& t) {
+  auto list = std::make_shared<DisplayList>();
+  list->background = MINIMAP_BG;
+  list->reserve(doc.zones.size() + doc.connections.size() + doc.nodes.size());
+  for (const auto& z : doc.zones) {
+    const double x = z.x.value(), y = z.y.value();
+    list->add(RectItem{{t.mx(x), t.my(y)},
+                       {t.mx(x + z.w.value()), t.my(y + z.h.value())},
+                       Color::none(),
+                       Stroke{Color::parse_or(z.color, ZONE_PREVIEW), 1}});
+  }
+  const auto& boxes = geo.cards().boxes;
+  for (const auto& conn : doc.connections) {
+    const std::size_t si = record_index(doc.nodes, conn.src_id), di = record_index(doc.nodes, conn.dst_id);
+    if (si == NO_INDEX || di == NO_INDEX) continue;
+    const Color colour = Color::parse_or(cable_style(conn.cable_type).color, ORANGE);
+    list->add(LineItem{{t.mx(boxes[si].centre_x()), t.my(boxes[si].centre_y())},
+                       {t.mx(boxes[di].centre_x()), t.my(boxes[di].centre_y())},
+                       Stroke{colour, 1}});
+  }
+  const Palette pal = Palette::of(st.theme);
+  std::size_t i = 0;
+  for (const auto& n : doc.nodes) {
+    const CardBox& b = boxes[i++];
+    const Color outline =
+        n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
+    double x1 = t.mx(b.x), y1 = t.my(b.y), x2 = t.mx(b.x + b.w), y2 = t.my(b.y + b.h);
+    if (x2 - x1 < 2) x2 = x1 + 2;
+    if (y2 - y1 < 2) y2 = y1 + 2;
+    const bool selected = st.selected_node && *st.selected_node == n.id;
+    list->add(RectItem{{x1, y1}, {x2, y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}});
+  }
+  return list;
+}
+
+}  // namespace
+
+std::optional<MinimapTransform> minimap_transform(const Document& doc, const Geometry& geo, int mm_w,
+                                                  int mm_h) {
+  const Extent e = world_extent(doc, geo);
+  if (!e.any) return std::nullopt;
+  const double world_w = std::max(e.max_x - e.min_x, 1.0), world_h = std::max(e.max_y - e.min_y, 1.0);
+  MinimapTransform t;
+  t.sc = std::min((mm_w - 16) / world_w, (mm_h - 16) / world_h);
+  t.ox = 8 - e.min_x * t.sc;
+  t.oy = 8 - e.min_y * t.sc;
+  return t;
+}
+
+ViewState minimap_pan(const MinimapTransform& t, double px, double py, int canvas_w, int canvas_h,
+                      ViewState view) {
+  const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
+  view.pan_x = cw / 2 - t.world_x(px) * view.zoom;
+  view.pan_y = ch / 2 - t.world_y(py) * view.zoom;
+  return view;
+}
+
+std::optional<ViewState> minimap_click(const Document& doc, const Geometry& geo, const ViewState& view,
+                                       double px, double py, int canvas_w, int canvas_h) {
+  const auto t = minimap_transform(doc, geo);
+  if (!t) return std::nullopt;
+  return minimap_pan(*t, px, py, canvas_w, canvas_h, view);
+}
+
+MinimapPlacement place_minimap(int canvas_w, int canvas_h, bool visible) {
+  MinimapPlacement p;
+  if (canvas_w < 10 || canvas_h < 10) return p;
+  p.placed = true;
+  p.map_shown = visible;
+  p.map_x = canvas_w - (MINIMAP_W + 8);
+  p.map_y = canvas_h - (MINIMAP_H + 8);
+  p.button_x = visible ? canvas_w - (MINIMAP_W + 8) : canvas_w - 30;
+  p.button_y = canvas_h - (MINIMAP_H + 26);
+  return p;
+}
+
+const char* minimap_toggle_text(bool visible) {
+  return visible ? "⊟" : "⊞";
+}
+
+MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
+                           ViewCaches& caches, int canvas_w, int canvas_h) {
+  MinimapFrame f;
+  const auto t = minimap_transform(doc, geo);
+  if (!t) {
+    auto empty = std::make_shared<DisplayList>();
+    empty->background = MINIMAP_BG;
+    f.content = std::move(empty);
+    f.generation = ++caches.minimap_generation;
+    caches.minimap_key.reset();
+    caches.minimap_content.reset();
+    TextItem leer;
+    leer.at = {MM_W / 2, MM_H / 2};
+    leer.text = "(leer)";
+    leer.font = {8, false, false};
+    leer.anchor = Anchor::Center;
+    leer.fill = MINIMAP_TEXT;
+    leer.layout = caches.texts.layout(leer.text, leer.font, 0);
+    f.overlay.add(std::move(leer));
+    return f;
+  }
+
+  const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
+  if (!caches.minimap_content || caches.minimap_key != key) {
+    caches.minimap_content = build_content(doc, geo, st, *t);
+    caches.minimap_key = key;
+    ++caches.minimap_generation;
+  }
+  f.content = caches.minimap_content;
+  f.generation = caches.minimap_generation;
+
+  const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
+  const ViewState& v = st.view;
+  f.overlay.add(RectItem{{t->mx(wx(v, 0)), t->my(wy(v, 0))},
+                         {t->mx(wx(v, cw)), t->my(wy(v, ch))},
+                         Color::none(),
+                         Stroke{OVERLAY, 1, Dash{3, 2}}});
+  TextItem caption;
+  caption.at = {4, 4};
+  caption.text = "Übersicht";
+  caption.font = {7, false, false};
+  caption.anchor = Anchor::NW;
+  caption.fill = MINIMAP_TEXT;
+  caption.layout = caches.texts.layout(caption.text, caption.font, 0);
+  f.overlay.add(std::move(caption));
+  return f;
+}
+
+}  // namespace kolvera

@@ -1,0 +1,62 @@
+#pragma once
+// The overview map in the lower-right corner of the canvas: zones as outlines, cables as straight lines
+// between card centres, devices as small rectangles, and the dashed frame of the visible area. Its
+// transform maps world units to map pixels and is computed afresh from the model on every use.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "view/paint_context.h"
+
+namespace kolvera {
+
+// The map's configured size and its ring; the map widget is the size plus the ring on both sides, and
+// the transform works in the widget's pixels.
+inline constexpr int MINIMAP_W = 180, MINIMAP_H = 110, MINIMAP_RING = 1;
+inline constexpr int MM_W = MINIMAP_W + 2 * MINIMAP_RING, MM_H = MINIMAP_H + 2 * MINIMAP_RING;
+
+struct MinimapTransform {
+  double sc = 1, ox = 0, oy = 0;
+  double mx(double wx) const { return ox + wx * sc; }
+  double my(double wy) const { return oy + wy * sc; }
+  double world_x(double px) const { return (px - ox) / sc; }
+  double world_y(double py) const { return (py - oy) / sc; }
+};
+
+// The transform that fits all devices and zones into the map with 8 pixels free on every side, the
+// extent's top-left corner at (8, 8); none for a project without devices and zones.
+std::optional<MinimapTransform> minimap_transform(const Document& doc, const Geometry& geo, int mm_w = MM_W,
+                                                  int mm_h = MM_H);
+
+// The view after a press or drag at map pixel (px, py): the world point under it comes to the centre of
+// a canvas of canvas_w × canvas_h pixels (0 counts as 1); the zoom stays.
+ViewState minimap_pan(const MinimapTransform& t, double px, double py, int canvas_w, int canvas_h,
+                      ViewState view);
+// The same from the model; none (nothing changes) for a project without devices and zones.
+std::optional<ViewState> minimap_click(const Document& doc, const Geometry& geo, const ViewState& view,
+                                       double px, double py, int canvas_w, int canvas_h);
+
+// Where the map and its show/hide button stand, as top-left corners relative to the canvas.
+struct MinimapPlacement {
+  bool placed = false;     // false while the canvas is not laid out (below 10 pixels)
+  bool map_shown = false;  // the map is hidden when the overview is switched off
+  int map_x = 0, map_y = 0;
+  int button_x = 0, button_y = 0;
+};
+MinimapPlacement place_minimap(int canvas_w, int canvas_h, bool visible);
+// The show/hide button's text: "⊟" while the map is shown, "⊞" while it is hidden.
+const char* minimap_toggle_text(bool visible);
+
+struct MinimapFrame {
+  // Zones, cables and devices (with the background); shared between frames while the model, the theme
+  // and the selected device stay the same. `generation` changes whenever it is rebuilt.
+  std::shared_ptr<const DisplayList> content;
+  std::uint64_t generation = 0;
+  DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
+};
+
+// The overview of the current model and view; the canvas is canvas_w × canvas_h pixels.
+MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
+                           ViewCaches& caches, int canvas_w, int canvas_h);
+
+}  // namespace kolvera

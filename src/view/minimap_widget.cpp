@@ -1,0 +1,72 @@
+#include "view/minimap_widget.h"
+
+#include <exception>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtGlobal>
+
+#include "view/canvas_input.h"
+#include "view/replay.h"
+
+namespace kolvera {
+
+void MinimapPainter::paint(QPainter& p, const MinimapFrame& frame, qreal dpr) {
+  const QRectF area(0, 0, MM_W, MM_H);
+  if (frame.content) {
+    if (content_.isNull() || generation_ != frame.generation || dpr_ != dpr) {
+      content_ = QImage(static_cast<int>(MM_W * dpr), static_cast<int>(MM_H * dpr),
+                        QImage::Format_ARGB32_Premultiplied);
+      content_.setDevicePixelRatio(dpr);
+      replay(*frame.content, content_, area);
+      generation_ = frame.generation;
+      dpr_ = dpr;
+    }
+    p.drawImage(QPointF(0, 0), content_);
+  }
+  replay(frame.overlay, p, area);
+  // The ring lies over the outermost pixels, as the map's items start at its outer corner.
+  p.setPen(QPen(QColor(0x2d, 0x4a, 0x6a), 1));
+  p.setBrush(Qt::NoBrush);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.drawRect(QRectF(0.5, 0.5, MM_W - 1, MM_H - 1));
+}
+
+MinimapWidget::MinimapWidget(QWidget* parent) : QWidget(parent) {
+  setFixedSize(MM_W, MM_H);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MinimapWidget::set_frame(std::shared_ptr<const MinimapFrame> frame) {
+  frame_ = std::move(frame);
+  update();
+}
+
+void MinimapWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!frame_) {
+    p.fillRect(rect(), QColor(0x0a, 0x10, 0x20));
+    return;
+  }
+  painter_.paint(p, *frame_, devicePixelRatioF());
+}
+
+void MinimapWidget::press(QMouseEvent* e) {
+  if (!input_) return;
+  try {
+    input_->on_minimap_press(e->position().x(), e->position().y());
+  } catch (const std::exception& ex) {
+    qWarning("overview map: %s", ex.what());
+  }
+}
+
+void MinimapWidget::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) press(e);
+}
+
+void MinimapWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) press(e);
+}
+
+}  // namespace kolvera

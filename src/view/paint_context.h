@@ -1,0 +1,90 @@
+#pragma once
+// What every painter of a frame gets: the model, its geometry, the editor state, the parsed theme, the
+// caches that outlive the frame and the list being built. Painters read the model and the geometry
+// and change neither; they only add items to `out` (and fill the caches).
+#include <cstdint>
+#include <memory>
+
+#include "geometry/constants.h"
+#include "geometry/geometry.h"
+#include "model/document.h"
+#include "view/cull_index.h"
+#include "view/display_list.h"
+#include "view/editor_state.h"
+#include "view/image_cache.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+
+// The current theme colour set, parsed once per frame; a colour that cannot be read takes the dark one.
+struct Palette {
+  Color BG, GRID, NODE_FILL, NODE_BORD, TEXT, MUTED, SEL, SEP, NODE_SEP, NOTE, IP, PATCH_TXT, BADGE_TXT;
+  static Palette of(const ThemeColors& theme);
+};
+
+// Fixed colours of the canvas, the same in both themes.
+namespace fixed_colors {
+inline constexpr Color WHITE = Color::of(0xffffff);
+inline constexpr Color ORANGE = Color::of(0xf4a261);       // outgoing patch badge, bridges, comments
+inline constexpr Color GREEN = Color::of(0x52b788);        // incoming patch badge
+inline constexpr Color HANDLE_GREY = Color::of(0x374151);  // automatic cable end; category badge
+inline constexpr Color DIM_BORDER = Color::of(0x2a3a4a);
+inline constexpr Color DIM_FILL = Color::of(0x182030);
+inline constexpr Color BADGE_TEXT = Color::of(0x94a3b8);
+inline constexpr Color OVERLAY = Color::of(0xfacc15);  // multi-selection frames, rubber band
+inline constexpr Color ZONE_PREVIEW = Color::of(0x4fa3f7);
+inline constexpr Color PICTURE_SEL = Color::of(0xe94560);
+inline constexpr Color STATUS_DEFAULT = Color::of(0x22c55e);
+inline constexpr Color MINIMAP_BG = Color::of(0x0a1020);
+inline constexpr Color MINIMAP_TEXT = Color::of(0x374151);
+inline constexpr Color MINIMAP_SELECTED = Color::of(0x1d4ed8);
+}  // namespace fixed_colors
+
+// Caches of the diagram view that survive frames. One per canvas, owned by the main window.
+struct ViewCaches {
+  IconCache icons;
+  PictureCache pictures;
+  TextLayouter texts;
+  CullIndex cull;
+
+  // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
+  std::shared_ptr<const DisplayList> minimap_content;
+  std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
+  struct MinimapKey {
+    const Document* doc = nullptr;
+    std::uint64_t revision = 0;
+    ThemeColors theme;
+    std::optional<std::int64_t> selected_node;
+    bool operator==(const MinimapKey&) const = default;
+  };
+  std::optional<MinimapKey> minimap_key;
+
+  // A project was loaded or started anew (the document replaced): pictures and icons are decoded afresh.
+  void document_replaced() {
+    pictures.clear();
+    icons.clear();
+    minimap_key.reset();
+    cull.reset();
+  }
+};
+
+struct PaintContext {
+  const Document& doc;
+  const Geometry& geo;
+  const EditorState& st;
+  const ViewState& view;
+  Palette pal;
+  ViewCaches& caches;
+  DisplayList& out;
+  Box visible;       // the canvas area, canvas pixels
+  bool cull = true;  // leave out objects that cannot reach the visible area
+
+  double z() const { return view.zoom; }
+  double cx(double wx) const { return kolvera::cx(view, wx); }
+  double cy(double wy) const { return kolvera::cy(view, wy); }
+  // A text item laid out for drawing.
+  TextItem& text(Pt at, std::string text, FontSpec font, Anchor anchor, Color fill, double wrap = 0,
+                 std::string tag = {});
+};
+
+}  // namespace kolvera

@@ -1,0 +1,583 @@
+#include "view/replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <QPaintDevice>
+#include <QPen>
+#include <QPolygonF>
+
+#include "view/text_layout.h"
+
+namespace kolvera {
+
+namespace {
+
+QColor qcolor(Color c) {
+  return QColor::fromRgb(static_cast<QRgb>(0xff000000u | c.rgb));
+}
+
+int px_floor(double v) {
+  v = std::floor(v + 0.5);
+  return v < -1e9 ? -1000000000 : v > 1e9 ? 1000000000 : static_cast<int>(v);
+}
+
+// The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
+bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
+  t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.x1, box.x2 - a.x, a.y - box.y1, box.y2 - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Small antialiased shapes (status dots, handles) painted once and reused: a frame has thousands.
+struct SpriteKey {
+  int kind;              // 0 oval, 1 rounded rectangle
+  int r4;                // corner radius in quarter pixels
+  int w4, h4, fx4, fy4;  // size and sub-pixel offset in quarter pixels
+  std::uint32_t fill, outline;
+  int outline_px;
+  int dpr4;
+  bool operator==(const SpriteKey&) const = default;
+};
+struct SpriteHash {
+  std::size_t operator()(const SpriteKey& k) const {
+    std::size_t h = 1469598103934665603ull;
+    for (int v : {k.kind, k.r4, k.w4, k.h4, k.fx4, k.fy4, static_cast<int>(k.fill),
+                  static_cast<int>(k.outline), k.outline_px, k.dpr4})
+      h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ull;
+    return h;
+  }
+};
+struct Sprites {
+  std::unordered_map<SpriteKey, QImage, SpriteHash> images;
+  std::size_t bytes = 0;
+};
+// User-interface thread only, like all painting.
+Sprites& sprites() {
+  static Sprites cache;
+  return cache;
+}
+constexpr std::size_t SPRITE_BUDGET = 48u * 1024 * 1024;
+
+// Replays onto a painter; when the target is a raster image it also writes straight into its pixels
+// for what is plain there (axis-parallel lines and rectangles without antialiasing, as the original
+// canvas draws them), which is many times faster than the painter's general path.
+class Replayer {
+ public:
+  Replayer(QPainter& p, const QRectF& clip, QImage* raster)
+      : p_(p),
+        clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
+        far_{clip_.x1 - 2000, clip_.y1 - 2000, clip_.x2 + 2000, clip_.y2 + 2000} {
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.setRenderHint(QPainter::TextAntialiasing, true);
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    dpr_ = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
+    if (raster &&
+        (raster->format() == QImage::Format_ARGB32_Premultiplied ||
+         raster->format() == QImage::Format_RGB32 || raster->format() == QImage::Format_ARGB32) &&
+        p_.transform().isIdentity()) {
+      bits_ = reinterpret_cast<std::uint32_t*>(raster->bits());
+      stride_ = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
+      dev_w_ = raster->width();
+      dev_h_ = raster->height();
+      // Device pixels of the clip.
+      cx1_ = std::max(0, static_cast<int>(std::floor(clip_.x1 * dpr_)));
+      cy1_ = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
+      cx2_ = std::min(dev_w_, static_cast<int>(std::ceil(clip_.x2 * dpr_)));
+      cy2_ = std::min(dev_h_, static_cast<int>(std::ceil(clip_.y2 * dpr_)));
+    }
+  }
+
+  void operator()(const LineItem& l) {
+    if (!l.stroke.color.set) return;
+    const double m = l.stroke.width + 1;
+    if (!visible({std::min(l.a.x, l.b.x) - m, std::min(l.a.y, l.b.y) - m, std::max(l.a.x, l.b.x) + m,
+                  std::max(l.a.y, l.b.y) + m}))
+      return;
+    double offset = 0;
+    segment(l.a, l.b, l.stroke, offset);
+  }
+
+  void operator()(const PolylineItem& l) {
+    if (!l.stroke.color.set) return;
+    const auto& pts = l.smooth_steps > 0 ? l.path : l.points;
+    if (pts.size() < 2) return;
+    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const auto& q : pts) {
+      b.x1 = std::min(b.x1, q.x), b.y1 = std::min(b.y1, q.y);
+      b.x2 = std::max(b.x2, q.x), b.y2 = std::max(b.y2, q.y);
+    }
+    const double m = l.stroke.width + 1;
+    if (!visible({b.x1 - m, b.y1 - m, b.x2 + m, b.y2 + m})) return;
+    if (b.x1 >= far_.x1 && b.y1 >= far_.y1 && b.x2 <= far_.x2 && b.y2 <= far_.y2) {
+      antialias(true);
+      pen(l.stroke);
+      QPolygonF poly;
+      poly.reserve(static_cast<qsizetype>(pts.size()));
+      for (const auto& q : pts) poly << QPointF(q.x, q.y);
+      p_.drawPolyline(poly);
+      return;
+    }
+    // A polyline reaching far beyond the area is drawn piece by piece, its dash pattern carried on.
+    double offset = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) segment(pts[i], pts[i + 1], l.stroke, offset);
+  }
+
+  void operator()(const RectItem& r) {
+    if (!shape_visible(r.p1, r.p2, r.outline)) return;
+    const double x1 = std::min(r.p1.x, r.p2.x), y1 = std::min(r.p1.y, r.p2.y);
+    const double x2 = std::max(r.p1.x, r.p2.x), y2 = std::max(r.p1.y, r.p2.y);
+    if (r.fill.set) fill_rect(x1, y1, x2, y2, r.fill);
+    if (r.outline.color.set) rect_outline(x1, y1, x2, y2, r.outline);
+  }
+
+  void operator()(const RoundRectItem& r) {
+    if (!shape_visible(r.p1, r.p2, r.outline)) return;
+    const double x1 = std::min(r.p1.x, r.p2.x), y1 = std::min(r.p1.y, r.p2.y);
+    const double x2 = std::max(r.p1.x, r.p2.x), y2 = std::max(r.p1.y, r.p2.y);
+    if (r.radius * dpr_ < 1.5) {
+      // Corners this small are square on screen.
+      (*this)(RectItem{r.p1, r.p2, r.fill, r.outline});
+      return;
+    }
+    if (x2 - x1 <= 640 && y2 - y1 <= 400 && sprite(1, r.radius, x1, y1, x2, y2, r.fill, r.outline)) return;
+    antialias(true);
+    brush(r.fill);
+    pen(r.outline);
+    p_.drawRoundedRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), r.radius, r.radius);
+  }
+
+  void operator()(const OvalItem& o) {
+    if (!shape_visible(o.p1, o.p2, o.outline)) return;
+    const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
+    const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
+    if (x2 - x1 <= 64 && y2 - y1 <= 64 && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
+    antialias(true);
+    brush(o.fill);
+    pen(o.outline);
+    p_.drawEllipse(QRectF(QPointF(x1, y1), QPointF(x2, y2)));
+  }
+
+  void operator()(const PolygonItem& g) {
+    if (g.points.size() < 2) return;
+    antialias(true);
+    brush(g.fill);
+    pen(g.outline);
+    QPolygonF poly;
+    for (const auto& q : g.points) poly << QPointF(q.x, q.y);
+    p_.drawPolygon(poly);
+  }
+
+  void operator()(const TextItem& t) {
+    const auto box = text_box(t);
+    if (!box || !visible(*box) || t.layout->lines.empty()) return;
+    // Whole pixels, as the original canvas placed its texts.
+    const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
+    const TextLayout& l = *t.layout;
+    const double pad = std::ceil(l.line_height / 2) + 2;  // room for italic and accent overhangs
+    if (l.width * dpr_ <= 2048 && l.height() * dpr_ <= 1024) {
+      if (l.image.isNull() || l.image_rgb != t.fill.rgb || l.image_dpr != dpr_) {
+        const std::size_t old = l.image.isNull() ? 0 : static_cast<std::size_t>(l.image.sizeInBytes());
+        QImage img(static_cast<int>(std::ceil((l.width + 2 * pad) * dpr_)),
+                   static_cast<int>(std::ceil((l.height() + 2 * pad) * dpr_)),
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr_);
+        img.fill(Qt::transparent);
+        {
+          QPainter ip(&img);
+          ip.setRenderHint(QPainter::TextAntialiasing, true);
+          ip.setFont(l.font);
+          ip.setPen(qcolor(t.fill));
+          double ly = pad;
+          for (const auto& line : l.lines) {
+            ip.drawStaticText(QPointF(pad, ly), line);
+            ly += l.line_height;
+          }
+        }
+        l.image = std::move(img);
+        l.image_rgb = t.fill.rgb;
+        l.image_dpr = dpr_;
+        if (l.image_bytes)
+          *l.image_bytes += static_cast<std::size_t>(l.image.sizeInBytes()) - std::min(old, *l.image_bytes);
+      }
+      p_.drawImage(QPointF(x - pad, y - pad), l.image);
+      return;
+    }
+    if (!has_font_ || !(font_ == t.font)) {
+      p_.setFont(l.font);
+      font_ = t.font;
+      has_font_ = true;
+    }
+    pen_valid_ = false;
+    p_.setPen(qcolor(t.fill));
+    double ly = y;
+    for (const auto& line : l.lines) {
+      p_.drawStaticText(QPointF(x, ly), line);
+      ly += l.line_height;
+    }
+  }
+
+  void operator()(const ImageItem& i) {
+    if (i.image.isNull()) return;
+    const double w = i.w > 0 ? i.w : i.image.width(), h = i.h > 0 ? i.h : i.image.height();
+    const Pt o = anchor_origin(i.at, i.anchor, w, h);
+    if (!visible({o.x, o.y, o.x + w, o.y + h})) return;
+    const QPointF at(std::floor(o.x + 0.5), std::floor(o.y + 0.5));
+    if (i.w > 0 && i.h > 0 && (i.w != i.image.width() || i.h != i.image.height())) {
+      p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p_.drawImage(QRectF(at, QSizeF(i.w, i.h)), i.image);
+      p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      return;
+    }
+    p_.drawImage(at, i.image);
+  }
+
+ private:
+  bool visible(const Box& b) const { return b.intersects(clip_); }
+  bool shape_visible(Pt p1, Pt p2, const Stroke& s) const {
+    const double m = (s.color.set ? s.width : 0) + 1;
+    return visible({std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
+                    std::max(p1.y, p2.y) + m});
+  }
+
+  // ---- straight into the pixels (device pixels; the clip is respected)
+
+  void span(int x1, int x2, int y1, int y2, std::uint32_t argb) {
+    x1 = std::max(x1, cx1_), x2 = std::min(x2, cx2_), y1 = std::max(y1, cy1_), y2 = std::min(y2, cy2_);
+    if (x1 >= x2 || y1 >= y2) return;
+    const std::uint64_t pair = (static_cast<std::uint64_t>(argb) << 32) | argb;
+    for (int y = y1; y < y2; ++y) fill_row(bits_ + y * stride_ + x1, x2 - x1, argb, pair);
+  }
+  // Two pixels per store: the plain loop is not vectorised at this optimisation level.
+  static void fill_row(std::uint32_t* p, int n, std::uint32_t argb, std::uint64_t pair) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(p + i, &pair, 8);
+      std::memcpy(p + i + 2, &pair, 8);
+      std::memcpy(p + i + 4, &pair, 8);
+      std::memcpy(p + i + 6, &pair, 8);
+    }
+    for (; i < n; ++i) p[i] = argb;
+  }
+
+  void fill_rect(double x1, double y1, double x2, double y2, Color c) {
+    if (bits_) {
+      span(px_floor(x1 * dpr_), px_floor(x2 * dpr_), px_floor(y1 * dpr_), px_floor(y2 * dpr_),
+           0xff000000u | c.rgb);
+      return;
+    }
+    antialias(false);
+    p_.fillRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), qcolor(c));
+  }
+
+  void rect_outline(double x1, double y1, double x2, double y2, const Stroke& s) {
+    // Four sides round the rectangle, the dash pattern running on from one to the next.
+    double offset = 0;
+    const double h = stroke_pixels(s.width) / 2.0;
+    segment({x1 - (s.dash.empty() ? h : 0), y1}, {x2, y1}, s, offset);
+    segment({x2, y1 - (s.dash.empty() ? h : 0)}, {x2, y2}, s, offset);
+    segment({x2 + (s.dash.empty() ? h : 0), y2}, {x1, y2}, s, offset);
+    segment({x1, y2 + (s.dash.empty() ? h : 0)}, {x1, y1}, s, offset);
+  }
+
+  // An axis-parallel line of whole device pixels: rows (or columns) centred on the line, flat ends.
+  void axis_line(Pt a, Pt b, const Stroke& s, double start_offset) {
+    const double wd = stroke_pixels(s.width) * dpr_;
+    const int w = std::max(1, static_cast<int>(std::floor(wd + 0.5)));
+    const std::uint32_t argb = 0xff000000u | s.color.rgb;
+    const bool horizontal = a.y == b.y;
+    const double fixed = (horizontal ? a.y : a.x) * dpr_;
+    const int c1 = px_floor(fixed - w / 2.0), c2 = c1 + w;
+    double from = (horizontal ? a.x : a.y) * dpr_, to = (horizontal ? b.x : b.y) * dpr_;
+    const bool reverse = from > to;
+    int p1 = px_floor(std::min(from, to)), p2 = px_floor(std::max(from, to));
+    if (p1 == p2) return;
+    const auto put = [&](int q1, int q2) {
+      if (horizontal)
+        span(q1, q2, c1, c2, argb);
+      else
+        span(c1, c2, q1, q2, argb);
+    };
+    if (s.dash.empty()) {
+      put(p1, p2);
+      return;
+    }
+    // Dashes in device pixels, counted from the line's own start (which is its right or lower end
+    // when it runs backwards).
+    double pattern[12];
+    int n = 0;
+    for (std::uint8_t i = 0; i < s.dash.count; ++i) pattern[n++] = s.dash.len[i] * dpr_;
+    if (n % 2) {
+      for (int i = 0; i < n; ++i) pattern[n + i] = pattern[i];
+      n *= 2;
+    }
+    double total = 0;
+    for (int i = 0; i < n; ++i) total += pattern[i];
+    double phase = std::fmod(start_offset * dpr_, total);
+    int idx = 0;
+    while (phase >= pattern[idx]) phase -= pattern[idx], idx = (idx + 1) % n;
+    double pos = 0, left = pattern[idx] - phase;
+    const double len = p2 - p1;
+    while (pos < len) {
+      const double step = std::min(left, len - pos);
+      if (idx % 2 == 0) {
+        const int q1 = static_cast<int>(std::floor(pos + 0.5)),
+                  q2 = static_cast<int>(std::floor(pos + step + 0.5));
+        if (reverse)
+          put(p2 - q2, p2 - q1);
+        else
+          put(p1 + q1, p1 + q2);
+      }
+      pos += step;
+      idx = (idx + 1) % n;
+      left = pattern[idx];
+    }
+  }
+
+  // Whether the dash pattern is on at `pos` pixels along a line (in device pixels).
+  struct DashWalk {
+    double pattern[12];
+    int n = 0;
+    double total = 0;
+    DashWalk(const Dash& d, double scale) {
+      for (std::uint8_t i = 0; i < d.count; ++i) pattern[n++] = d.len[i] * scale;
+      if (n % 2) {
+        for (int i = 0; i < n; ++i) pattern[n + i] = pattern[i];
+        n *= 2;
+      }
+      for (int i = 0; i < n; ++i) total += pattern[i];
+    }
+    // A position moving along the line.
+    int index = 0;
+    double left = 0;
+    void seek(double pos) {
+      double r = std::fmod(pos, total);
+      if (r < 0) r += total;
+      index = 0;
+      while (index < n - 1 && r >= pattern[index]) r -= pattern[index++];
+      left = pattern[index] - r;
+    }
+    bool on() const { return index % 2 == 0; }
+    void advance(double d) {
+      left -= d;
+      while (left <= 0) {
+        index = (index + 1) % n;
+        left += pattern[index];
+      }
+    }
+  };
+
+  // A slanted line without antialiasing, as the original canvas draws it: per column (or row) of its
+  // main direction a run of pixels as thick as the line across it.
+  void slanted_line(Pt a, Pt b, const Stroke& s, double start_offset) {
+    const double x0 = a.x * dpr_, y0 = a.y * dpr_, x1 = b.x * dpr_, y1 = b.y * dpr_;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len = std::hypot(dx, dy);
+    if (len <= 0) return;
+    const std::uint32_t argb = 0xff000000u | s.color.rgb;
+    const double w = stroke_pixels(s.width) * dpr_;
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    const double main0 = x_major ? x0 : y0, main1 = x_major ? x1 : y1;
+    const double cross0 = x_major ? y0 : x0, slope = x_major ? dy / dx : dx / dy;
+    // The run across the main direction keeps the line's weight: w over the cosine of its angle.
+    const int run = std::max(1, static_cast<int>(std::floor(w * len / std::abs(main1 - main0) + 0.5)));
+    const double per_step = len / std::abs(main1 - main0);  // length along the line per main-axis pixel
+    const bool dashed = !s.dash.empty();
+    DashWalk walk(s.dash, dpr_);
+    const int from = px_floor(std::min(main0, main1)), to = px_floor(std::max(main0, main1));
+    const int lo = std::max(from, x_major ? cx1_ : cy1_), hi = std::min(to, x_major ? cx2_ : cy2_);
+    if (lo >= hi) return;
+    const int cross_lo = x_major ? cy1_ : cx1_, cross_hi = x_major ? cy2_ : cx2_;
+    // Walk in the line's own direction, so the dash pattern runs on from its start.
+    const int step = main1 >= main0 ? 1 : -1;
+    const int first = step > 0 ? lo : hi - 1, end = step > 0 ? hi : lo - 1;
+    if (dashed) walk.seek(std::abs(first + 0.5 - main0) * per_step + start_offset * dpr_);
+    for (int m = first; m != end; m += step) {
+      const bool draw = !dashed || walk.on();
+      if (dashed) walk.advance(per_step);
+      if (!draw) continue;
+      const double c = cross0 + (m + 0.5 - main0) * slope;
+      const int c0 = px_floor(c - run / 2.0);
+      const int c1 = std::max(c0, cross_lo), c2 = std::min(c0 + run, cross_hi);
+      if (x_major) {
+        for (int y = c1; y < c2; ++y) bits_[y * stride_ + m] = argb;
+      } else {
+        std::uint32_t* row = bits_ + m * stride_;
+        for (int x = c1; x < c2; ++x) row[x] = argb;
+      }
+    }
+  }
+
+  // Draws a–b, cut to the area around the clip (the dasher would otherwise walk the whole length);
+  // `offset` is the length drawn before along the same dash pattern, and grows by this segment's.
+  void segment(Pt a, Pt b, const Stroke& s, double& offset) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double m = s.width + 2;
+    const Box area{clip_.x1 - m, clip_.y1 - m, clip_.x2 + m, clip_.y2 + m};
+    double t0 = 0, t1 = 1;
+    const bool hit = clip_segment(a, b, area, t0, t1);
+    const double start = offset + t0 * len;
+    offset += len;
+    if (!hit) return;
+    const Pt ca{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
+    const Pt cb{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    if (bits_ && (a.x == b.x || a.y == b.y)) {
+      axis_line(ca, cb, s, start);
+      return;
+    }
+    if (bits_) {
+      slanted_line(ca, cb, s, start);
+      return;
+    }
+    antialias(a.x != b.x && a.y != b.y);
+    pen(s, start);
+    p_.drawLine(QPointF(ca.x, ca.y), QPointF(cb.x, cb.y));
+  }
+
+  // A small antialiased shape, painted once per size, colours and sub-pixel offset and reused, so the
+  // same shape looks the same wherever it is drawn. Always true.
+  bool sprite(int kind, double radius, double x1, double y1, double x2, double y2, Color fill,
+              const Stroke& outline) {
+    const int ow = outline.color.set ? stroke_pixels(outline.width) : 0;
+    const double pad = ow + 2;
+    const double ox = std::floor(x1), oy = std::floor(y1);
+    const SpriteKey key{kind,
+                        static_cast<int>(std::lround(radius * 4)),
+                        static_cast<int>(std::lround((x2 - x1) * 4)),
+                        static_cast<int>(std::lround((y2 - y1) * 4)),
+                        static_cast<int>(std::lround((x1 - ox) * 4)),
+                        static_cast<int>(std::lround((y1 - oy) * 4)),
+                        fill.set ? (0xff000000u | fill.rgb) : 0u,
+                        outline.color.set ? (0xff000000u | outline.color.rgb) : 0u,
+                        ow,
+                        static_cast<int>(std::lround(dpr_ * 4))};
+    Sprites& cache = sprites();
+    auto it = cache.images.find(key);
+    if (it == cache.images.end()) {
+      if (cache.images.size() > 8192 || cache.bytes > SPRITE_BUDGET) {
+        cache.images.clear();
+        cache.bytes = 0;
+      }
+      const double w = key.w4 / 4.0, h = key.h4 / 4.0, r = key.r4 / 4.0;
+      QImage img(static_cast<int>(std::ceil((w + 1 + 2 * pad) * dpr_)),
+                 static_cast<int>(std::ceil((h + 1 + 2 * pad) * dpr_)), QImage::Format_ARGB32_Premultiplied);
+      img.setDevicePixelRatio(dpr_);
+      img.fill(Qt::transparent);
+      {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, true);
+        ip.setBrush(fill.set ? QBrush(qcolor(fill)) : QBrush(Qt::NoBrush));
+        if (outline.color.set)
+          ip.setPen(QPen(qcolor(outline.color), ow));
+        else
+          ip.setPen(Qt::NoPen);
+        const QRectF rect(pad + key.fx4 / 4.0, pad + key.fy4 / 4.0, w, h);
+        if (kind == 0)
+          ip.drawEllipse(rect);
+        else
+          ip.drawRoundedRect(rect, r, r);
+      }
+      cache.bytes += static_cast<std::size_t>(img.sizeInBytes());
+      it = cache.images.emplace(key, std::move(img)).first;
+    }
+    p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
+    return true;
+  }
+
+  // ---- painter state
+
+  void antialias(bool on) {
+    if (on == aa_) return;
+    p_.setRenderHint(QPainter::Antialiasing, on);
+    aa_ = on;
+  }
+  void pen(const Stroke& s, double dash_start = 0) {
+    if (s.dash.empty()) dash_start = 0;
+    if (pen_valid_ && s == pen_stroke_ && dash_start == pen_offset_) return;
+    pen_valid_ = true;
+    pen_stroke_ = s;
+    pen_offset_ = dash_start;
+    if (!s.color.set) {
+      p_.setPen(Qt::NoPen);
+      return;
+    }
+    const int w = stroke_pixels(s.width);
+    QPen pen(qcolor(s.color), w);
+    pen.setCapStyle(s.cap == Cap::Butt ? Qt::FlatCap : s.cap == Cap::Round ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (!s.dash.empty()) {
+      // Qt measures dashes in line widths; the canvas in pixels. An odd pattern repeats as a whole.
+      QList<qreal> pattern;
+      for (std::uint8_t i = 0; i < s.dash.count; ++i) pattern << static_cast<qreal>(s.dash.len[i]) / w;
+      if (pattern.size() % 2) pattern += pattern;
+      pen.setDashPattern(pattern);
+      if (dash_start > 0) pen.setDashOffset(dash_start / w);
+    }
+    p_.setPen(pen);
+  }
+  void brush(Color c) {
+    if (brush_valid_ && c == brush_) return;
+    brush_valid_ = true;
+    brush_ = c;
+    if (c.set)
+      p_.setBrush(qcolor(c));
+    else
+      p_.setBrush(Qt::NoBrush);
+  }
+
+  QPainter& p_;
+  Box clip_, far_;
+  qreal dpr_ = 1;
+  std::uint32_t* bits_ = nullptr;
+  std::ptrdiff_t stride_ = 0;
+  int dev_w_ = 0, dev_h_ = 0;
+  int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;
+  bool aa_ = false;
+  bool pen_valid_ = false, brush_valid_ = false, has_font_ = false;
+  Stroke pen_stroke_;
+  double pen_offset_ = 0;
+  Color brush_;
+  FontSpec font_;
+};
+
+void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage* raster) {
+  painter.save();
+  painter.setClipRect(clip);
+  if (list.background.set) painter.fillRect(clip, qcolor(list.background));
+  Replayer r(painter, clip, raster);
+  for (const auto& item : list.items()) std::visit(r, item.item);
+  painter.restore();
+}
+
+}  // namespace
+
+int stroke_pixels(double w) {
+  return std::max(1, static_cast<int>(std::floor(w + 0.5)));
+}
+
+void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
+  run(list, painter, clip, nullptr);
+}
+
+void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
+  QPainter painter(&image);
+  run(list, painter, clip, &image);
+}
+
+}  // namespace kolvera

@@ -1,0 +1,23 @@
+#pragma once
+// Paints a display list. Pure replay: every position, size and text block was fixed when the list was
+// built. Items whose extent misses `clip` are skipped and long lines are cut to it, which changes
+// nothing on screen. Lines keep the original canvas's look: whole-pixel widths, flat ends, dash
+// lengths in pixels.
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+#include "view/display_list.h"
+
+namespace kolvera {
+
+// Onto a raster image (its device pixel ratio respected): the fast way, used by the canvas widget and
+// the benchmarks. `clip` is in the image's device-independent pixels.
+void replay(const DisplayList& list, QImage& image, const QRectF& clip);
+// Onto any painter, in its current coordinates.
+void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
+
+// The pixel width the canvas draws a line of width w with: at least 1, halves up (0.3 → 1, 2.5 → 3).
+int stroke_pixels(double w);
+
+}  // namespace kolvera

@@ -1,0 +1,109 @@
+#pragma once
+// Text blocks as the drawing canvas lays them out: lines break at line feeds and, with a wrap width,
+// at the last blank that keeps a line within it (a word longer than the width is cut between
+// characters); the block's width is its widest line, its height the number of lines times the font's
+// line spacing; lines are left-aligned within the block; the anchor places the whole block. Canvas
+// pixels throughout. Needs a QGuiApplication (font metrics).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStaticText>
+
+#include "view/display_list.h"
+
+namespace kolvera {
+
+struct TextLayout {
+  QFont font;
+  std::vector<QStaticText> lines;
+  double width = 0;        // widest line
+  double line_height = 0;  // ascent + descent
+  double height() const { return line_height * static_cast<double>(lines.size()); }
+
+  // The block painted once in one colour and reused while the colour and the pixel ratio stay
+  // (replay.cpp); `image_bytes` is the layouter's running total of such images.
+  mutable QImage image;
+  mutable std::uint32_t image_rgb = 0;
+  mutable qreal image_dpr = 0;
+  std::shared_ptr<std::size_t> image_bytes;
+};
+
+// Pixel size of a canvas font size: points at 96 dots per inch rounded to whole pixels; a negative size
+// is pixels already.
+int font_pixel_size(int size);
+
+// The font the canvas draws a FontSpec with: "Segoe UI" where it exists, else stand-ins, with the emoji
+// and symbol fonts behind it for glyphs such as 🔒 ⊕ 💬.
+QFont canvas_font(const FontSpec& spec);
+const QStringList& canvas_families();
+
+// How many characters a text counts as when its width is bounded at 1.5 em per character: its code
+// points, a tab as four (a tab stop may be that far).
+std::size_t width_chars(std::string_view text);
+
+// Top-left corner of a block of w × h pixels placed at `at` by its anchor.
+Pt anchor_origin(Pt at, Anchor anchor, double w, double h);
+
+struct Box {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool intersects(const Box& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+// The block of a laid-out text item, or none when it has no layout.
+std::optional<Box> text_box(const TextItem& t);
+
+// Lays out texts and keeps the results across frames, so an unchanged text is measured once.
+class TextLayouter {
+ public:
+  std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap);
+  const QFontMetricsF& metrics(const FontSpec& font);
+  void clear() { cache_.clear(); }
+  std::size_t size() const { return cache_.size(); }
+
+ private:
+  struct Key {
+    std::string text;
+    FontSpec font;
+    double wrap;
+  };
+  struct KeyView {
+    std::string_view text;
+    FontSpec font;
+    double wrap;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const KeyView& k) const;
+    std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.font, k.wrap}); }
+  };
+  struct Eq {
+    using is_transparent = void;
+    static KeyView view(const Key& k) { return {k.text, k.font, k.wrap}; }
+    static KeyView view(const KeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const KeyView x = view(a), y = view(b);
+      return x.text == y.text && x.font == y.font && x.wrap == y.wrap;
+    }
+  };
+  struct Fonts {
+    FontSpec spec;
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  const Fonts& fonts(const FontSpec& spec);
+  std::shared_ptr<const TextLayout> lookup(std::string_view text, const FontSpec& font, double wrap);
+
+  std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash, Eq> cache_;
+  std::shared_ptr<std::size_t> image_bytes_ = std::make_shared<std::size_t>(0);
+  std::vector<std::unique_ptr<Fonts>> fonts_;
+};
+
+}  // namespace kolvera

@@ -1,0 +1,115 @@
+// The overview map: transform, content, visible-area frame, the pan a press gives, placement.
+#include <gtest/gtest.h>
+
+#include "view_fixture.h"
+
+namespace kolvera {
+namespace {
+
+using test::ViewFixture;
+
+std::vector<std::string> dump_lines(const DisplayList& l) {
+  std::vector<std::string> v;
+  for (const auto& i : l.items()) v.push_back(dump_item(i));
+  return v;
+}
+
+TEST(Minimap, TransformOfOneCard) {
+  ViewFixture f;
+  f.doc.add_node(0, 0);  // 220 × 60
+  const auto t = minimap_transform(f.doc, f.geo);
+  ASSERT_TRUE(t);
+  EXPECT_DOUBLE_EQ(t->sc, 166.0 / 220.0);
+  EXPECT_DOUBLE_EQ(t->mx(0), 8);
+  EXPECT_DOUBLE_EQ(t->my(0), 8);
+  const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_EQ(dump_lines(*m.content),
+            std::vector<std::string>{"rect 8,8 174,53.27 fill=#1e3a5f outline=#4fa3f7 w=1"});
+  EXPECT_EQ(m.content->background.text(), "#0a1020");
+  const std::vector<std::string> overlay = {"rect 8,8 611.64,460.73 fill=none outline=#facc15 w=1 dash=3,2",
+                                            "text 4,4 nw font=7 fill=#374151 \"Übersicht\""};
+  EXPECT_EQ(dump_lines(m.overlay), overlay);
+}
+
+TEST(Minimap, PressCentresTheWorldPointUnderIt) {
+  ViewFixture f;
+  f.doc.add_node(0, 0);
+  const auto v = minimap_click(f.doc, f.geo, ViewState{1.0, 0, 0}, 50, 30, 800, 600);
+  ASSERT_TRUE(v);
+  EXPECT_NEAR(v->pan_x, 344.3373, 1e-3);
+  EXPECT_NEAR(v->pan_y, 270.8434, 1e-3);
+  EXPECT_EQ(v->zoom, 1.0);
+  // The world point now lies at the canvas centre.
+  const auto t = *minimap_transform(f.doc, f.geo);
+  EXPECT_NEAR(cx(*v, t.world_x(50)), 400, 1e-9);
+  EXPECT_NEAR(cy(*v, t.world_y(30)), 300, 1e-9);
+  // A canvas reported as 0 × 0 counts as 1 × 1; the zoom stays.
+  const auto w = minimap_pan(t, 8, 8, 0, 0, ViewState{2.0, 5, 5});
+  EXPECT_DOUBLE_EQ(w.pan_x, 0.5);
+  EXPECT_DOUBLE_EQ(w.zoom, 2.0);
+}
+
+TEST(Minimap, EmptyProject) {
+  ViewFixture f;
+  f.doc.add_textbox(0, 0, "only notes");  // notes, pictures and cables do not count
+  EXPECT_FALSE(minimap_transform(f.doc, f.geo));
+  EXPECT_FALSE(minimap_click(f.doc, f.geo, ViewState{}, 50, 30, 800, 600));
+  const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_EQ(m.content->size(), 0u);
+  EXPECT_EQ(dump_lines(m.overlay),
+            std::vector<std::string>{"text 91,56 center font=8 fill=#374151 \"(leer)\""});
+}
+
+TEST(Minimap, ContentInOrderWithItsColours) {
+  ViewFixture f;
+  Zone& z = f.doc.add_zone(-1000, -1000);
+  z.w = Num(4000), z.h = Num(4000), z.color = "#f59e0b";
+  const auto a = f.doc.add_node(0, 0).id;
+  const auto b = f.doc.add_node(1000, 0).id;
+  f.doc.nodes.find(b)->border_color = "#e94560";
+  f.doc.add_connection(a, b).cable_type = "LWL Singlemode";
+  f.doc.add_connection(a, 99);  // its destination is gone
+  f.st.selected_node = b;
+  f.st.theme = LIGHT_THEME;
+  const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  const std::vector<std::string> want = {
+      "rect 8,8 104,104 fill=none outline=#f59e0b w=1",  // sc = 96 / 4000
+      "line 34.64,32.72 58.64,32.72 fill=#52b788 w=1",
+      "rect 32,32 37.28,34 fill=#eff6ff outline=#2563eb w=1",  // 1.44 high: kept at 2
+      "rect 56,32 61.28,34 fill=#1d4ed8 outline=#e94560 w=1",  // the selected device
+  };
+  EXPECT_EQ(dump_lines(*m.content), want);
+}
+
+TEST(Minimap, ContentIsSharedUntilTheModelChanges) {
+  ViewFixture f;
+  f.doc.add_node(0, 0);
+  const MinimapFrame a = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  f.st.view.pan_x = 100;  // only the frame moves
+  const MinimapFrame b = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_EQ(a.content, b.content);
+  EXPECT_EQ(a.generation, b.generation);
+  f.doc.nodes.begin()->x = Num(50);
+  f.doc.touch();
+  const MinimapFrame c = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_NE(c.generation, b.generation);
+  f.st.selected_node = 1;
+  EXPECT_NE(build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600).generation, c.generation);
+}
+
+TEST(Minimap, Placement) {
+  const MinimapPlacement shown = place_minimap(1000, 700, true);
+  EXPECT_TRUE(shown.placed && shown.map_shown);
+  EXPECT_EQ(std::tie(shown.map_x, shown.map_y, shown.button_x, shown.button_y),
+            std::make_tuple(812, 582, 812, 564));
+  const MinimapPlacement hidden = place_minimap(1000, 700, false);
+  EXPECT_TRUE(hidden.placed);
+  EXPECT_FALSE(hidden.map_shown);
+  EXPECT_EQ(std::tie(hidden.button_x, hidden.button_y), std::make_tuple(970, 564));
+  EXPECT_FALSE(place_minimap(9, 700, true).placed);
+  EXPECT_STREQ(minimap_toggle_text(true), "⊟");
+  EXPECT_STREQ(minimap_toggle_text(false), "⊞");
+}
+
+}  // namespace
+}  // namespace kolvera

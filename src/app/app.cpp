@@ -129,6 +129,12 @@ void App::register_commands() {
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
+  commands_.add("toggle_curved", [this] {
+    state_.curved_routing = !state_.curved_routing;
+    search_bar_->set_curved(state_.curved_routing);
+    status(T(state_.curved_routing ? "status_curves_on" : "status_curves_off"));
+    redraw();
+  });
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);

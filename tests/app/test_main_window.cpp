@@ -461,3 +461,13 @@ TEST(MainWindow, LanguageSwitchAsksAboutUnsavedChangesBeforeTheRestart) {
     }
   }
 }
+
+TEST(MainWindow, CurveToggleSwitchesTheCablesAndSaysSo) {
+  App app;
+  app.run("toggle_curved");
+  EXPECT_TRUE(app.state().curved_routing);
+  EXPECT_EQ(app.status_text(), "Verbindungen: geschwungene Kurven");
+  app.run("toggle_curved");
+  EXPECT_FALSE(app.state().curved_routing);
+  EXPECT_EQ(app.status_text(), "Verbindungen: orthogonale Linien");
+}

@@ -117,7 +117,8 @@ Result<Document> load_data(JsonElement data) {
   Document doc;
   doc.changelog = Json::array();
   JsonObject obj(data);
-  // Python-style dicts keep the last of repeated keys; simdjson keeps all, so look members up by scanning.
+  // A repeated key counts with its last value, as files written by earlier versions expect; simdjson keeps
+  // every occurrence, so members are looked up by scanning.
   auto member = [&](std::string_view key) -> std::optional<JsonElement> {
     std::optional<JsonElement> found;
     for (auto f : obj)

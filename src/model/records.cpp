@@ -68,6 +68,7 @@ class OrderTracker {
   // A stored object that stopped early lacks members: its order says which it has.
   void finish() {
     if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order.assign(defaults_, defaults_ + pos_);
+    if (in_default_ && pos_ == 0) rest_.stored_empty = true;
   }
 
  private:
@@ -149,7 +150,7 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
     if (k == "ziel") return &e.ziel;
     return nullptr;
   };
-  if (e.rest.order.empty()) {
+  if (e.rest.order.empty() && !e.rest.stored_empty) {
     for (auto k : {"patchfeld", "port", "richtung", "ziel"}) w.member(k, *known(k));
     for (auto it = e.rest.extra.begin(); it != e.rest.extra.end(); ++it) w.member(it.key(), it.value());
   } else {
@@ -162,8 +163,7 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
     }
     // A row stored without some of the four keeps lacking them, unless a value was set since.
     for (auto k : {"patchfeld", "port", "richtung", "ziel"}) {
-      if (!known(k)->empty() && std::find(e.rest.order.begin(), e.rest.order.end(), k) == e.rest.order.end())
-        w.member(k, *known(k));
+      if (!known(k)->empty() && e.rest.lacks(k)) w.member(k, *known(k));
     }
   }
   w.end_object();

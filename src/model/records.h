@@ -1,5 +1,6 @@
 #pragma once
 // The records of a project and their JSON records. Coordinates and sizes are world units.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,17 @@ namespace kolvera {
 // Members of a stored object beyond the ones a record knows, kept so they pass through unchanged,
 // together with the order in which the object held all its members.
 struct PassThrough {
-  std::vector<std::string> order;  // empty: the record's default member order
+  std::vector<std::string> order;  // empty: the record's default member order (unless stored_empty)
   Json extra = Json::object();
+  // The stored object had no members at all ("{}"): none of the known members is present.
+  bool stored_empty = false;
   bool operator==(const PassThrough&) const = default;
+
+  // Whether the stored object lacked a known member (an object built in code has them all).
+  bool lacks(std::string_view key) const {
+    if (stored_empty) return true;
+    return !order.empty() && std::find(order.begin(), order.end(), key) == order.end();
+  }
 };
 
 // The customer data of the whole project.

@@ -12,9 +12,9 @@ namespace kolvera {
 // joined with two blanks.
 std::string cable_caption(const Connection& conn);
 
-// The curve the original canvas draws through `points` when asked to smooth a line: a quadratic
-// B-spline approximated by cubic pieces, `steps` points per piece, from the first point to the last
-// (closed when they coincide). Fewer than three points come back unchanged.
+// The smoothed line through `points`: a quadratic B-spline through the middles of the segments,
+// approximated by cubic pieces of `steps` points each, from the first point to the last (closed when
+// they coincide). Fewer than three points come back unchanged.
 std::vector<Pt> smooth_points(const std::vector<Pt>& points, int steps);
 
 // Paints one cable of the document (`index` is its position in Document::connections). `dimmed` holds,

@@ -35,6 +35,7 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   toggle_->setCursor(Qt::PointingHandCursor);
   toggle_->setAutoRaise(true);
   toggle_->setFocusPolicy(Qt::NoFocus);
+  toggle_->setAttribute(Qt::WA_NoMousePropagation);  // a right press on it is no canvas press
   QFont f = canvas_font({9, false, false});
   toggle_->setFont(f);
   toggle_->setStyleSheet(

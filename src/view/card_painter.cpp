@@ -21,10 +21,7 @@ Stroke line_of(Color c, double w) {
   return Stroke{c, w};
 }
 
-bool richtung_missing(const PatchEntry& e) {
-  return e.richtung.empty() && !e.rest.order.empty() &&
-         std::find(e.rest.order.begin(), e.rest.order.end(), "richtung") == e.rest.order.end();
-}
+bool richtung_missing(const PatchEntry& e) { return e.richtung.empty() && e.rest.lacks("richtung"); }
 
 void draw_patch_section(PaintContext& c, const Node& node, double x1, double x2, double cy_cur, int fsp) {
   const double z = c.z();

@@ -36,6 +36,9 @@ MinimapWidget::MinimapWidget(QWidget* parent) : QWidget(parent) {
   setFixedSize(MM_W, MM_H);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The map answers its own presses and drags; nothing done over it (a release, another button, the
+  // wheel) may reach the canvas below as if it happened there.
+  setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void MinimapWidget::set_frame(std::shared_ptr<const MinimapFrame> frame) {

@@ -1,8 +1,14 @@
 #pragma once
-// The cable route written the plain way: every card size computed from its record on every use, every
-// segment tested against every device. The indexed router must give the very same point lists.
+// The cable route and the port cache written the plain way: every card size computed from its record on
+// every use, every segment tested against every device. The indexed versions must give the very same
+// points.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "geometry/card_size.h"
 #include "geometry/end_ports.h"
@@ -11,6 +17,67 @@
 #include "model/document.h"
 
 namespace kolvera::naive {
+
+// The port cache written the plain way: side groups in order of first use, each sorted by (partner
+// coordinate, cable id), the ends spread over 0.12 … 0.88 of the side; a later store replaces an earlier.
+using PlainPortCache = std::map<std::pair<std::int64_t, std::int64_t>, WorldPoint>;
+
+inline PlainPortCache build_port_cache(const Document& doc) {
+  struct Group {
+    std::int64_t node_id;
+    std::string side;
+    std::vector<std::pair<double, std::int64_t>> pairs;
+  };
+  std::vector<Group> groups;
+  auto group = [&](std::int64_t id, const std::string& side) -> Group& {
+    for (auto& g : groups)
+      if (g.node_id == id && g.side == side) return g;
+    groups.push_back({id, side, {}});
+    return groups.back();
+  };
+  for (const auto& c : doc.connections) {
+    const std::pair<std::int64_t, std::int64_t> ends[] = {{c.src_id, c.dst_id}, {c.dst_id, c.src_id}};
+    for (const auto& [own_id, partner_id] : ends) {
+      const Node* own = doc.nodes.find(own_id);
+      const Node* partner = doc.nodes.find(partner_id);
+      if (!own || !partner) continue;
+      const double ocx = own->x.value() + node_width(*own) / 2.0,
+                   ocy = own->y.value() + node_height(*own) / 2.0;
+      const double pcx = partner->x.value() + node_width(*partner) / 2.0;
+      const double pcy = partner->y.value() + node_height(*partner) / 2.0;
+      const double rel_x = pcx - ocx, rel_y = pcy - ocy;
+      std::string side;
+      if (std::abs(rel_x) <= 10)
+        side = rel_y >= 0 ? "bottom" : "top";
+      else if (std::abs(rel_y) <= 10)
+        side = rel_x >= 0 ? "right" : "left";
+      else if (std::abs(rel_y) >= std::abs(rel_x))
+        side = rel_y >= 0 ? "bottom" : "top";
+      else
+        side = rel_x >= 0 ? "right" : "left";
+      const double key = (side == "top" || side == "bottom") ? pcx : pcy;
+      group(own_id, side).pairs.push_back({key, c.id});
+    }
+  }
+  PlainPortCache out;
+  for (auto& g : groups) {
+    const Node* n = doc.nodes.find(g.node_id);
+    if (!n) continue;
+    const double x = n->x.value(), y = n->y.value(), w = node_width(*n), h = node_height(*n);
+    std::stable_sort(g.pairs.begin(), g.pairs.end());
+    const std::size_t count = g.pairs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const double t = count == 1 ? 0.5 : 0.12 + (1.0 - 2 * 0.12) * static_cast<double>(i) / (count - 1.0);
+      WorldPoint p;
+      if (g.side == "top") p = {x + w * t, y};
+      if (g.side == "bottom") p = {x + w * t, y + h};
+      if (g.side == "right") p = {x + w, y + h * t};
+      if (g.side == "left") p = {x, y + h * t};
+      out[{g.node_id, g.pairs[i].second}] = p;
+    }
+  }
+  return out;
+}
 
 inline bool seg_hits(double ax, double ay, double bx, double by, const Node& n) {
   const double nx1 = n.x.value() - 15, ny1 = n.y.value() - 15;

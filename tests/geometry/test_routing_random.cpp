@@ -153,6 +153,27 @@ TEST(RoutingRandom, IndexedRoutesEqualThePlainRule) {
   EXPECT_GT(tally.bent - tally.shifted - tally.detours, tally.routes / 20);
 }
 
+TEST(RoutingRandom, PortCacheEqualsThePlainBuild) {
+  const Shape shapes[] = {{30, 60, 800, false}, {120, 240, 2500, false}, {80, 160, 1500, true}};
+  for (const auto& shape : shapes)
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(shape.nodes) + " devices");
+      const Document doc = generate(seed, shape);
+      const PortCache pc = PortCache::build(doc);
+      const naive::PlainPortCache want = naive::build_port_cache(doc);
+      EXPECT_EQ(pc.size(), want.size());
+      for (const auto& c : doc.connections)
+        for (const std::int64_t node_id : {c.src_id, c.dst_id}) {
+          const auto got = pc.find(node_id, c.id);
+          const auto it = want.find({node_id, c.id});
+          ASSERT_EQ(got.has_value(), it != want.end()) << "cable " << c.id << " at device " << node_id;
+          if (got) {
+            EXPECT_EQ((WorldPoint{got->x.value(), got->y.value()}), it->second) << "cable " << c.id;
+          }
+        }
+    }
+}
+
 // The cable hit test written the plain way, on the plain routes.
 const Connection* naive_conn_at(const Document& doc, const PortCache& cache, double wx, double wy) {
   for (const auto& c : doc.connections) {

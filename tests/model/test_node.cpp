@@ -260,3 +260,23 @@ TEST(Node, WriteAndReadBackGivesAnEqualDevice) {
 
 }  // namespace
 }  // namespace kolvera
+
+namespace kolvera {
+
+TEST(Node, AnEmptyPatchRowStaysEmptyAndLacksItsDirection) {
+  using namespace testing_io;
+  auto n = read_record<Node>(
+      R"({"id": 1, "x": 0, "y": 0, "name": "P", "patch_entries": [{}, {"port": "1"}, {"patchfeld": "A", "port": "2", "richtung": "abgehend", "ziel": "Z"}]})");
+  ASSERT_TRUE(n) << n.error();
+  ASSERT_EQ(n->patch_entries.size(), 3u);
+  EXPECT_TRUE(n->patch_entries[0].rest.lacks("richtung"));
+  EXPECT_TRUE(n->patch_entries[1].rest.lacks("richtung"));
+  EXPECT_FALSE(n->patch_entries[2].rest.lacks("richtung"));
+  const std::string out = compact(*n);
+  EXPECT_NE(out.find(R"("patch_entries": [{}, {"port": "1"}, {"patchfeld": "A")"), std::string::npos) << out;
+  // A value set later is written, so an edit is never lost.
+  n->patch_entries[0].ziel = "neu";
+  EXPECT_NE(compact(*n).find(R"("patch_entries": [{"ziel": "neu"}, )"), std::string::npos) << compact(*n);
+}
+
+}  // namespace kolvera

@@ -151,6 +151,12 @@ TEST(CablePainter, CurvedMode) {
   EXPECT_EQ(ViewFixture::kinds(f.cable(f.c)), "polyline text");  // four points: one smoothed line
   const auto items = f.cable(f.c);
   EXPECT_EQ(items[0], "polyline 220,30 410,30 410,130 600,130 fill=#f4a261 w=2 smooth=20");
+  // What is drawn: 20 points for each of the two pieces after the first point, through the middle of
+  // the middle segment, ending on the last point.
+  const auto& curve = std::get<PolylineItem>(f.out.items()[0].item);
+  ASSERT_EQ(curve.path.size(), 41u);
+  EXPECT_EQ(curve.path[20], (Pt{410, 80}));
+  EXPECT_EQ(curve.path.back(), (Pt{600, 130}));
   // Two points stay one straight line.
   const auto d = f.doc.add_node(5, 200).id;
   const auto straight = f.doc.add_connection(f.a, d).id;
@@ -170,6 +176,10 @@ TEST(CablePainter, SmoothedCurvePassesTheSegmentMiddles) {
   EXPECT_EQ(dump(smooth_points({{0, 0}, {100, 0}, {100, 100}, {200, 100}}, 1)), "0,0 100,50 200,100 ");
   EXPECT_EQ(smooth_points({{0, 0}, {100, 0}, {100, 100}}, 20).size(), 21u);
   EXPECT_EQ(dump(smooth_points({{0, 0}, {5, 5}}, 20)), "0,0 5,5 ");
+  // Closed: starts and ends in the middle of the closing segment, one more piece.
+  EXPECT_EQ(dump(smooth_points({{0, 0}, {100, 0}, {100, 100}, {0, 0}}, 1)), "50,50 50,0 100,50 50,50 ");
+  // Coinciding neighbours: a single straight step to the piece's end instead of `steps` points.
+  EXPECT_EQ(dump(smooth_points({{0, 0}, {0, 0}, {100, 0}, {100, 100}}, 2)), "0,0 50,0 87.49,24.99 100,100 ");
 }
 
 TEST(CablePainter, LeftOutWithoutBothDevicesOrWhenBothAreDimmed) {

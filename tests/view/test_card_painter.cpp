@@ -1,6 +1,10 @@
 // The device card: items and their order in both layouts, dimming, the patch section and its bridges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "geometry/card_size.h"
+
 #include "view_fixture.h"
 
 namespace kolvera {
@@ -84,6 +88,41 @@ TEST(CardPainter, SmallestZoomKeepsIconAndDotSizes) {
   EXPECT_NE(items[0].find(" r=1.2"), std::string::npos) << items[0];
   EXPECT_EQ(ViewFixture::starting(items, "oval"),
             std::vector<std::string>{"oval 22.7,0.3 32.7,10.3 fill=#22c55e outline=none tag=status"});
+}
+
+TEST(CardPainter, IconLayoutWithOnlyANameAndANote) {
+  ViewFixture f;
+  Node& n = f.doc.add_node(0, 0, "N");
+  n.icon_b64 = test::png_b64();
+  n.info = "x";
+  const auto items = f.card(n.id);
+  // The name alone sits in the middle of the 48-pixel icon block; the note follows the block directly,
+  // without the gap of the text layout.
+  EXPECT_EQ(ViewFixture::starting(items, "text 67,"),
+            std::vector<std::string>{"text 67,32 w font=11 bold fill=#e2e8f0 wrap=148 \"N\""});
+  EXPECT_EQ(
+      ViewFixture::starting(items, "line"),
+      (std::vector<std::string>{"line 61,6 61,56 fill=#2d4a6a w=1", "line 8,60 212,60 fill=#1e3352 w=1"}));
+  EXPECT_EQ(ViewFixture::starting(items, "text 110,"),
+            std::vector<std::string>{"text 110,70.5 center font=7 italic fill=#6ee7b7 wrap=206 \"x\""});
+}
+
+TEST(CardPainter, CornerAndStatusDotFollowTheZoom) {
+  struct Case {
+    double z;
+    const char* radius;
+    const char* dot;
+  } cases[] = {{1.0, " r=8", "oval 206,2 218,14 "},
+               {3.0, " r=24", "oval 618,6 654,42 "},
+               {0.5, " r=4", "oval 99,1 109,11 "}};  // the dot keeps its radius of 5
+  for (const auto& c : cases) {
+    ViewFixture f;
+    const auto id = f.doc.add_node(0, 0, "X").id;
+    f.st.view.zoom = c.z;
+    const auto items = f.card(id);
+    EXPECT_NE(items[0].find(c.radius), std::string::npos) << c.z << ": " << items[0];
+    EXPECT_EQ(ViewFixture::starting(items, c.dot).size(), 1u) << c.z;
+  }
 }
 
 TEST(CardPainter, DimmingAndSelection) {
@@ -258,6 +297,50 @@ TEST(PatchSection, LegacyBridgeRowsKeepTheirIndex) {
     ok = ok || s.find("\"ok\"") != std::string::npos;
   }
   EXPECT_TRUE(ok);
+}
+
+TEST(PatchSection, OnlyLegacyRowsLeaveTheSeparator) {
+  ViewFixture f;
+  Node& n = f.doc.add_node(0, 0, "P");
+  PatchEntry legacy = row("", "", "", "");
+  legacy.rest.extra["type"] = "bruecke";
+  n.patch_entries = {legacy};
+  n.patch_bridges = {PatchBridge{"Brücke", 0, 0, {}}};
+  const auto items = f.card(n.id);
+  EXPECT_EQ(ViewFixture::kinds(items), "rrect text oval line");
+  EXPECT_EQ(items.back(), "line 8,31 " + dump_num(f.geo.card(n.id)->w - 8) + ",31 fill=#2d4a6a w=1");
+}
+
+TEST(PatchSection, BracketsShareOneSpine) {
+  ViewFixture f;
+  Node& n = f.doc.add_node(0, 0, "P");
+  n.patch_entries = {row("1", "1", "ankommend", ""), row("1", "2", "ankommend", ""),
+                     row("1", "3", "ankommend", ""), row("1", "4", "ankommend", "")};
+  n.patch_bridges = {PatchBridge{"A", 0, 3, {}}, PatchBridge{"B", 1, 2, {}}, PatchBridge{"C", 2, 2, {}}};
+  const auto items = f.card(n.id);
+  const int w = f.geo.card(n.id)->w;
+  const int stub = std::max(8, static_cast<int>(bridge_margin(n) * 0.35));
+  const std::string x = dump_num(w - 4), sx = dump_num(w - 4 - stub), lx = dump_num(w - 6 - stub);
+  // Rows at 41.5, 54.5, 67.5 and 80.5; each bracket's label at its own middle.
+  const std::vector<std::string> want = {
+      "line " + x + ",41.5 " + x + ",80.5 fill=#f4a261 w=2",
+      "line " + sx + ",41.5 " + x + ",41.5 fill=#f4a261 w=1",
+      "line " + sx + ",80.5 " + x + ",80.5 fill=#f4a261 w=1",
+      "text " + lx + ",61 e font=5 bold fill=#f4a261 \"A\"",
+      "line " + x + ",54.5 " + x + ",67.5 fill=#f4a261 w=2",
+      "line " + sx + ",54.5 " + x + ",54.5 fill=#f4a261 w=1",
+      "line " + sx + ",67.5 " + x + ",67.5 fill=#f4a261 w=1",
+      "text " + lx + ",61 e font=5 bold fill=#f4a261 \"B\"",
+      "line " + x + ",67.5 " + x + ",67.5 fill=#f4a261 w=2",  // one row: a spine of no length
+      "line " + sx + ",67.5 " + x + ",67.5 fill=#f4a261 w=1",
+      "line " + sx + ",67.5 " + x + ",67.5 fill=#f4a261 w=1",
+      "text " + lx + ",67.5 e font=5 bold fill=#f4a261 \"C\"",
+  };
+  ASSERT_GE(items.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(items.end() - static_cast<std::ptrdiff_t>(want.size()), items.end()),
+            want);
+  // Every row is marked, also the one that two brackets share.
+  EXPECT_EQ(ViewFixture::starting(items, "rect 2,").size(), 4u);
 }
 
 TEST(PatchSection, BridgesWithoutRowsDrawNothing) {

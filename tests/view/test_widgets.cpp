@@ -88,6 +88,28 @@ TEST(CanvasWidget, OverviewSitsInTheLowerRightCorner) {
             (std::vector<std::string>{"map 50,30", "map 60,35"}));
 }
 
+TEST(CanvasWidget, EventsOnTheOverviewStayThere) {
+  // The map and its button have their own bindings: a release, another button or the wheel over them
+  // is no canvas event.
+  CanvasWidget canvas;
+  Recorder r;
+  canvas.set_input(&r);
+  canvas.resize(800, 600);
+  canvas.show();
+  r.log.clear();
+  MinimapWidget* map = canvas.minimap();
+  QTest::mousePress(map, Qt::LeftButton, {}, QPoint(50, 30));
+  QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(50, 30));
+  QTest::mousePress(map, Qt::RightButton, {}, QPoint(20, 20));
+  QTest::mouseRelease(map, Qt::RightButton, {}, QPoint(20, 20));
+  QWheelEvent wheel(QPointF(5, 6), map->mapToGlobal(QPointF(5, 6)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(map, &wheel);
+  QTest::mousePress(canvas.minimap_toggle(), Qt::RightButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(canvas.minimap_toggle(), Qt::RightButton, {}, QPoint(3, 3));
+  EXPECT_EQ(r.log, std::vector<std::string>{"map 50,30"});
+}
+
 TEST(CanvasWidget, ShowsTheFrame) {
   test::ViewFixture f;
   f.doc.add_node(20, 20);

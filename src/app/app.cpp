@@ -318,9 +318,9 @@ void App::CanvasEvents::on_minimap_press(double px, double py) {
 }
 
 void App::CanvasEvents::on_minimap_toggle() {
+  // The frame always carries the overview map, so showing or hiding it repaints nothing else.
   app_.state_.minimap_visible = !app_.state_.minimap_visible;
   app_.canvas_->set_minimap_visible(app_.state_.minimap_visible);
-  app_.redraw();
 }
 
 void App::not_available(std::string_view op) {

@@ -22,6 +22,10 @@
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "view/canvas_widget.h"
+#include "view/minimap_widget.h"
+
+#include <QToolButton>
 
 using namespace kolvera;
 
@@ -470,4 +474,20 @@ TEST(MainWindow, CurveToggleSwitchesTheCablesAndSaysSo) {
   app.run("toggle_curved");
   EXPECT_FALSE(app.state().curved_routing);
   EXPECT_EQ(app.status_text(), "Verbindungen: orthogonale Linien");
+}
+
+TEST(MainWindow, OverviewMapToggleShowsAndHidesTheMap) {
+  App app;
+  app.resize(1400, 800);
+  app.show();
+  QApplication::processEvents();
+  EXPECT_EQ(app.canvas()->minimap_toggle()->text(), QString::fromUtf8("⊟"));
+  app.canvas()->minimap_toggle()->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(app.state().minimap_visible);
+  EXPECT_EQ(app.canvas()->minimap_toggle()->text(), QString::fromUtf8("⊞"));
+  EXPECT_FALSE(app.canvas()->minimap()->isVisible());
+  app.canvas()->minimap_toggle()->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(app.canvas()->minimap()->isVisible());
 }

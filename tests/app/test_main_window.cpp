@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/app.h"
 #include "dialogs/window_geometry.h"
@@ -24,8 +25,6 @@
 #include "common/theme.h"
 #include "view/canvas_widget.h"
 #include "view/minimap_widget.h"
-
-#include <QToolButton>
 
 using namespace kolvera;
 

@@ -80,14 +80,26 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
     for (const auto& e : ends) grouped[fill[e.group]++] = e;
     ends = std::move(grouped);
   }
-  for (std::size_t g = 0; g < n_groups; ++g)
-    if (start[g + 1] - start[g] > 1)
-      std::stable_sort(ends.begin() + static_cast<std::ptrdiff_t>(start[g]),
-                       ends.begin() + static_cast<std::ptrdiff_t>(start[g + 1]),
-                       [](const End& a, const End& b) {
-                         if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
-                         return a.conn_id < b.conn_id;
-                       });
+  const auto before = [](const End& a, const End& b) {
+    if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
+    return a.conn_id < b.conn_id;
+  };
+  for (std::size_t g = 0; g < n_groups; ++g) {
+    const std::size_t lo = start[g], hi = start[g + 1];
+    if (hi - lo <= 1) continue;
+    if (hi - lo > 16) {
+      std::stable_sort(ends.begin() + static_cast<std::ptrdiff_t>(lo),
+                       ends.begin() + static_cast<std::ptrdiff_t>(hi), before);
+      continue;
+    }
+    // Most groups hold a few ends: a stable insertion sort, without the buffer stable_sort takes.
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      const End e = ends[i];
+      std::size_t j = i;
+      for (; j > lo && before(e, ends[j - 1]); --j) ends[j] = ends[j - 1];
+      ends[j] = e;
+    }
+  }
 
   for (std::size_t first = 0; first < ends.size();) {
     std::size_t last = first;

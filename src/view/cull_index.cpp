@@ -55,12 +55,13 @@ void CullIndex::update(const Document& doc, const Geometry& geo, double zoom) {
     k.icon = !n.icon_b64.empty();
   }
 
-  const auto& boxes = geo.cards().boxes;
+  const CardBoxes& cards = geo.cards();
+  const auto& boxes = cards.boxes;
   cables_.assign(doc.connections.size(), Cable{});
   constexpr double shift = 3 * ROUTE_OFFSET + ROUTE_MARGIN;
   for (std::size_t i = 0; i < doc.connections.size(); ++i) {
     const Connection& conn = doc.connections.at_index(i);
-    const std::size_t si = record_index(doc.nodes, conn.src_id), di = record_index(doc.nodes, conn.dst_id);
+    const std::size_t si = cards.index_of(doc, conn.src_id), di = cards.index_of(doc, conn.dst_id);
     Cable& k = cables_[i];
     k.si = si, k.di = di;
     if (si == NO_INDEX || di == NO_INDEX) continue;

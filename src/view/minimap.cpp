@@ -42,11 +42,16 @@ std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geom
                        Color::none(),
                        Stroke{Color::parse_or(z.color, ZONE_PREVIEW), 1}});
   }
-  const auto& boxes = geo.cards().boxes;
+  const CardBoxes& cards = geo.cards();
+  const auto& boxes = cards.boxes;
+  // Cables come in a few types: each type's colour is parsed once.
+  const CableType* last_type = nullptr;
+  Color colour = ORANGE;
   for (const auto& conn : doc.connections) {
-    const std::size_t si = record_index(doc.nodes, conn.src_id), di = record_index(doc.nodes, conn.dst_id);
+    const std::size_t si = cards.index_of(doc, conn.src_id), di = cards.index_of(doc, conn.dst_id);
     if (si == NO_INDEX || di == NO_INDEX) continue;
-    const Color colour = Color::parse_or(cable_style(conn.cable_type).color, ORANGE);
+    const CableType& type = cable_style(conn.cable_type);
+    if (&type != last_type) colour = Color::parse_or(type.color, ORANGE), last_type = &type;
     list->add(LineItem{{t.mx(boxes[si].centre_x()), t.my(boxes[si].centre_y())},
                        {t.mx(boxes[di].centre_x()), t.my(boxes[di].centre_y())},
                        Stroke{colour, 1}});

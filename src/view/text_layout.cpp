@@ -101,8 +101,16 @@ QFont canvas_font(const FontSpec& spec) {
 }
 
 std::size_t width_chars(std::string_view text) {
+  // The culling counts every text of the model on each change: ASCII bytes are counted without
+  // decoding.
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      n += b == '\t' ? 4 : 1;
+      continue;
+    }
     const char32_t c = next_cp(text, i);
     n += c == U'\t' ? 4 : 1;
   }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/autosave_dialog.h"
+#include "app/chrome_style.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
@@ -34,7 +35,6 @@
 
 namespace kolvera {
 
-static QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 App::App(Ports ports, QWidget* parent)
     : QMainWindow(parent),
@@ -45,7 +45,7 @@ App::App(Ports ports, QWidget* parent)
       restarter_(ports.restarter ? ports.restarter : &process_restarter_),
       settings_(settings_dir()) {
   setObjectName("App");
-  setWindowTitle(qs(T("app_title")));
+  setWindowTitle(qstr(T("app_title")));
 
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect sr = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
@@ -54,7 +54,7 @@ App::App(Ports ports, QWidget* parent)
   move(sr.x() + g.x, sr.y() + g.y);
   setMinimumSize(MAIN_MIN_W, MAIN_MIN_H);
 
-  const QString icon = qs(app_dir()) + "/logo.ico";
+  const QString icon = qstr(app_dir()) + "/logo.ico";
   if (QFileInfo(icon).isFile()) {
     QIcon qi(icon);
     if (!qi.isNull()) {
@@ -114,7 +114,7 @@ void App::apply_chrome_style() {
                     // Every combo box of the program shares one look.
                     "QComboBox { background: #374151; color: white; }"
                     "QComboBox QAbstractItemView { background: #374151; color: white; }")
-                    .arg(qs(BG_COLOR)));
+                    .arg(qstr(BG_COLOR)));
 }
 
 void App::register_commands() {
@@ -173,14 +173,14 @@ void App::register_commands() {
   });
 }
 
-void App::set_window_title(const std::string& title) { setWindowTitle(qs(title)); }
+void App::set_window_title(const std::string& title) { setWindowTitle(qstr(title)); }
 
 void App::rebuild_recent_menu() {
   if (!recent_menu_) return;
   recent_menu_->clear();
   for (const RecentMenuEntry& e : recent_menu_entries(settings_.values().recent_files)) {
     // A menu text takes "&" as a mnemonic and a tab as the start of a shortcut; file names may hold both.
-    QAction* a = recent_menu_->addAction(qs(strip_controls(e.label)).replace('&', "&&"));
+    QAction* a = recent_menu_->addAction(qstr(strip_controls(e.label)).replace('&', "&&"));
     a->setEnabled(e.enabled);
     if (!e.enabled) continue;
     const std::string path = e.path;
@@ -231,7 +231,7 @@ void App::toggle_theme_command() {
   ThemeSwitch sw = toggle_theme(settings_);
   state_.theme = sw.colors;
   state_.dark_mode = settings_.values().dark_mode;
-  emit theme_button_text_changed(qs(sw.button_text));
+  emit theme_button_text_changed(qstr(sw.button_text));
   redraw();
 }
 
@@ -341,13 +341,13 @@ void App::run(std::string_view op) {
 
 void App::build_menu() {
   QMenuBar* bar = menuBar();
-  QMenu* menus[3] = {bar->addMenu(qs(T("m_file"))), nullptr, nullptr};
+  QMenu* menus[3] = {bar->addMenu(qstr(T("m_file"))), nullptr, nullptr};
   MenuId current = MenuId::File;
   auto menu_of = [&](MenuId id) -> QMenu* {
     int i = static_cast<int>(id);
     if (!menus[i]) {
       static constexpr std::string_view keys[] = {"m_file", "m_edit", "m_help"};
-      menus[i] = bar->addMenu(qs(T(keys[i])));
+      menus[i] = bar->addMenu(qstr(T(keys[i])));
     }
     return menus[i];
   };
@@ -360,20 +360,20 @@ void App::build_menu() {
       continue;
     }
     if (e.op == "recent") {
-      recent_menu_ = m->addMenu(qs(T(e.key)));
-      QAction* none = recent_menu_->addAction(qs(T("m_recent_none")));
+      recent_menu_ = m->addMenu(qstr(T(e.key)));
+      QAction* none = recent_menu_->addAction(qstr(T("m_recent_none")));
       none->setEnabled(false);
       continue;
     }
-    QString label = qs(T(e.key));
-    if (!e.accelerator.empty()) label += "\t" + qs(e.accelerator);
+    QString label = qstr(T(e.key));
+    if (!e.accelerator.empty()) label += "\t" + qstr(e.accelerator);
     const std::string op(e.op);
     QAction* a = m->addAction(label);
     connect(a, &QAction::triggered, this, [this, op] { run(op); });
   }
   for (const KeyBinding& k : key_bindings()) {
     auto* a = new QAction(this);
-    a->setShortcut(QKeySequence(qs(k.sequence)));
+    a->setShortcut(QKeySequence(qstr(k.sequence)));
     a->setShortcutContext(Qt::WindowShortcut);
     const std::string op(k.op);
     connect(a, &QAction::triggered, this, [this, op] { run(op); });
@@ -409,7 +409,7 @@ void App::build_body() {
 
   body_ = new QWidget(outer);
   body_->setObjectName("body");
-  body_->setStyleSheet(QString("QWidget#body { background: %1; }").arg(qs(BG_COLOR)));
+  body_->setStyleSheet(QString("QWidget#body { background: %1; }").arg(qstr(BG_COLOR)));
   v->addWidget(body_, 1);
   auto* row = new QHBoxLayout(body_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -437,11 +437,11 @@ void App::build_statusbar() {
   f.setPointSize(8);
   status_label_->setFont(f);
   status_label_->setStyleSheet(
-      QString("QLabel#status_line { background: #0a1020; color: %1; padding: 2px 10px; }").arg(qs(MUTED)));
+      QString("QLabel#status_line { background: #0a1020; color: %1; padding: 2px 10px; }").arg(qstr(MUTED)));
   centralWidget()->layout()->addWidget(status_label_);
 }
 
-void App::status(const std::string& msg) { status_label_->setText(qs(msg)); }
+void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
 
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 

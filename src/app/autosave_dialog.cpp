@@ -3,21 +3,20 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include "dialogs/dialog_base.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "dialogs/window_tools.h"
+#include "app/chrome_style.h"
 #include "common/texts.h"
+#include "dialogs/dialog_base.h"
+#include "dialogs/window_tools.h"
 
 namespace kolvera {
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The arrows offer 1 to 60; a larger whole number typed in is taken as typed. Anything that is not a
 // whole number from 1 up cannot be entered, so the timer always gets a valid interval.
@@ -33,7 +32,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   AutosaveDialogResult result{current, false};
   Dialog dlg(parent);
   dlg.setObjectName("autosave_dialog");
-  dlg.setWindowTitle(qs(T("autosave_title")));
+  dlg.setWindowTitle(qstr(T("autosave_title")));
   dlg.setStyleSheet(
       "QDialog#autosave_dialog { background: #1f2937; }"
       "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
@@ -47,13 +46,13 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
 
-  auto* header = new QLabel(qs(T("autosave_header")));
+  auto* header = new QLabel(qstr(T("autosave_header")));
   header->setStyleSheet("color: #4fa3f7; font-size: 11pt; font-weight: bold;");
   header->setAlignment(Qt::AlignHCenter);
   header->setContentsMargins(0, 14, 0, 4);
   v->addWidget(header);
 
-  auto* check = new QCheckBox(qs(T("autosave_enable")));
+  auto* check = new QCheckBox(qstr(T("autosave_enable")));
   check->setChecked(current.enabled);
   check->setCursor(Qt::PointingHandCursor);
   auto* row1 = new QHBoxLayout;
@@ -62,7 +61,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   row1->addStretch(1);
   v->addLayout(row1);
 
-  auto* label = new QLabel(qs(T("autosave_interval")));
+  auto* label = new QLabel(qstr(T("autosave_interval")));
   label->setStyleSheet("color: #9ca3af; font-size: 9pt;");
   auto* spin = new IntervalBox;
   spin->setRange(1, 100000);
@@ -76,7 +75,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   row2->addStretch(1);
   v->addLayout(row2);
 
-  auto* hint = new QLabel(qs(T("autosave_hint")));
+  auto* hint = new QLabel(qstr(T("autosave_hint")));
   hint->setStyleSheet("color: #6b7280; font-size: 7pt;");
   hint->setWordWrap(true);
   hint->setMaximumWidth(280);

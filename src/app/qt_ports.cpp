@@ -3,29 +3,29 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/chrome_style.h"
 #include "dialogs/window_tools.h"
 
 namespace kolvera {
 
-static QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::optional<std::string> QtFileChooser::open_file(const OpenFileRequest& r) {
   const QString path =
-      QFileDialog::getOpenFileName(parent_, qs(r.title), qs(r.start_dir), qs(qt_filter_string(r.filters)));
+      QFileDialog::getOpenFileName(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
 
 std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
-  QFileDialog dlg(parent_, qs(r.title), qs(r.start_dir), qs(qt_filter_string(r.filters)));
+  QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   if (!r.default_extension.empty()) {
-    QString ext = qs(r.default_extension);
+    QString ext = qstr(r.default_extension);
     if (ext.startsWith('.')) ext.remove(0, 1);
     dlg.setDefaultSuffix(ext);
   }
-  if (!r.proposed_name.empty()) dlg.selectFile(qs(r.proposed_name));
+  if (!r.proposed_name.empty()) dlg.selectFile(qstr(r.proposed_name));
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().front().toStdString();
 }
@@ -35,7 +35,7 @@ namespace {
 QMessageBox::StandardButton run_box(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
                                     const std::string& text, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton escape) {
-  QMessageBox box(icon, qs(title), qs(text), buttons, parent);
+  QMessageBox box(icon, qstr(title), qstr(text), buttons, parent);
   box.setTextFormat(Qt::PlainText);
   box.setEscapeButton(escape);
   if (parent) set_icon(&box, parent);

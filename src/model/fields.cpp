@@ -35,6 +35,12 @@ Status optional_text(JsonElement v, std::string_view name, std::optional<std::st
   return st;
 }
 
+Status optional_colour(JsonElement v, std::string_view name, std::optional<std::string>& out) {
+  Status st = optional_text(v, name, out);
+  if (out && out->empty()) out.reset();
+  return st;
+}
+
 Status number(JsonElement v, std::string_view name, Num& out) {
   switch (v.type()) {
     case element_type::INT64: out = Num::integer(v.get_int64().value_unsafe()); return {};

@@ -17,6 +17,8 @@ Status number(JsonElement v, std::string_view name, Num& out);
 Status integer(JsonElement v, std::string_view name, std::int64_t& out);
 // Null gives none; a text is taken; anything else follows the text rule.
 Status optional_text(JsonElement v, std::string_view name, std::optional<std::string>& out);
+// An optional colour of a note or zone: null and the empty text both mean none.
+Status optional_colour(JsonElement v, std::string_view name, std::optional<std::string>& out);
 Status missing(std::string_view name);
 
 }  // namespace kolvera::fields

@@ -159,7 +159,7 @@ bool ProjectSession::open_path(const std::string& path) {
 bool ProjectSession::open_recent(const std::string& path) {
   try {
     if (!hooks_.file_exists(path)) {
-      boxes_.warning("Nicht gefunden", "Datei nicht mehr vorhanden:\n" + path);
+      boxes_.warning(std::string(RECENT_MISSING_TITLE), recent_missing_text(path));
       if (hooks_.forget_recent) hooks_.forget_recent(path);
       return false;
     }

@@ -616,11 +616,7 @@ Status TextBox::read(JsonElement d, std::int64_t& counter, TextBox& t) {
   Status st = read_placed(d, "Notiz", t, [](TextBox& r, std::string_view k, JsonElement v) -> Status {
     if (k == "text") return fields::text(v, k, r.text);
     if (k == "color") return fields::text(v, k, r.color);
-    if (k == "bg_color") {
-      Status s = fields::optional_text(v, k, r.bg_color);
-      if (r.bg_color && r.bg_color->empty()) r.bg_color.reset();
-      return s;
-    }
+    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color);
     return {};
   });
   if (st) ++counter;
@@ -707,11 +703,7 @@ Status Zone::read(JsonElement d, std::int64_t& counter, Zone& z) {
     if (k == "h") return fields::number(v, k, r.h);
     if (k == "label") return fields::text(v, k, r.label);
     if (k == "color") return fields::text(v, k, r.color);
-    if (k == "bg_color") {
-      Status s = fields::optional_text(v, k, r.bg_color);
-      if (r.bg_color && r.bg_color->empty()) r.bg_color.reset();
-      return s;
-    }
+    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color);
     return {};
   });
   if (st) ++counter;

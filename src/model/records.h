@@ -127,6 +127,9 @@ struct Connection {
   std::int64_t src_id = 0, dst_id = 0;
   std::string cable_type = "Kupfer";
   std::string kabel_bezeichnung, meter, info, stecker_a, stecker_b, comment;
+  // The file held the length as a number: it is written back as that number for as long as `meter` is
+  // still its text, so an untouched project keeps its bytes. An edited length is written as text.
+  std::optional<Num> meter_number;
   std::vector<Point> waypoints;
   std::optional<EndPort> src_port, dst_port;  // none: placed automatically
 

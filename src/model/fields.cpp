@@ -67,9 +67,7 @@ Status number(JsonElement v, std::string_view name, Num& out) {
 }
 
 Status integer(JsonElement v, std::string_view name, std::int64_t& out) {
-  // Ids and counters are counted up from these values; beyond 2^53 that could overflow, and no sane
-  // file holds such ids.
-  constexpr std::int64_t limit = std::int64_t{1} << 53;
+  constexpr std::int64_t limit = INTEGER_LIMIT;
   if (v.type() == element_type::INT64) {
     const std::int64_t i = v.get_int64().value_unsafe();
     if (i > limit || i < -limit) return Status::failure("Feld " + quoted(name) + " ist zu groß");

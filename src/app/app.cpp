@@ -133,7 +133,7 @@ void App::register_commands() {
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
-  register_editing_commands(commands_, *editor_);
+  register_editing_commands(commands_, *editor_, this);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);

@@ -244,7 +244,8 @@ void App::toggle_language() {
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   side_panel_->build_kunden_box(doc().project);
   update_info();
-  caches_.document_replaced();
+  // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
+  if (origin != LoadOrigin::snapshot) caches_.document_replaced();
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task

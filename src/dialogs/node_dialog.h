@@ -46,7 +46,7 @@ class NodeDialog : public Dialog {
  public:
   NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports);
 
-  const std::optional<DeviceAnswer>& result() const { return result_; }
+  const std::optional<DeviceAnswer>& answer() const { return result_; }
   const DeviceForm& form() const { return form_; }
 
   // The form's operations, as its buttons call them.

@@ -102,4 +102,11 @@ class NodeDialog : public Dialog {
 // Opens the editor modally and gives its answer, or nothing when it was cancelled or closed.
 std::optional<DeviceAnswer> edit_device(QWidget* parent, DeviceForm form, NodeDialogPorts ports);
 
+// How commands open the device editor: the real one opens NodeDialog, tests answer from a script.
+class DeviceEditorPort {
+ public:
+  virtual ~DeviceEditorPort() = default;
+  virtual std::optional<DeviceAnswer> edit(DeviceForm form) = 0;
+};
+
 }  // namespace kolvera

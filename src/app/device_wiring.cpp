@@ -40,19 +40,16 @@ std::optional<DeviceAnswer> DeviceCommands::edit(DeviceForm form) {
   return edit_device(&app_, std::move(form), dialog_ports());
 }
 
-Point DeviceCommands::new_device_position() {
-  Editor& ed = app_.editor();
-  double w = ed.ui().canvas_width(), h = ed.ui().canvas_height();
+Point new_device_position(const ViewState& v, double w, double h) {
   if (w == 0) w = 700;
   if (h == 0) h = 400;
-  const ViewState& v = app_.state().view;
   return Point{snap(wx(v, w / 2) - NODE_W / 2.0), snap(wy(v, h / 2) - NODE_H / 2.0)};
 }
 
 void DeviceCommands::place_new(const DeviceAnswer& a) {
   Editor& ed = app_.editor();
   ed.push_undo();
-  const Point at = new_device_position();
+  const Point at = new_device_position(app_.state().view, ed.ui().canvas_width(), ed.ui().canvas_height());
   Node& n = ed.doc().add_node(at.x, at.y, a.name);
   apply_answer(n, a);
   ed.doc().touch();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "dialogs/node_dialog.h"
+#include "geometry/coords.h"
 #include "dialogs/qt_color_chooser.h"
 #include "library/templates.h"
 #include "library/ui/template_picker.h"
@@ -19,6 +20,10 @@ namespace kolvera {
 class App;
 class CommandTable;
 class IconLibraryPort;
+
+// A new device's top-left corner (world units): a card of the default size centred on the visible canvas
+// of w × h pixels (700 × 400 when the canvas reports no size), snapped to the grid.
+Point new_device_position(const ViewState& view, double canvas_w, double canvas_h);
 
 class DeviceCommands : private DeviceEditorPort {
  public:
@@ -49,8 +54,6 @@ class DeviceCommands : private DeviceEditorPort {
 
  private:
   std::optional<DeviceAnswer> edit(DeviceForm form) override;
-  // A new device's top-left corner: a card of the default size centred on the visible canvas, snapped.
-  Point new_device_position();
   void place_new(const DeviceAnswer& a);
 
   App& app_;

@@ -89,6 +89,8 @@ App::App(Ports ports, QWidget* parent)
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
   editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
+  devices_ = std::make_unique<DeviceCommands>(*this);
+  devices_->templates().load();
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -140,6 +142,7 @@ void App::register_commands() {
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
   register_editing_commands(commands_, *editor_, this);
+  devices_->register_commands(commands_);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);

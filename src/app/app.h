@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "app/commands.h"
+#include "app/device_wiring.h"
 #include "app/editing_wiring.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
@@ -57,6 +58,10 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   CanvasWidget* canvas() const { return canvas_; }
   // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
   Editor& editor() { return *editor_; }
+  // Adding and editing devices, device templates.
+  DeviceCommands& devices() { return *devices_; }
+  FileChooser& files() { return *files_; }
+  MessageBoxes& boxes() { return *boxes_; }
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
   // The full repaint of the canvas and the overview map from the model and the editor state.
@@ -154,6 +159,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<Geometry> geo_;
   AppEditorUi editor_ui_{*this};
   std::unique_ptr<Editor> editor_;
+  std::unique_ptr<DeviceCommands> devices_;
   CanvasEvents canvas_events_{*this};
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;

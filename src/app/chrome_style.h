@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "common/qt_text.h"
+
 namespace kolvera {
 
 // "Segoe UI" where it exists, else DejaVu Sans, with the emoji and symbol fonts behind it for the glyphs
@@ -14,9 +16,6 @@ QFont chrome_font(double point_size, bool bold = false);
 // Width in pixels of n characters of the font, a character counted as the width of "0".
 int char_width(const QFont& font, int n);
 
-inline QString qstr(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Style sheet of a flat button: no border, the given colours, an inner margin in pixels, and the
 // "active" colours while the pointer is over it or it is pressed (none given: no change). A disabled

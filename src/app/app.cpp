@@ -87,6 +87,7 @@ App::App(Ports ports, QWidget* parent)
   state_.dark_mode = settings_.values().dark_mode;
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
+  editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -132,12 +133,7 @@ void App::register_commands() {
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
-  commands_.add("toggle_curved", [this] {
-    state_.curved_routing = !state_.curved_routing;
-    search_bar_->set_curved(state_.curved_routing);
-    status(T(state_.curved_routing ? "status_curves_on" : "status_curves_off"));
-    redraw();
-  });
+  register_editing_commands(commands_, *editor_, this);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -249,8 +245,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   side_panel_->build_kunden_box(doc().project);
   update_info();
   caches_.document_replaced();
-  state_.selected_cimg.reset();
-  if (origin == LoadOrigin::file) state_.locked_nodes.clear();
+  editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
   QTimer::singleShot(80, this, [this] { run("fit_view"); });
@@ -258,22 +253,14 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 
 void App::after_new() {
   caches_.document_replaced();
-  state_.selected_cimg.reset();
-  state_.locked_nodes.clear();
+  editor_->document_started();
   side_panel_->build_kunden_box(doc().project);
   deselect();
 }
 
-void App::deselect() {
-  state_.selected_node.reset();
-  state_.selected_conn.reset();
-  state_.drag_node.reset();
-  state_.selected_tb.reset();
-  state_.selected_zone.reset();
-  state_.multi_selected.clear();
-  update_info();
-  redraw();
-}
+void App::deselect() { editor_->deselect(); }
+
+void App::forget_picture(std::int64_t id) { caches_.pictures.erase(id); }
 
 void App::redraw() {
   if (!canvas_) return;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include "app/commands.h"
+#include "app/editing_wiring.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
 #include "geometry/geometry.h"
@@ -53,6 +54,10 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState& state() { return state_; }
   const Geometry& geometry() const { return *geo_; }
   CanvasWidget* canvas() const { return canvas_; }
+  // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
+  Editor& editor() { return *editor_; }
+  // Drops the decoded images of a removed picture.
+  void forget_picture(std::int64_t id);
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
 
@@ -143,6 +148,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState state_;
   ViewCaches caches_;
   std::unique_ptr<Geometry> geo_;
+  AppEditorUi editor_ui_{*this};
+  std::unique_ptr<Editor> editor_;
   CanvasEvents canvas_events_{*this};
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;

@@ -102,6 +102,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_body();
   void build_statusbar();
   void register_commands();
+  void register_library_commands();  // library_wiring.cpp
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
@@ -50,7 +50,7 @@ QComboBox* connector_box(QWidget* parent, const std::string& value, const char* 
 QLineEdit* entry(QWidget* parent, const std::string& value, const char* name) {
   auto* e = new QLineEdit(qstr(value), parent);
   e->setObjectName(name);
-  e->setFont(editor_font(9));
+  e->setFont(chrome_font(9));
   e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 30);
   return e;
 }
@@ -74,7 +74,7 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
 
   auto header = [&](const std::string& text) {
     QLabel* l = editor_caption(qstr(text), this, "#52b788", 10);
-    l->setFont(editor_font(10, true));
+    l->setFont(chrome_font(10, true));
     return l;
   };
   g->addWidget(header(T("cd_from") + "   " + src_name), 0, 0, 1, 3);
@@ -128,7 +128,7 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   g->addWidget(editor_caption(qstr(T("nd_notes")), this), 8, 0, Qt::AlignTop);
   info_ = new QPlainTextEdit(this);
   info_->setObjectName("info");
-  info_->setFont(editor_font(9));
+  info_->setFont(chrome_font(9));
   info_->setTabChangesFocus(true);
   if (conn && !conn->info.empty()) info_->setPlainText(qstr(conn->info));
   info_->setFixedHeight(info_->fontMetrics().lineSpacing() * 3 + 12);

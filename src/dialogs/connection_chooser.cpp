@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/numbers.h"
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
 #include "dialogs/window_tools.h"
@@ -56,7 +56,7 @@ class CableSample : public QWidget {
 
 QPushButton* chooser_button(const QString& text, std::string_view bg, bool bold, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
-  b->setFont(editor_font(9, bold));
+  b->setFont(chrome_font(9, bold));
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
   b->setStyleSheet(
@@ -88,7 +88,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   v->setContentsMargins(16, 16, 16, 12);
   v->setSpacing(4);
   QLabel* head = editor_caption(qstr(src_name + "  ↔  " + dst_name), this, "#4fa3f7", 10);
-  head->setFont(editor_font(10, true));
+  head->setFont(chrome_font(10, true));
   v->addWidget(head);
   QLabel* q = editor_caption(
       qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
@@ -117,7 +117,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(new CableSample(cables[i]->cable_type, row));
     auto* rb = new QRadioButton(qstr(chooser_row_label(*cables[i])), row);
-    rb->setFont(editor_font(8));
+    rb->setFont(chrome_font(8));
     rb->setCursor(Qt::PointingHandCursor);
     group_->addButton(rb, static_cast<int>(i));
     h->addWidget(rb, 1);

@@ -6,18 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
 
 namespace kolvera {
-
-QFont editor_font(double point_size, bool bold) {
-  QFont f;
-  f.setFamilies({"Segoe UI", "DejaVu Sans", "Noto Color Emoji", "Noto Sans Symbols2"});
-  f.setPointSizeF(point_size);
-  f.setBold(bold);
-  return f;
-}
 
 QString editor_style(std::string_view object_name) {
   return QString("QDialog#%1 { background: %2; }"
@@ -33,7 +25,7 @@ QString editor_style(std::string_view object_name) {
 QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color, double pt) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
-  l->setFont(editor_font(pt));
+  l->setFont(chrome_font(pt));
   l->setStyleSheet(QString("color: %1;").arg(qstr(color)));
   return l;
 }
@@ -43,7 +35,7 @@ namespace {
 QPushButton* flat_button(const QString& text, QWidget* parent, std::string_view bg, std::string_view fg,
                          bool bold, double pt = 9) {
   auto* b = new QPushButton(text, parent);
-  b->setFont(editor_font(pt, bold));
+  b->setFont(chrome_font(pt, bold));
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
   b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; padding: 4px 6px; }")
@@ -66,7 +58,7 @@ ColorRow::ColorRow(Options options, std::optional<std::string> value, QWidget* p
   auto* h = new QHBoxLayout(this);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(2);
-  const QFontMetrics fm(editor_font(9));
+  const QFontMetrics fm(chrome_font(9));
   const int ch = fm.horizontalAdvance(QLatin1Char('0'));
   patch_ = new QLabel(this);
   patch_->setObjectName("patch");

@@ -21,8 +21,6 @@ inline constexpr std::string_view EDITOR_BG = "#1f2937";
 // Where a colour patch shows that there is no colour.
 inline constexpr std::string_view NO_COLOR_PATCH = "#1f2937";
 
-// "Segoe UI" with its stand-ins and the symbol fonts behind them. Size in points.
-QFont editor_font(double point_size, bool bold = false);
 // The editors' style sheet: window background, captions, entries and text boxes; `object_name` is the
 // dialog's own object name.
 QString editor_style(std::string_view object_name);

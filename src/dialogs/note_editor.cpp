@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
@@ -35,7 +35,7 @@ NoteDialog::NoteDialog(QWidget* parent, const TextBox& note, ColorChooser& choos
   v->addWidget(editor_caption("Text:", this));
   text_ = new QPlainTextEdit(this);
   text_->setObjectName("text");
-  text_->setFont(editor_font(10));
+  text_->setFont(chrome_font(10));
   text_->setPlainText(qstr(note.text));
   text_->setFixedHeight(text_->fontMetrics().lineSpacing() * 4 + 12);
   v->addWidget(text_);

@@ -5,7 +5,6 @@
 #include "common/texts.h"
 #include "dialogs/color_chooser.h"
 #include "dialogs/project_editor.h"
-#include "geometry/coords.h"
 
 namespace kolvera {
 
@@ -25,7 +24,7 @@ std::optional<CableAnswer> QtObjectEditors::edit_cable(const std::string& src_na
   return dlg.answer();
 }
 
-std::optional<ZoneAnswer> QtObjectEditors::edit_zone(const Zone& zone) {
+std::optional<ZoneDialog::Answer> QtObjectEditors::edit_zone(const Zone& zone) {
   ZoneDialog dlg(parent_, &zone, colors_);
   dlg.exec();
   return dlg.answer();
@@ -137,64 +136,27 @@ bool ObjectActions::edit_connection(std::int64_t conn_id) {
 
 // ---------------------------------------------------------------- zones
 
-bool ObjectActions::edit_zone(std::int64_t zone_id) {
-  Document& doc = host_.doc();
-  const Zone* z = doc.zones.find(zone_id);
-  if (!z) return false;
-  const auto answer = editors_.edit_zone(*z);
-  if (!answer || !doc.zones.contains(zone_id)) return false;
-  host_.push_undo();
-  apply_zone_answer(*doc.zones.find(zone_id), *answer);
-  doc.touch();
-  host_.redraw();
-  return true;
-}
-
-std::int64_t ObjectActions::new_zone_from_rect(Num x, Num y, Num w, Num h) {
-  Document& doc = host_.doc();
-  host_.push_undo();
-  Zone& z = doc.add_zone(x, y);
-  z.w = w.value() < ZONE_MIN_W ? Num(ZONE_MIN_W) : w;
-  z.h = h.value() < ZONE_MIN_H ? Num(ZONE_MIN_H) : h;
-  const std::int64_t id = z.id;
-  doc.touch();
-  host_.state().selected_zone = id;
-  host_.redraw();
-  // The zone exists already: its editor's answer belongs to the same undo step.
-  if (const auto answer = editors_.edit_zone(*doc.zones.find(id)); answer && doc.zones.contains(id)) {
-    apply_zone_answer(*doc.zones.find(id), *answer);
-    doc.touch();
-  }
-  host_.redraw();
-  return id;
+std::optional<ZoneDialog::Answer> ObjectActions::zone_dialog(std::int64_t zone_id) {
+  const Zone* z = host_.doc().zones.find(zone_id);
+  if (!z) return std::nullopt;
+  auto answer = editors_.edit_zone(*z);
+  if (!host_.doc().zones.contains(zone_id)) return std::nullopt;
+  return answer;
 }
 
 // ---------------------------------------------------------------- notes
 
-bool ObjectActions::apply_note(std::int64_t tb_id, bool take_snapshot) {
+bool ObjectActions::edit_textbox(std::int64_t tb_id) {
   Document& doc = host_.doc();
   const TextBox* t = doc.textboxes.find(tb_id);
   if (!t) return false;
   const auto answer = editors_.edit_note(*t);
   if (!answer || !doc.textboxes.contains(tb_id)) return false;
-  if (take_snapshot) host_.push_undo();
+  host_.push_undo();
   apply_note_answer(*doc.textboxes.find(tb_id), *answer);
   doc.touch();
   host_.redraw();
   return true;
-}
-
-bool ObjectActions::edit_textbox(std::int64_t tb_id) { return apply_note(tb_id, true); }
-
-std::int64_t ObjectActions::create_textbox_at(double wx, double wy) {
-  Document& doc = host_.doc();
-  host_.push_undo();
-  const std::int64_t id = doc.add_textbox(snap(wx), snap(wy)).id;
-  doc.touch();
-  host_.state().selected_tb = id;
-  host_.redraw();
-  (void)apply_note(id, false);
-  return id;
 }
 
 // ---------------------------------------------------------------- customer data
@@ -230,35 +192,6 @@ bool ObjectActions::insert_picture() {
   host_.set_picture_tool_active(true);
   host_.status(T("status_img_place"));
   return true;
-}
-
-std::optional<std::int64_t> ObjectActions::place_pending_picture(double wx, double wy) {
-  EditorState& st = host_.state();
-  if (!st.image_mode || !st.pending_cimg_data) return std::nullopt;
-  Document& doc = host_.doc();
-  PendingImage p = std::move(*st.pending_cimg_data);
-  host_.push_undo();
-  CanvasImage& img = doc.add_canvas_image(Num(wx), Num(wy), std::move(p.data_b64));
-  img.filename = std::move(p.filename);
-  img.width = p.width;
-  img.height = p.height;
-  img.border_color.reset();
-  const std::int64_t id = img.id;
-  doc.touch();
-  st.selected_cimg = id;
-  st.image_mode = false;
-  st.pending_cimg_data.reset();
-  host_.set_picture_tool_active(false);
-  host_.redraw();
-  host_.status(T("status_img_inserted"));
-  return id;
-}
-
-void ObjectActions::cancel_pending_picture() {
-  EditorState& st = host_.state();
-  st.image_mode = false;
-  st.pending_cimg_data.reset();
-  host_.set_picture_tool_active(false);
 }
 
 void ObjectActions::set_picture_border(std::int64_t cimg_id, std::optional<std::string> color) {

@@ -1,6 +1,7 @@
 #pragma once
 // The operations that open the object editors and apply their answers: cables (connect and edit), zones,
-// notes, the customer data and placed pictures. The canvas's mouse handling and the menus call these;
+// notes, the customer data, the picture tool and a placed picture's menu. The canvas's mouse handling
+// (which itself places notes, pictures and drawn zones) and the menus call these;
 // every record is passed by id and looked up again, so a record removed meanwhile is simply not found.
 //
 // Each change of the model takes one undo snapshot first (which also marks the project modified), and
@@ -52,7 +53,7 @@ class ObjectEditors {
   // `conn` null: a new cable.
   virtual std::optional<CableAnswer> edit_cable(const std::string& src_name, const std::string& dst_name,
                                                 const Connection* conn) = 0;
-  virtual std::optional<ZoneAnswer> edit_zone(const Zone& zone) = 0;
+  virtual std::optional<ZoneDialog::Answer> edit_zone(const Zone& zone) = 0;
   virtual std::optional<NoteAnswer> edit_note(const TextBox& note) = 0;
   virtual std::optional<Project> edit_project(const Project& project) = 0;
   // A colour for a placed picture's border ("#rrggbb"), or nothing when cancelled.
@@ -70,7 +71,7 @@ class QtObjectEditors : public ObjectEditors {
                                   const std::vector<const Connection*>& cables) override;
   std::optional<CableAnswer> edit_cable(const std::string& src_name, const std::string& dst_name,
                                         const Connection* conn) override;
-  std::optional<ZoneAnswer> edit_zone(const Zone& zone) override;
+  std::optional<ZoneDialog::Answer> edit_zone(const Zone& zone) override;
   std::optional<NoteAnswer> edit_note(const TextBox& note) override;
   std::optional<Project> edit_project(const Project& project) override;
   std::optional<std::string> choose_border_color(const std::string& initial) override;
@@ -103,20 +104,13 @@ class ObjectActions {
   // shows as "?". False when nothing changed (no such cable, or cancelled).
   bool edit_connection(std::int64_t conn_id);
 
-  // The zone editor on an existing zone (double-click).
-  bool edit_zone(std::int64_t zone_id);
+  // The zone editor on a zone (double-click, or a zone just drawn): its answer, which the caller applies
+  // with its own undo step; nothing when cancelled or when there is no such zone.
+  std::optional<ZoneDialog::Answer> zone_dialog(std::int64_t zone_id);
 
-  // A rectangle drawn in zone mode, in world units (already snapped; the caller ends zone mode first):
-  // makes a zone at least 80 × 60 with the default look, selects it, and opens its editor. One undo
-  // removes the zone whether the editor was confirmed or not. Returns the new zone's id.
-  std::int64_t new_zone_from_rect(Num x, Num y, Num w, Num h);
-
-  // The note editor on an existing note (double-click).
+  // The note editor on a note (double-click, or a note just placed with the note tool). A confirmed edit
+  // is an undo step of its own.
   bool edit_textbox(std::int64_t tb_id);
-
-  // A press with the note tool at a world point (the caller ends note mode first): a default note at the
-  // grid-snapped point, selected, then its editor. One undo removes the note, edited or not.
-  std::int64_t create_textbox_at(double wx, double wy);
 
   // The customer data editor ("Projektdaten …", toolbar, side panel "✏").
   bool edit_project();
@@ -126,20 +120,12 @@ class ObjectActions {
   // no picture shows an error box and changes nothing.
   bool insert_picture();
 
-  // The placement press at a world point (not snapped): the pending picture becomes a placed picture,
-  // selected; the tool ends. Nothing when no picture is pending. Returns the new picture's id.
-  std::optional<std::int64_t> place_pending_picture(double wx, double wy);
-
-  // Escape or a load: drops the pending picture and ends the tool.
-  void cancel_pending_picture();
-
   // The right-click menu of a placed picture at a screen point: border presets, a chosen border colour,
   // delete. The picture becomes the selected picture first.
   void picture_context_menu(std::int64_t cimg_id, int global_x, int global_y);
 
  private:
   std::string node_name(std::int64_t id) const;
-  bool apply_note(std::int64_t tb_id, bool take_snapshot);
   void set_picture_border(std::int64_t cimg_id, std::optional<std::string> color);
 
   ObjectHost& host_;
@@ -147,9 +133,5 @@ class ObjectActions {
   FileChooser& files_;
   MessageBoxes& boxes_;
 };
-
-// Smallest zone that a drawn rectangle makes, in world units.
-inline constexpr int ZONE_MIN_W = 80;
-inline constexpr int ZONE_MIN_H = 60;
 
 }  // namespace kolvera

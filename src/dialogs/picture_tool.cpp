@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "common/base64.h"
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 
 namespace kolvera {
 

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
@@ -27,7 +27,7 @@ ProjectDialog::ProjectDialog(QWidget* parent, const Project& project) : Dialog(p
   g->setContentsMargins(14, 5, 14, 14);
   g->setHorizontalSpacing(28);
   g->setVerticalSpacing(10);
-  const int row_h = QFontMetrics(editor_font(9)).height() + 8;
+  const int row_h = QFontMetrics(chrome_font(9)).height() + 8;
   int r = 0;
   for (const ProjectFieldRow& f : PROJECT_FORM) {
     QLabel* cap = editor_caption(qstr(T(f.key)), this);
@@ -35,7 +35,7 @@ ProjectDialog::ProjectDialog(QWidget* parent, const Project& project) : Dialog(p
     g->addWidget(cap, r, 0, Qt::AlignLeft);
     auto* e = new QLineEdit(qstr(*project.field(f.field)), this);
     e->setObjectName(qstr(f.field));
-    e->setFont(editor_font(9));
+    e->setFont(chrome_font(9));
     e->setFixedHeight(row_h);
     g->addWidget(e, r, 1);
     entries_.push_back(e);
@@ -44,7 +44,7 @@ ProjectDialog::ProjectDialog(QWidget* parent, const Project& project) : Dialog(p
   g->addWidget(editor_caption(qstr(T("pd_info")), this), r, 0, Qt::AlignLeft | Qt::AlignTop);
   info_ = new QPlainTextEdit(this);
   info_->setObjectName("info");
-  info_->setFont(editor_font(9));
+  info_->setFont(chrome_font(9));
   info_->setTabChangesFocus(true);
   if (!project.info.empty()) info_->setPlainText(qstr(project.info));
   info_->setFixedHeight(info_->fontMetrics().lineSpacing() * 4 + 12);

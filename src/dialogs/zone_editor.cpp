@@ -6,19 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "common/qt_text.h"
+#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
 #include "dialogs/window_tools.h"
 
 namespace kolvera {
-
-void apply_zone_answer(Zone& z, const ZoneAnswer& a) {
-  z.label = a.label;
-  z.color = a.color;
-  z.bg_color = a.bg_color;
-}
 
 template <std::size_t N>
 static std::vector<std::string> presets(const std::string_view (&colors)[N]) {
@@ -41,7 +35,7 @@ ZoneDialog::ZoneDialog(QWidget* parent, const Zone* zone, ColorChooser& chooser)
   g->addWidget(editor_caption(qstr(T("zd_label")), this), 0, 0, Qt::AlignLeft);
   label_ = new QLineEdit(qstr(zone ? zone->label : std::string("Zone")), this);
   label_->setObjectName("label");
-  label_->setFont(editor_font(10));
+  label_->setFont(chrome_font(10));
   label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 28);
   g->addWidget(label_, 0, 1);
 
@@ -71,7 +65,7 @@ ZoneDialog::ZoneDialog(QWidget* parent, const Zone* zone, ColorChooser& chooser)
 
   connect(save_, &QPushButton::clicked, this, [this] {
     std::string label = trim(label_->text().toStdString());
-    answer_ = ZoneAnswer{label.empty() ? std::string("Zone") : label, border_->value().value_or(""), bg_->value()};
+    answer_ = Answer{label.empty() ? std::string("Zone") : label, border_->value().value_or(""), bg_->value()};
     accept();
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

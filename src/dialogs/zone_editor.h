@@ -22,21 +22,19 @@ inline constexpr std::string_view ZONE_COLORS[] = {"#4fa3f7", "#52b788", "#f4a26
 inline constexpr std::string_view BG_COLORS[] = {"#facc15", "#52b788", "#4fc3f7", "#f4a261",
                                                  "#f472b6", "#e2e8f0", "#1e3a5f", "#1f2937"};
 
-struct ZoneAnswer {
-  std::string label;  // trimmed; "Zone" when nothing is left
-  std::string color;
-  std::optional<std::string> bg_color;
-  bool operator==(const ZoneAnswer&) const = default;
-};
-
-void apply_zone_answer(Zone& z, const ZoneAnswer& a);
-
 class ZoneDialog : public Dialog {
   Q_OBJECT
  public:
+  struct Answer {
+    std::string label;  // trimmed; "Zone" when nothing is left
+    std::string color;
+    std::optional<std::string> bg_color;
+    bool operator==(const Answer&) const = default;
+  };
+
   // `zone` null: a new zone with the built-in start values.
   ZoneDialog(QWidget* parent, const Zone* zone, ColorChooser& chooser);
-  const std::optional<ZoneAnswer>& answer() const { return answer_; }
+  const std::optional<Answer>& answer() const { return answer_; }
 
   QLineEdit* label_edit() const { return label_; }
   ColorRow* border_row() const { return border_; }
@@ -50,7 +48,7 @@ class ZoneDialog : public Dialog {
   ColorRow* bg_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  std::optional<ZoneAnswer> answer_;
+  std::optional<Answer> answer_;
 };
 
 }  // namespace kolvera

@@ -51,7 +51,7 @@ struct FakeHost : ObjectHost {
 struct ScriptEditors : ObjectEditors {
   ChooserAnswer chooser{ChooserAnswer::Action::Cancel, 0};
   std::optional<CableAnswer> cable;
-  std::optional<ZoneAnswer> zone;
+  std::optional<ZoneDialog::Answer> zone;
   std::optional<NoteAnswer> note;
   std::optional<Project> project;
   std::optional<std::string> color;
@@ -74,7 +74,7 @@ struct ScriptEditors : ObjectEditors {
     cable_shown = c ? std::optional<std::int64_t>(c->id) : std::nullopt;
     return cable;
   }
-  std::optional<ZoneAnswer> edit_zone(const Zone& z) override {
+  std::optional<ZoneDialog::Answer> edit_zone(const Zone& z) override {
     calls.push_back("zone " + std::to_string(z.id));
     return zone;
   }

@@ -179,47 +179,47 @@ TEST(ZoneDialog, AnswersTable) {
     const Zone* zone;
     std::optional<std::string> chooser;
     std::function<void(ZoneDialog&)> act;
-    std::optional<ZoneAnswer> want;
+    std::optional<ZoneDialog::Answer> want;
   } cases[] = {
-      {"unchanged", &z, {}, [](ZoneDialog& d) { d.save()->click(); }, ZoneAnswer{"Serverraum", "#52b788", "#f4a261"}},
+      {"unchanged", &z, {}, [](ZoneDialog& d) { d.save()->click(); }, ZoneDialog::Answer{"Serverraum", "#52b788", "#f4a261"}},
       {"blank label", &z, {},
        [](ZoneDialog& d) {
          d.label_edit()->setText("   ");
          d.save()->click();
        },
-       ZoneAnswer{"Zone", "#52b788", "#f4a261"}},
+       ZoneDialog::Answer{"Zone", "#52b788", "#f4a261"}},
       {"inner blanks kept", &z, {},
        [](ZoneDialog& d) {
          d.label_edit()->setText("  Büro 1  ");
          d.save()->click();
        },
-       ZoneAnswer{"Büro 1", "#52b788", "#f4a261"}},
+       ZoneDialog::Answer{"Büro 1", "#52b788", "#f4a261"}},
       {"no background", &z, {},
        [](ZoneDialog& d) {
          d.background_row()->none_button()->click();
          EXPECT_EQ(d.background_row()->patch_color(), "#1f2937");
          d.save()->click();
        },
-       ZoneAnswer{"Serverraum", "#52b788", std::nullopt}},
+       ZoneDialog::Answer{"Serverraum", "#52b788", std::nullopt}},
       {"eighth preset is a colour", &z, {},
        [](ZoneDialog& d) {
          d.background_row()->swatch(7)->click();
          d.border_row()->swatch(3)->click();
          d.save()->click();
        },
-       ZoneAnswer{"Serverraum", "#e63946", "#1f2937"}},
+       ZoneDialog::Answer{"Serverraum", "#e63946", "#1f2937"}},
       {"chooser cancelled", &z, std::nullopt,
        [](ZoneDialog& d) {
          d.border_row()->custom_button()->click();
          d.save()->click();
        },
-       ZoneAnswer{"Serverraum", "#52b788", "#f4a261"}},
+       ZoneDialog::Answer{"Serverraum", "#52b788", "#f4a261"}},
       {"chooser colour", &plain, "#abcdef",
        [](ZoneDialog& d) {
          d.background_row()->custom_button()->click();
          d.save()->click();
        },
-       ZoneAnswer{"Zone", "#4fa3f7", "#abcdef"}},
+       ZoneDialog::Answer{"Zone", "#4fa3f7", "#abcdef"}},
       {"changed then cancelled", &z, {},
        [](ZoneDialog& d) {
          d.border_row()->swatch(0)->click();

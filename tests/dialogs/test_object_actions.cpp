@@ -183,77 +183,46 @@ TEST_F(CableActions, LengthStoredAsNumberStaysANumberUntilEdited) {
   EXPECT_NE(written().find(R"("meter": "54",)"), std::string::npos) << written();
 }
 
-TEST_F(ActionFixture, ZoneEditsTable) {
+TEST_F(ActionFixture, ZoneDialogAnswersWithoutChangingTheZone) {
   const std::int64_t id = host.document.add_zone(10, 20).id;
-  const ZoneAnswer changed{"Serverraum", "#e63946", "#1f2937"};
+  const std::string before = host.now();
+  for (const auto& answer : {std::optional<ZoneDialog::Answer>({"Serverraum", "#e63946", "#1f2937"}),
+                             std::optional<ZoneDialog::Answer>()}) {
+    editors.zone = answer;
+    EXPECT_EQ(actions.zone_dialog(id), answer);
+    EXPECT_EQ(editors.calls.back(), "zone " + std::to_string(id));
+  }
+  EXPECT_EQ(host.now(), before);  // the caller applies the answer with its own undo step
+  EXPECT_TRUE(host.undo.empty());
+  EXPECT_FALSE(actions.zone_dialog(999));
+}
+
+TEST_F(ActionFixture, NoteEditsTakeAnUndoStepAndMarkModified) {
+  const std::int64_t id = host.document.add_textbox(40, 40).id;
+  const std::string before = host.now();
   struct Case {
-    std::optional<ZoneAnswer> answer;
+    std::optional<NoteAnswer> answer;
     bool applied;
-  } cases[] = {{changed, true}, {ZoneAnswer{"Zone", "#4fa3f7", std::nullopt}, true}, {std::nullopt, false}};
+  } cases[] = {{NoteAnswer{"Hallo\nWelt", "#52b788", "#1e3a5f"}, true},
+               {NoteAnswer{"Notiz", "#facc15", std::nullopt}, true},
+               {std::nullopt, false}};
   for (const Case& c : cases) {
-    host.undo.clear();
     host.modified = false;
-    editors.zone = c.answer;
-    const std::string before = host.now();
-    EXPECT_EQ(actions.edit_zone(id), c.applied);
+    editors.note = c.answer;
+    EXPECT_EQ(actions.edit_textbox(id), c.applied);
     EXPECT_EQ(host.modified, c.applied);
     if (!c.applied) {
       EXPECT_EQ(host.now(), before);
+      EXPECT_TRUE(host.undo.empty());
       continue;
     }
-    const Zone& z = *host.document.zones.find(id);
-    EXPECT_EQ((ZoneAnswer{z.label, z.color, z.bg_color}), *c.answer);
+    const TextBox& t = *host.document.textboxes.find(id);
+    EXPECT_EQ((NoteAnswer{t.text, t.color, t.bg_color}), *c.answer);
+    ASSERT_EQ(host.undo.size(), 1u);
     host.undo_once();
     EXPECT_EQ(host.now(), before);
   }
-}
-
-TEST_F(ActionFixture, DrawnZoneIsOneUndoStepConfirmedOrNot) {
-  for (bool confirm : {true, false}) {
-    host.document = Document{};
-    host.undo.clear();
-    editors.zone = confirm ? std::optional<ZoneAnswer>(ZoneAnswer{"A", "#52b788", std::nullopt}) : std::nullopt;
-    const std::int64_t id = actions.new_zone_from_rect(Num(40), Num(60), Num(30), Num(200));
-    const Zone& z = *host.document.zones.find(id);
-    EXPECT_EQ(z.w.value(), 80);  // a narrow rectangle still makes a usable zone
-    EXPECT_EQ(z.h.value(), 200);
-    EXPECT_EQ(z.label, confirm ? "A" : "Zone");
-    EXPECT_EQ(host.st.selected_zone, id);
-    ASSERT_EQ(host.undo.size(), 1u);
-    host.undo_once();
-    EXPECT_TRUE(host.document.zones.empty());
-  }
-}
-
-TEST_F(ActionFixture, NotesTakeUndoStepsAndMarkModified) {
-  // A note made with the note tool: snapped, selected, one undo step with its edit.
-  editors.note = NoteAnswer{"Hallo\nWelt", "#52b788", std::nullopt};
-  const std::int64_t id = actions.create_textbox_at(33.0, 47.0);
-  const TextBox& t = *host.document.textboxes.find(id);
-  EXPECT_EQ(t.text, "Hallo\nWelt");
-  EXPECT_EQ(host.st.selected_tb, id);
-  EXPECT_EQ(t.x.value(), 40);
-  EXPECT_TRUE(host.modified);
-  ASSERT_EQ(host.undo.size(), 1u);
-
-  // The editor cancelled right after placing keeps the default note.
-  editors.note.reset();
-  const std::int64_t id2 = actions.create_textbox_at(0, 0);
-  EXPECT_EQ(host.document.textboxes.find(id2)->text, "Notiz");
-  EXPECT_EQ(host.undo.size(), 2u);
-
-  // Editing an existing note: changed, then cancelled.
-  const std::string before = host.now();
-  editors.note = NoteAnswer{"Neu", "#facc15", "#1e3a5f"};
-  EXPECT_TRUE(actions.edit_textbox(id));
-  EXPECT_EQ(host.document.textboxes.find(id)->bg_color, "#1e3a5f");
-  EXPECT_EQ(host.undo.size(), 3u);
-  host.undo_once();
-  EXPECT_EQ(host.now(), before);
-  editors.note.reset();
-  EXPECT_FALSE(actions.edit_textbox(id));
-  EXPECT_EQ(host.undo.size(), 2u);
-  EXPECT_EQ(host.now(), before);
+  EXPECT_FALSE(actions.edit_textbox(999));
 }
 
 TEST_F(ActionFixture, CustomerDataEdit) {
@@ -313,19 +282,6 @@ TEST_F(ActionFixture, PictureToolLoadsAndPlaces) {
   EXPECT_EQ(host.st.pending_cimg_data->filename, "plan.png");
   EXPECT_TRUE(host.undo.empty());
 
-  const auto id = actions.place_pending_picture(12.5, -3.0);
-  ASSERT_TRUE(id);
-  const CanvasImage& img = *host.document.canvas_images.find(*id);
-  EXPECT_EQ(img.width.value(), 400);
-  EXPECT_EQ(img.x.value(), 12.5);
-  EXPECT_EQ(img.filename, "plan.png");
-  EXPECT_FALSE(img.border_color);
-  EXPECT_EQ(host.st.selected_cimg, *id);
-  EXPECT_FALSE(host.st.image_mode);
-  EXPECT_FALSE(host.st.pending_cimg_data);
-  EXPECT_EQ(host.tool_active, false);
-  EXPECT_EQ(host.undo.size(), 1u);
-  EXPECT_FALSE(actions.place_pending_picture(0, 0));  // nothing pending any more
 }
 
 TEST_F(ActionFixture, PictureContextMenuActions) {

@@ -1,0 +1,20 @@
+// The icon library and category commands of the main window.
+#include "app/app.h"
+#include "library/ui/category_manager.h"
+#include "model/records.h"
+
+namespace kolvera {
+
+void App::register_library_commands() {
+  commands_.add("manage_kategorien", [this] {
+    CategoryManagerPorts ports;
+    ports.boxes = boxes_;
+    ports.status = [this](const std::string& s) { status(s); };
+    // A failed write is silent: the change stays for this run and the next change tries again.
+    ports.save_config = [this] { (void)settings_.save(); };
+    CategoryManager dlg(this, Node::KATEGORIEN, std::move(ports));
+    dlg.exec();
+  });
+}
+
+}  // namespace kolvera

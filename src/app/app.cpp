@@ -87,6 +87,7 @@ App::App(Ports ports, QWidget* parent)
   state_.dark_mode = settings_.values().dark_mode;
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
+  mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -246,6 +247,7 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
   caches_.document_replaced();
@@ -257,6 +259,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
+  mouse().end_gestures();
   caches_.document_replaced();
   state_.selected_cimg.reset();
   state_.locked_nodes.clear();
@@ -291,22 +294,15 @@ void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.v
 
 void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
 
-// Middle and right button pan the view; the left button belongs to the editing of the diagram.
-void App::CanvasEvents::on_press(const CanvasMouse& m) {
-  if (m.button == Qt::MiddleButton || m.button == Qt::RightButton) {
-    app_.state_.pan_start = CanvasPoint{m.x - app_.state_.view.pan_x, m.y - app_.state_.view.pan_y};
-  }
-}
-
-void App::CanvasEvents::on_motion(const CanvasMouse& m) {
-  if (!(m.buttons & (Qt::MiddleButton | Qt::RightButton)) || !app_.state_.pan_start) return;
-  app_.state_.view.pan_x = m.x - app_.state_.pan_start->x;
-  app_.state_.view.pan_y = m.y - app_.state_.pan_start->y;
-  app_.redraw();
-}
+void App::CanvasEvents::on_press(const CanvasMouse& m) { app_.mouse().press(m); }
+void App::CanvasEvents::on_motion(const CanvasMouse& m) { app_.mouse().motion(m); }
+void App::CanvasEvents::on_release(const CanvasMouse& m) { app_.mouse().release(m); }
+void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
-  app_.zoom_about(x, y, delta > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
+  // Touchpads report fractions of a notch: a zoom step for every whole notch gathered.
+  for (int steps = wheel_.feed(delta); steps != 0; steps += steps > 0 ? -1 : 1)
+    app_.zoom_about(x, y, steps > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
 }
 
 void App::CanvasEvents::on_minimap_press(double px, double py) {

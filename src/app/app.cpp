@@ -91,6 +91,7 @@ App::App(Ports ports, QWidget* parent)
   editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
   devices_ = std::make_unique<DeviceCommands>(*this);
   devices_->templates().load();
+  mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -251,6 +252,7 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
@@ -262,6 +264,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
+  mouse().end_gestures();
   caches_.document_replaced();
   editor_->document_started();
   side_panel_->build_kunden_box(doc().project);
@@ -288,22 +291,15 @@ void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.v
 
 void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
 
-// Middle and right button pan the view; the left button belongs to the editing of the diagram.
-void App::CanvasEvents::on_press(const CanvasMouse& m) {
-  if (m.button == Qt::MiddleButton || m.button == Qt::RightButton) {
-    app_.state_.pan_start = CanvasPoint{m.x - app_.state_.view.pan_x, m.y - app_.state_.view.pan_y};
-  }
-}
-
-void App::CanvasEvents::on_motion(const CanvasMouse& m) {
-  if (!(m.buttons & (Qt::MiddleButton | Qt::RightButton)) || !app_.state_.pan_start) return;
-  app_.state_.view.pan_x = m.x - app_.state_.pan_start->x;
-  app_.state_.view.pan_y = m.y - app_.state_.pan_start->y;
-  app_.redraw();
-}
+void App::CanvasEvents::on_press(const CanvasMouse& m) { app_.mouse().press(m); }
+void App::CanvasEvents::on_motion(const CanvasMouse& m) { app_.mouse().motion(m); }
+void App::CanvasEvents::on_release(const CanvasMouse& m) { app_.mouse().release(m); }
+void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
-  app_.zoom_about(x, y, delta > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
+  // Touchpads report fractions of a notch: a zoom step for every whole notch gathered.
+  for (int steps = wheel_.feed(delta); steps != 0; steps += steps > 0 ? -1 : 1)
+    app_.zoom_about(x, y, steps > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
 }
 
 void App::CanvasEvents::on_minimap_press(double px, double py) {

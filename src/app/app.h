@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include "app/canvas_mouse.h"
 #include "app/commands.h"
 #include "app/device_wiring.h"
 #include "app/editing_wiring.h"
@@ -64,6 +65,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   MessageBoxes& boxes() { return *boxes_; }
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
+  MouseMachine& mouse() { return mouse_->machine(); }
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
 
@@ -130,12 +132,15 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
     void on_resize(int w, int h) override;
     void on_press(const CanvasMouse& m) override;
     void on_motion(const CanvasMouse& m) override;
+    void on_release(const CanvasMouse& m) override;
+    void on_double_click(const CanvasMouse& m) override;
     void on_wheel(double x, double y, int delta, Qt::KeyboardModifiers mods) override;
     void on_minimap_press(double px, double py) override;
     void on_minimap_toggle() override;
 
    private:
     App& app_;
+    WheelSteps wheel_;
   };
 
   QtFileChooser qt_files_;
@@ -161,6 +166,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<DeviceCommands> devices_;
   CanvasEvents canvas_events_{*this};
+  std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;

@@ -116,7 +116,10 @@ void legend_box(Canvas& c, double margin, bool dark) {
   }
 }
 
-std::string cable_caption(const Connection& conn, const CableType& props) {
+}  // namespace
+
+std::string single_page_cable_caption(const Connection& conn) {
+  const CableType& props = cable_style(conn.cable_type);
   std::vector<std::string> parts{std::string(props.label)};
   if (!conn.stecker_a.empty() || !conn.stecker_b.empty()) {
     const std::string sa = conn.stecker_a.empty() ? "?" : one_run(conn.stecker_a);
@@ -133,6 +136,8 @@ std::string cable_caption(const Connection& conn, const CableType& props) {
   }
   return out;
 }
+
+namespace {
 
 void cables(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageFit& fit) {
   const auto& conns = doc.connections.items();
@@ -158,7 +163,7 @@ void cables(Canvas& c, const Document& doc, const Geometry& geo, const SinglePag
     const double lbl_fs = 6 * fit.scale, lbl_offset = 1.8 * lbl_fs;
     c.set_font(Font::HelveticaBold, lbl_fs);
     c.set_fill(col);
-    const std::string caption = cable_caption(conn, props);
+    const std::string caption = single_page_cable_caption(conn);
     if (is_horiz)
       c.draw_centred_string(mx, my - lbl_offset, caption);
     else
@@ -215,6 +220,12 @@ void cards(Canvas& c, const Document& doc, const Geometry& geo, const SinglePage
     draw_device_card(c, nodes[i], boxes[i], fit.tx(nodes[i].x), fit.ty(nodes[i].y), fit.scale, style);
 }
 
+// A row whose reference line lies exactly on the foot line still fits; the tolerance keeps six-millimetre
+// steps that land on it from falling just below through rounding.
+bool below_list_foot(double cy, double margin) {
+  return cy < margin + mm(10) - 1e-6;
+}
+
 struct ListState {
   double cy = 0;
   double row_h = mm(6);
@@ -254,7 +265,7 @@ void device_list(Canvas& c, const Document& doc, const SinglePageFit& fit, bool 
   const double gap = mm(1);
   std::size_t zebra = 0;
   for (const Node* n : device_list_order(doc)) {
-    if (st.cy < M + mm(10)) new_list_page(c, fit, dark, st);
+    if (below_list_foot(st.cy, M)) new_list_page(c, fit, dark, st);
     if (zebra % 2 == 0) row_band(c, fit, dark, st);
     ++zebra;
     const Rgb dot = n->status == "inaktiv"   ? Rgb{0.94, 0.27, 0.27}
@@ -307,7 +318,7 @@ void cable_list(Canvas& c, const Document& doc, const SinglePageFit& fit, bool d
   };
   std::size_t zebra = 0;
   for (const Connection& conn : doc.connections.items()) {
-    if (st.cy < M + mm(10)) new_list_page(c, fit, dark, st);
+    if (below_list_foot(st.cy, M)) new_list_page(c, fit, dark, st);
     if (zebra % 2 == 0) row_band(c, fit, dark, st);
     ++zebra;
     const Node* src = doc.nodes.find(conn.src_id);

@@ -40,6 +40,10 @@ std::vector<const Node*> device_list_order(const Document& doc);
 // The title of page 1: the project file's name with every ".kvx" removed; "Kolvera" without a file.
 std::string single_page_title(const std::string& file_path);
 
+// The caption of a cable on page 1: type code, connectors ("LC↔SC", "LC" when both are alike),
+// label, length with "m", "(info)", joined by two blanks.
+std::string single_page_cable_caption(const Connection& conn);
+
 // Draws the whole document on a fresh canvas. A project without devices gives one page with the
 // background and the customer block only.
 void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt);

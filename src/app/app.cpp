@@ -24,6 +24,7 @@
 #include "app/side_panel.h"
 #include "app/toolbar.h"
 #include "editing/view_commands.h"
+#include "reports/excel_workbook.h"
 #include "view/canvas_widget.h"
 #include "view/minimap.h"
 #include "dialogs/window_geometry.h"
@@ -126,10 +127,15 @@ void App::register_commands() {
   commands_.add("save", [this] { session_->save(); });
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
+  register_library_commands();
   // The silent check at start shows nothing unless it finds an update; until update checks exist it has
   // nothing to find and must not report itself as missing.
   commands_.add("check_update_silent", [] {});
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
+  commands_.add("export_xlsx", [this] {
+    export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
+                {*files_, *boxes_, *this});
+  });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
   commands_.add("toggle_curved", [this] {

@@ -251,21 +251,26 @@ void Canvas::circle_path(double cx, double cy, double r) {
 }
 
 void Canvas::arc_path(double cx, double cy, double r, double start_deg, double extent_deg, bool move) {
+  arc_path(cx, cy, r, r, start_deg, extent_deg, move);
+}
+
+void Canvas::arc_path(double cx, double cy, double rx, double ry, double start_deg, double extent_deg,
+                      bool move) {
   if (extent_deg == 0) return;
   const int n = std::max(1, static_cast<int>(std::ceil(std::abs(extent_deg) / 90.0 - 1e-9)));
   const double step = extent_deg / n * std::numbers::pi / 180.0;
   double a = start_deg * std::numbers::pi / 180.0;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
-  double x0 = cx + r * std::cos(a), y0 = cy + r * std::sin(a);
+  double x0 = cx + rx * std::cos(a), y0 = cy + ry * std::sin(a);
   if (move || path_.empty())
     move_to(x0, y0);
   else
     line_to(x0, y0);
   for (int i = 0; i < n; ++i) {
     const double b = a + step;
-    const double x3 = cx + r * std::cos(b), y3 = cy + r * std::sin(b);
-    curve_to(x0 - k * r * std::sin(a), y0 + k * r * std::cos(a), x3 + k * r * std::sin(b),
-             y3 - k * r * std::cos(b), x3, y3);
+    const double x3 = cx + rx * std::cos(b), y3 = cy + ry * std::sin(b);
+    curve_to(x0 - k * rx * std::sin(a), y0 + k * ry * std::cos(a), x3 + k * rx * std::sin(b),
+             y3 - k * ry * std::cos(b), x3, y3);
     a = b;
     x0 = x3;
     y0 = y3;

@@ -92,6 +92,8 @@ class Canvas {
   // positive extents, 0° pointing right), as Béziers of at most 90° each. With `move` the arc starts
   // a new subpath, otherwise it is joined to the current point with a line.
   void arc_path(double cx, double cy, double r, double start_deg, double extent_deg, bool move = true);
+  // The same on the ellipse with radii rx and ry.
+  void arc_path(double cx, double cy, double rx, double ry, double start_deg, double extent_deg, bool move);
   void paint(bool stroke, bool fill);
   // Intersects the clip with the current path (non-zero rule) and ends the path.
   void clip();

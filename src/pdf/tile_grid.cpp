@@ -5,7 +5,6 @@
 
 #include "common/numbers.h"
 #include "common/texts.h"
-#include "model/project_names.h"
 
 namespace kolvera::pdf {
 
@@ -97,13 +96,6 @@ TileGrid::Span TileGrid::cols_meeting(double plan_a, double plan_b) const {
 
 TileGrid::Span TileGrid::rows_meeting(double plan_a, double plan_b) const {
   return meeting(plan_a, plan_b, cell_h, step_h, n_rows);
-}
-
-std::string tiled_title(const std::optional<std::string>& file_path) {
-  if (!file_path || file_path->empty()) return "Kolvera";
-  std::string name = file_name_of(*file_path);
-  for (std::size_t p = name.find(".kvx"); p != std::string::npos; p = name.find(".kvx", p)) name.erase(p, 4);
-  return name;
 }
 
 std::string tile_footer(const TileGrid& g, std::string_view title, std::string_view format, long long row,

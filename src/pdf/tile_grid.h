@@ -84,10 +84,6 @@ TileGrid tile_grid(const WorldExtent& extent, std::string_view format, double pr
 std::optional<TileGrid> tile_grid_for(const Document& doc, const Geometry& geo, std::string_view format,
                                       double print_scale);
 
-// The document title of the footer: the project file's name with every ".kvx" removed, "Kolvera" without
-// a file.
-std::string tiled_title(const std::optional<std::string>& file_path);
-
 // "Plan  |  Seite 2/6  |  Zeile 1/2, Spalte 2/3  |  A4 Landscape  |  Mehrseitig · Maßstab 1.50×"
 std::string tile_footer(const TileGrid& g, std::string_view title, std::string_view format, long long row,
                         long long col);

@@ -82,15 +82,6 @@ TEST(TileGrid, FooterAndNeighbourHintsOfCornerAndMiddleTiles) {
   set_language("de");
 }
 
-TEST(TileGrid, Title) {
-  EXPECT_EQ(tiled_title(std::nullopt), "Kolvera");
-  EXPECT_EQ(tiled_title(std::string()), "Kolvera");
-  EXPECT_EQ(tiled_title(std::string("/a/b/Plan.kvx")), "Plan");
-  EXPECT_EQ(tiled_title(std::string("/a/x.kvx.kvx")), "x");
-  EXPECT_EQ(tiled_title(std::string("/a/Plan.KVX")), "Plan.KVX");
-  EXPECT_EQ(tiled_title(std::string("Plan.json")), "Plan.json");
-}
-
 TEST(TileGrid, GridMapStaysOnThePageWhateverTheGrid) {
   // Natural size for a small grid: 5 pt squares every 6 pt, first row on the footer baseline.
   const TileGrid small = tile_grid(kExample, "A4", 1.5);

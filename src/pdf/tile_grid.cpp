@@ -111,16 +111,24 @@ std::string tile_footer(const TileGrid& g, std::string_view title, std::string_v
   return s;
 }
 
+std::vector<TileHint> tile_hint_list(const TileGrid& g, long long row, long long col) {
+  using A = TileHint::Arrow;
+  std::vector<TileHint> hints;
+  if (col > 0) hints.push_back({A::left, "links", true});
+  if (col < g.n_cols - 1) hints.push_back({A::right, "rechts", false});
+  if (row > 0) hints.push_back({A::up, "oben", true});
+  if (row < g.n_rows - 1) hints.push_back({A::down, "unten", true});
+  return hints;
+}
+
 std::string tile_hints(const TileGrid& g, long long row, long long col) {
+  static constexpr const char* arrows[] = {"◀", "▶", "▲", "▼"};
   std::string s;
-  auto add = [&](const char* hint) {
+  for (const TileHint& h : tile_hint_list(g, row, col)) {
     if (!s.empty()) s += "  ";
-    s += hint;
-  };
-  if (col > 0) add("◀ links");
-  if (col < g.n_cols - 1) add("rechts ▶");
-  if (row > 0) add("▲ oben");
-  if (row < g.n_rows - 1) add("▼ unten");
+    const std::string arrow = arrows[static_cast<int>(h.arrow)];
+    s += h.arrow_first ? arrow + " " + h.word : std::string(h.word) + " " + arrow;
+  }
   return s;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/geometry.h"
 #include "model/document.h"
@@ -87,7 +88,14 @@ std::optional<TileGrid> tile_grid_for(const Document& doc, const Geometry& geo, 
 // "Plan  |  Seite 2/6  |  Zeile 1/2, Spalte 2/3  |  A4 Landscape  |  Mehrseitig · Maßstab 1.50×"
 std::string tile_footer(const TileGrid& g, std::string_view title, std::string_view format, long long row,
                         long long col);
-// "◀ links  rechts ▶  ▲ oben  ▼ unten", each only where that neighbour exists.
+// The neighbours of a tile, in the order left, right, up, down, each only where it exists.
+struct TileHint {
+  enum class Arrow { left, right, up, down } arrow;
+  const char* word;   // "links", "rechts", "oben", "unten"
+  bool arrow_first;   // "◀ links" but "rechts ▶"
+};
+std::vector<TileHint> tile_hint_list(const TileGrid& g, long long row, long long col);
+// The hints as one text: "◀ links  rechts ▶  ▲ oben  ▼ unten".
 std::string tile_hints(const TileGrid& g, long long row, long long col);
 
 // The grid map in the footer row: squares of `side` points, `pitch` apart, the first row's lower edge on

@@ -230,12 +230,50 @@ class TileWriter {
     c_.set_font(Font::HelveticaBold, 7);
     c_.set_fill(FOOTER);
     c_.draw_string(TILE_MARGIN, TILE_FOOTER_Y, tile_footer(g_, title_, o_.format, row, col));
-    const std::string hints = tile_hints(g_, row, col);
-    if (hints.empty()) return;
-    // The hints end a little left of the grid map, so both stay readable on the footer row.
-    c_.set_font(Font::Helvetica, 6);
+    hints(row, col);
+  }
+
+  // The hints end a little left of the grid map, so both stay readable on the footer row. The base
+  // fonts have no arrow glyphs for all four directions, so the arrows are drawn as small triangles.
+  void hints(long long row, long long col) {
+    const std::vector<TileHint> list = tile_hint_list(g_, row, col);
+    if (list.empty()) return;
+    const double fs = 6;
+    const double arrow_w = 0.6 * fs, arrow_h = 0.65 * fs;
+    const double space = c_.string_width(" ", Font::Helvetica, fs);
+    double width = 0;
+    for (const TileHint& h : list) width += c_.string_width(h.word, Font::Helvetica, fs) + space + arrow_w;
+    width += 2 * space * static_cast<double>(list.size() - 1);
+    c_.set_font(Font::Helvetica, fs);
     c_.set_fill(HINTS);
-    c_.draw_right_string(map_.left - 6, TILE_FOOTER_Y, hints);
+    double x = map_.left - 6 - width;
+    const double y = TILE_FOOTER_Y;
+    auto arrow = [&](TileHint::Arrow a) {
+      using A = TileHint::Arrow;
+      const double mx = x + arrow_w / 2, my = y + arrow_h / 2;
+      switch (a) {
+        case A::left: c_.move_to(x, my), c_.line_to(x + arrow_w, y + arrow_h), c_.line_to(x + arrow_w, y); break;
+        case A::right: c_.move_to(x + arrow_w, my), c_.line_to(x, y + arrow_h), c_.line_to(x, y); break;
+        case A::up: c_.move_to(mx, y + arrow_h), c_.line_to(x, y), c_.line_to(x + arrow_w, y); break;
+        case A::down: c_.move_to(mx, y), c_.line_to(x, y + arrow_h), c_.line_to(x + arrow_w, y + arrow_h); break;
+      }
+      c_.close_path();
+      c_.paint(false, true);
+      x += arrow_w;
+    };
+    for (const TileHint& h : list) {
+      if (h.arrow_first) {
+        arrow(h.arrow);
+        x += space;
+      }
+      c_.draw_string(x, y, h.word);
+      x += c_.string_width(h.word, Font::Helvetica, fs);
+      if (!h.arrow_first) {
+        x += space;
+        arrow(h.arrow);
+      }
+      x += 2 * space;
+    }
   }
 
   // Every square but the current one looks alike, so the map is painted as bands: the outline colour

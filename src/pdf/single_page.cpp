@@ -393,14 +393,14 @@ std::string single_page_title(const std::string& file_path) {
   return name;
 }
 
-void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt) {
+bool draw_diagram_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt) {
   const bool dark = opt.dark_mode;
   const PageSize page = landscape_page(opt.pageformat);
   const double margin = mm(25);
   c.begin_page(page);
   page_background(c, dark);
   customer_block(c, doc.project, margin, dark);
-  if (doc.nodes.items().empty()) return;
+  if (doc.nodes.items().empty()) return false;
 
   const SinglePageFit fit = single_page_fit(doc, geo, page, opt.show_legend);
   c.set_fill(HEADING_BLUE);
@@ -412,10 +412,20 @@ void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const
   notes(c, doc, fit);
   pictures(c, doc, fit);
   cards(c, doc, geo, fit, dark);
+  return true;
+}
 
+void draw_list_pages(Canvas& c, const Document& doc, const SinglePageOptions& opt) {
+  SinglePageFit frame;  // the lists need the page and the margin only
+  frame.page = landscape_page(opt.pageformat);
+  frame.margin = mm(25);
   ListState st;
-  device_list(c, doc, fit, dark, st);
-  cable_list(c, doc, fit, dark, st);
+  device_list(c, doc, frame, opt.dark_mode, st);
+  cable_list(c, doc, frame, opt.dark_mode, st);
+}
+
+void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt) {
+  if (draw_diagram_page(c, doc, geo, opt)) draw_list_pages(c, doc, opt);
 }
 
 Status render_single_page(const std::string& path, const Document& doc, const Geometry& geo,

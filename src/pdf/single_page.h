@@ -44,6 +44,13 @@ std::string single_page_title(const std::string& file_path);
 // label, length with "m", "(info)", joined by two blanks.
 std::string single_page_cable_caption(const Connection& conn);
 
+// Page 1 on a fresh canvas: background, customer block and, when the project has devices, title,
+// legend, cables, notes, pictures and device cards. Returns whether list pages should follow (there
+// are devices).
+bool draw_diagram_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt);
+// The device list and the cable list, on pages after page 1.
+void draw_list_pages(Canvas& c, const Document& doc, const SinglePageOptions& opt);
+
 // Draws the whole document on a fresh canvas. A project without devices gives one page with the
 // background and the customer block only.
 void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageOptions& opt);

@@ -88,7 +88,7 @@ TEST_F(CanvasTest, PaintsWithTheNonZeroRuleOnly) {
   EXPECT_EQ(count_of(content, "\nf\n"), 1) << content;
   EXPECT_EQ(count_of(content, "\nB\n"), 1) << content;
   EXPECT_EQ(count_of(content, "\nS\n"), 1) << content;
-  EXPECT_NE(content.find("re\nW\nn\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("re\nW n\n"), std::string::npos) << content;
   EXPECT_EQ(content.find("f*"), std::string::npos);
   EXPECT_EQ(content.find("B*"), std::string::npos);
   EXPECT_EQ(content.find("W*"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(CanvasTest, ArcsAreSplitIntoQuarterBeziersOnTheCircle) {
   EXPECT_NE(content.find("110 100 m"), std::string::npos) << content;
   EXPECT_NE(content.find("100 110 c"), std::string::npos) << content;
   EXPECT_NE(content.find("90 100 c"), std::string::npos) << content;
-  EXPECT_NE(content.find("[4 3 ] 0 d"), std::string::npos) << content;
+  EXPECT_NE(content.find("[4 3] 0 d"), std::string::npos) << content;
   EXPECT_NE(content.find("[] 0 d"), std::string::npos) << content;
 }
 

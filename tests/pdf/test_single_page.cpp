@@ -316,9 +316,9 @@ TEST_F(SinglePage, NotesAndCardsPaintWithTheirOperators) {
   doc.add_textbox(0, 200, "mit").bg_color = "#112233";
   doc.touch();
   const std::string content = page_content(render(doc));
-  EXPECT_NE(content.find("[4 3 ] 0 d"), std::string::npos);
+  EXPECT_NE(content.find("[4 3] 0 d"), std::string::npos);
   // Background and legend fill, card and filled note fill and stroke, empty note and legend border stroke.
-  EXPECT_NE(content.find("0.06667 0.13333 0.2 rg"), std::string::npos) << content;
+  EXPECT_NE(content.find("0.0667 0.1333 0.2 rg"), std::string::npos) << content;
   EXPECT_GE(count_of(content, "\nB\n"), 2);
   EXPECT_EQ(content.find("f*"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "help/ui/update_windows.h"
 #include "help/update_client.h"
 
 class QWidget;
@@ -19,9 +20,6 @@ namespace kolvera {
 
 class InstallerLauncher;
 class MessageBoxes;
-class ProgressWindow;
-class UpdateDialog;
-class WaitWindow;
 
 struct UpdateHooks {
   // The question about unsaved changes before the program closes for the installer; true to go on.

@@ -17,6 +17,7 @@
 
 #include "app/autosave_dialog.h"
 #include "app/chrome_style.h"
+#include "app/help_wiring.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
@@ -132,9 +133,8 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
-  // The silent check at start shows nothing unless it finds an update; until update checks exist it has
-  // nothing to find and must not report itself as missing.
-  commands_.add("check_update_silent", [] {});
+  help_ = std::make_unique<HelpCommands>(*this, *boxes_);
+  help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("export_xlsx", [this] {
     export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
@@ -439,6 +439,11 @@ void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 
 bool App::confirm_close() { return session_->on_close(); }
+
+void App::close_without_asking() {
+  closing_ = true;
+  close();
+}
 
 void App::closeEvent(QCloseEvent* e) {
   bool may_close = closing_;

@@ -29,6 +29,7 @@ class CanvasWidget;
 class ToolbarRow;
 class SearchBar;
 class SidePanel;
+class HelpCommands;
 }
 class QMenu;
 class QTimer;
@@ -96,6 +97,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
 
   // The close guard; true when the window may close. Quit and the close button both go through it.
   bool confirm_close();
+  // Closes the window without the close guard, for callers that asked already.
+  void close_without_asking();
 
  signals:
   void theme_button_text_changed(const QString& text);
@@ -171,6 +174,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
+  std::unique_ptr<HelpCommands> help_;
 };
 
 }  // namespace kolvera

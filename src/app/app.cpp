@@ -128,6 +128,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_pdf_commands();
   // The silent check at start shows nothing unless it finds an update; until update checks exist it has
   // nothing to find and must not report itself as missing.
   commands_.add("check_update_silent", [] {});

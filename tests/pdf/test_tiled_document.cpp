@@ -48,16 +48,16 @@ class TiledPdf : public ::testing::Test {
   PdfFiles files;
   Document doc;
   Geometry geo{doc};
-  TiledPdfOptions opt;
+  PdfExportOptions opt;
 
   // Two small devices at (0, 0) and (900, 400): on A4 at 1.5 a grid of 3 × 2.
   void example() {
     doc.add_node(Num(0), Num(0), "Alpha");
     doc.add_node(Num(900), Num(400), "Omega");
-    opt.format = "A4";
+    opt.fmt = "A4";
     opt.scale = 1.5;
   }
-  Result<TiledPdfResult> write(const std::string& name) {
+  Result<TiledWriteResult> write(const std::string& name) {
     return write_tiled_pdf(doc, geo, opt, std::string("/p/Plan.kvx"), files.path(name));
   }
 };
@@ -87,7 +87,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
   };
   example();
   for (const Case& c : cases) {
-    opt.format = c.format;
+    opt.fmt = c.format;
     opt.scale = c.scale;
     opt.legend = c.legend;
     const std::string path = files.path("count.pdf");
@@ -95,7 +95,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(page_count(path), c.pages) << c.format << " " << c.scale;
     EXPECT_EQ(r->pages, c.pages);
-    EXPECT_EQ(r->tile_pages, tile_grid_for(doc, geo, c.format, c.scale)->total_pages());
+    EXPECT_EQ(r->pages, tile_grid_for(doc, geo, c.format, c.scale)->total_pages() + (c.legend ? 1 : 0));
     EXPECT_THAT(page_size(path), HasSubstr(std::string(c.size).substr(0, 6)));
     EXPECT_TRUE(qpdf_ok(path));
   }
@@ -104,7 +104,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
 TEST_F(TiledPdf, FootersAndNeighbourHintsOfCornerAndMiddleTiles) {
   doc.add_node(Num(0), Num(0), "A");
   doc.add_node(Num(1800), Num(1200), "B");  // 3 × 3 on A4 at 1
-  opt.format = "A4";
+  opt.fmt = "A4";
   opt.scale = 1;
   opt.legend = true;
   ASSERT_TRUE(write("grid.pdf").ok());
@@ -155,7 +155,7 @@ TEST_F(TiledPdf, EveryTileIsClippedToItsCellAndUsesOnlyNonZeroOperators) {
 }
 
 TEST_F(TiledPdf, ACardAcrossATileEdgeIsOnBothTilesAndNowhereElse) {
-  opt.format = "A4";
+  opt.fmt = "A4";
   opt.scale = 1;
   doc.add_node(Num(0), Num(0), "Links");
   doc.add_node(Num(1900), Num(0), "Rechts");

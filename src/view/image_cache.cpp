@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include "common/base64.h"
+#include "library/resample.h"
 
 namespace kolvera {
 
@@ -41,7 +42,13 @@ QImage scaled_picture(const QImage& source, int w, int h) {
   w = std::clamp(w, 1, MAX_SCALED_SIDE);
   h = std::clamp(h, 1, MAX_SCALED_SIDE);
   if (source.width() == w && source.height() == h) return source;
-  return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // A large reduction is first averaged down to twice the target, so the wide filter stays cheap.
+  if (source.width() > 4 * w || source.height() > 4 * h) {
+    const QImage smaller = source.scaled(std::min(source.width(), 2 * w), std::min(source.height(), 2 * h),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return lanczos_scaled(smaller, w, h);
+  }
+  return lanczos_scaled(source, w, h);
 }
 
 DataStamp DataStamp::of(std::string_view data) {

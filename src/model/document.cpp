@@ -29,6 +29,33 @@ Zone& Document::add_zone(Num x, Num y) {
   return zones.put(Zone::make(counters.zone, x, y));
 }
 
+namespace {
+// Beyond this many single changes a full rebuild is as cheap as replaying them.
+constexpr std::size_t JOURNAL_MAX = 1 << 16;
+}  // namespace
+
+void Document::note(Touched kind, std::int64_t id) {
+  ++revision_;
+  if (journal_.size() >= JOURNAL_MAX) {
+    journal_.clear();
+    journal_base_ = revision_;
+    return;
+  }
+  journal_.push_back(Entry{revision_, kind, id});
+}
+
+Document::Changes Document::changes_since(std::uint64_t revision) const {
+  Changes out;
+  if (revision < journal_base_ || revision > revision_) {
+    out.all = true;
+    return out;
+  }
+  auto it = std::upper_bound(journal_.begin(), journal_.end(), revision,
+                             [](std::uint64_t r, const Entry& e) { return r < e.revision; });
+  for (; it != journal_.end(); ++it) (it->kind == Touched::Node ? out.nodes : out.conns).push_back(it->id);
+  return out;
+}
+
 bool Document::remove_node(std::int64_t id) {
   if (!nodes.erase(id)) return false;
   std::vector<std::int64_t> gone;

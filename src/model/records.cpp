@@ -231,6 +231,20 @@ static Status read_patch_entry(JsonElement d, PatchEntry& e) {
   return {};
 }
 
+Json patch_entry_json(const PatchEntry& e) {
+  JsonWriter w(JsonWriter::Style::Compact);
+  write_patch_entry(w, e);
+  return Json::parse(w.text());
+}
+
+Result<PatchEntry> patch_entry_from_json(const Json& j) {
+  auto parsed = parse_json(write_json(j, JsonWriter::Style::Compact));
+  if (!parsed) return Error{parsed.error()};
+  PatchEntry e;
+  if (Status st = read_patch_entry(parsed->root(), e); !st) return Error{st.error};
+  return e;
+}
+
 static void write_bridge(JsonWriter& w, const PatchBridge& b) {
   if (b.rest.unusable) {
     w.value(*b.rest.unusable);

@@ -72,6 +72,11 @@ struct PatchBridge {
   bool operator==(const PatchBridge&) const = default;
 };
 
+// A patch row as the JSON object it is stored as (members in their stored order, passed-through members
+// included) and back; the reading follows the rule of a project file's rows.
+Json patch_entry_json(const PatchEntry& e);
+Result<PatchEntry> patch_entry_from_json(const Json& j);
+
 struct StatusColor {
   std::string_view status;
   std::string_view color;

@@ -72,6 +72,11 @@ class PictureCache {
     entries_.clear();
     failed_.clear();
   }
+  // A deleted picture's image.
+  void erase(std::int64_t id) {
+    entries_.erase(id);
+    failed_.erase(id);
+  }
   std::size_t size() const { return entries_.size(); }
   std::size_t decodes() const { return decodes_; }
   // The pixel size cached for a picture, or (0, 0).

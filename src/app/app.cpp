@@ -225,9 +225,10 @@ void App::autosave_tick() {
 void App::show_autosave_settings() {
   auto& v = settings_.values();
   AutosaveSettings current{v.autosave_enabled, static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
-  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current);
-  v.autosave_enabled = r.settings.enabled;
-  v.autosave_interval = r.settings.interval;
+  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current, [&v](const AutosaveSettings& s) {
+    v.autosave_enabled = s.enabled;
+    v.autosave_interval = s.interval;
+  });
   if (r.confirmed) {
     (void)settings_.save();
     start_autosave();

@@ -133,6 +133,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_pdf_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });

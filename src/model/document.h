@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/json.h"
 #include "common/result.h"
@@ -46,6 +47,9 @@ class Document {
 
   // Removes a device together with the cables that refer to it.
   bool remove_node(std::int64_t id);
+  // The same for many devices at once, in time linear in the records. Ids that are not in the model are
+  // passed over. Returns how many devices went.
+  std::size_t remove_nodes(const std::unordered_set<std::int64_t>& ids);
 
  private:
   std::uint64_t revision_ = 0;

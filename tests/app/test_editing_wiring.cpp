@@ -78,7 +78,7 @@ TEST(EditingWiring, EscapeEndsThePicturePlacementAndTheConnectPick) {
   app.toolbar()->connect_btn()->click();
   app.state().connect_src = 1;
   app.state().image_mode = true;
-  app.state().pending_cimg_data = PendingImage{"x"};
+  app.state().pending_cimg_data = PendingImage{"x", Num(200), Num(150), ""};
   app.toolbar()->set_image_pending(true);
   QTest::keyClick(&app, Qt::Key_Escape);
   EXPECT_FALSE(app.state().image_mode);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{1, 2}, {3, 4}},
                    {{490, 40}, {480, 160}, {490, 300}, {490, 440}}},
         LayoutCase{"CableToAMissingDeviceIsIgnored", 2, {{1, 99}, {1, 1}}, {{490, 40}, {490, 160}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AutoLayout, AWideRootStaysAtTheLeftBound) {
   Document d;

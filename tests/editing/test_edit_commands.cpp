@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"Zone", [](EditorState& s) { s.selected_zone = 1; }, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 1, 0,
                    "Zone gelöscht.", ""},
         DeleteCase{"Nothing", [](EditorState&) {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 1, 1, "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, DeleteLeavesWhatTheCaseDoesNotName) {
   delete_fixture(doc());

@@ -171,10 +171,7 @@ void App::register_commands() {
     if (!j) return;
     state_.view = j->view;
     state_.search_idx = j->next_idx;
-    state_.selected_node = j->node_id;
-    state_.selected_conn.reset();
-    update_info();
-    redraw();
+    editor_->select_node(j->node_id);
     // Replaces the repaint's own count until the next repaint.
     search_bar_->set_search_info(j->label);
   });

@@ -4,6 +4,7 @@
 #include "app/search_bar.h"
 #include "app/toolbar.h"
 #include "editing/view_commands.h"
+#include "reports/ui/changelog_window.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -43,7 +44,7 @@ void AppEditorUi::zoom_changed(double zoom) {
   if (app_.toolbar()) app_.toolbar()->set_zoom_percent(zoom_percent_text(zoom));
 }
 
-void register_editing_commands(CommandTable& commands, Editor& editor) {
+void register_editing_commands(CommandTable& commands, Editor& editor, QWidget* window) {
   Editor* e = &editor;
   commands.add("undo", [e] { e->undo(); });
   commands.add("redo", [e] { e->redo(); });
@@ -52,6 +53,11 @@ void register_editing_commands(CommandTable& commands, Editor& editor) {
   commands.add("toggle_zone_mode", [e] { e->toggle_zone_mode(); });
   commands.add("toggle_curved", [e] { e->toggle_curved(); });
   commands.add("cancel_connect", [e] { e->cancel_connect(); });
+  commands.add("show_changelog", [e, window] {
+    show_changelog(
+        window, [e]() -> const Json& { return e->doc().changelog; },
+        [e](const std::string& msg) { e->log_change(msg); });
+  });
 }
 
 }  // namespace kolvera

@@ -3,6 +3,8 @@
 // editing layer in the command table.
 #include "editing/editor.h"
 
+class QWidget;
+
 namespace kolvera {
 
 class App;
@@ -27,7 +29,8 @@ class AppEditorUi : public EditorUi {
   App& app_;
 };
 
-// Registers undo, redo, the tool modes, Escape and the edit commands under their operation names.
-void register_editing_commands(CommandTable& commands, Editor& editor);
+// Registers undo, redo, the tool modes, Escape, the change history and the edit commands under their
+// operation names; `window` is the parent of the windows they open.
+void register_editing_commands(CommandTable& commands, Editor& editor, QWidget* window);
 
 }  // namespace kolvera

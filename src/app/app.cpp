@@ -133,6 +133,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_pdf_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
@@ -225,9 +226,10 @@ void App::autosave_tick() {
 void App::show_autosave_settings() {
   auto& v = settings_.values();
   AutosaveSettings current{v.autosave_enabled, static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
-  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current);
-  v.autosave_enabled = r.settings.enabled;
-  v.autosave_interval = r.settings.interval;
+  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current, [&v](const AutosaveSettings& s) {
+    v.autosave_enabled = s.enabled;
+    v.autosave_interval = s.interval;
+  });
   if (r.confirmed) {
     (void)settings_.save();
     start_autosave();

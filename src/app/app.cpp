@@ -20,6 +20,7 @@
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
+#include "app/object_wiring.h"
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
@@ -129,6 +130,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_object_commands();
   // The silent check at start shows nothing unless it finds an update; until update checks exist it has
   // nothing to find and must not report itself as missing.
   commands_.add("check_update_silent", [] {});

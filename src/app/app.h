@@ -28,6 +28,10 @@ class SearchBar;
 class SidePanel;
 }
 class QMenu;
+namespace kolvera {
+class ObjectActions;
+class ObjectWiring;
+}
 class QTimer;
 
 namespace kolvera {
@@ -56,6 +60,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   CanvasWidget* canvas() const { return canvas_; }
   // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
   Editor& editor() { return *editor_; }
+  // The object editors' operations (cables, zones, notes, customer data, pictures).
+  ObjectActions& objects();
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
   // The full repaint of the canvas and the overview map from the model and the editor state.
@@ -103,6 +109,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_statusbar();
   void register_commands();
   void register_library_commands();  // library_wiring.cpp
+  void register_object_commands();   // object_wiring.cpp
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
@@ -151,6 +158,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<Geometry> geo_;
   AppEditorUi editor_ui_{*this};
   std::unique_ptr<Editor> editor_;
+  std::unique_ptr<ObjectWiring> objects_;
   CanvasEvents canvas_events_{*this};
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;

@@ -1,5 +1,7 @@
 #include "reports/ui/cable_plan_window.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -122,7 +124,9 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   h->setMinimumSectionSize(40);
   h->setSectionResizeMode(QHeaderView::Interactive);
   h->setStretchLastSection(true);
-  for (int c = 0; c < KP_COLUMNS; ++c) table_->setColumnWidth(c, KP_COLUMN_INFO[c].width);
+  // A heading wider than its column in this font widens the column, so no heading is cut.
+  for (int c = 0; c < KP_COLUMNS; ++c)
+    table_->setColumnWidth(c, std::max(KP_COLUMN_INFO[c].width, h->sectionSizeHint(c)));
   auto* tw = new QHBoxLayout;
   tw->setContentsMargins(16, 0, 16, 8);
   tw->addWidget(table_);

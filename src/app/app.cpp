@@ -268,14 +268,8 @@ void App::after_new() {
 }
 
 void App::deselect() {
-  state_.selected_node.reset();
-  state_.selected_conn.reset();
-  state_.drag_node.reset();
-  state_.selected_tb.reset();
-  state_.selected_zone.reset();
-  state_.multi_selected.clear();
-  update_info();
-  redraw();
+  mouse().deselect();
+  mouse_->flush();
 }
 
 void App::redraw() {

@@ -17,6 +17,7 @@
 
 #include "app/autosave_dialog.h"
 #include "app/chrome_style.h"
+#include "app/help_wiring.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
@@ -24,6 +25,7 @@
 #include "app/side_panel.h"
 #include "app/toolbar.h"
 #include "editing/view_commands.h"
+#include "reports/excel_workbook.h"
 #include "view/canvas_widget.h"
 #include "view/minimap.h"
 #include "dialogs/window_geometry.h"
@@ -87,6 +89,9 @@ App::App(Ports ports, QWidget* parent)
   state_.dark_mode = settings_.values().dark_mode;
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
+  editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
+  devices_ = std::make_unique<DeviceCommands>(*this);
+  devices_->templates().load();
   mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
@@ -127,18 +132,18 @@ void App::register_commands() {
   commands_.add("save", [this] { session_->save(); });
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
-  // The silent check at start shows nothing unless it finds an update; until update checks exist it has
-  // nothing to find and must not report itself as missing.
-  commands_.add("check_update_silent", [] {});
+  register_library_commands();
+  help_ = std::make_unique<HelpCommands>(*this, *boxes_);
+  help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
+  commands_.add("export_xlsx", [this] {
+    export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
+                {*files_, *boxes_, *this});
+  });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
-  commands_.add("toggle_curved", [this] {
-    state_.curved_routing = !state_.curved_routing;
-    search_bar_->set_curved(state_.curved_routing);
-    status(T(state_.curved_routing ? "status_curves_on" : "status_curves_off"));
-    redraw();
-  });
+  register_editing_commands(commands_, *editor_, this);
+  devices_->register_commands(commands_);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -247,30 +252,26 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
-  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
-  caches_.document_replaced();
-  state_.selected_cimg.reset();
-  if (origin == LoadOrigin::file) state_.locked_nodes.clear();
+  // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
+  if (origin != LoadOrigin::snapshot) caches_.document_replaced();
+  editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
   QTimer::singleShot(80, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {
-  mouse().end_gestures();
   caches_.document_replaced();
-  state_.selected_cimg.reset();
-  state_.locked_nodes.clear();
+  editor_->document_started();
   side_panel_->build_kunden_box(doc().project);
   deselect();
 }
 
-void App::deselect() {
-  mouse().deselect();
-  mouse_->flush();
-}
+void App::deselect() { editor_->deselect(); }
+
+void App::forget_picture(std::int64_t id) { caches_.pictures.erase(id); }
 
 void App::redraw() {
   if (!canvas_) return;
@@ -436,6 +437,11 @@ void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 
 bool App::confirm_close() { return session_->on_close(); }
+
+void App::close_without_asking() {
+  closing_ = true;
+  close();
+}
 
 void App::closeEvent(QCloseEvent* e) {
   bool may_close = closing_;

@@ -9,8 +9,11 @@
 
 #include "app/canvas_mouse.h"
 #include "app/commands.h"
+#include "app/device_wiring.h"
+#include "app/editing_wiring.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
+#include "dialogs/icon_choice.h"
 #include "geometry/geometry.h"
 #include "view/canvas_input.h"
 #include "view/editor_state.h"
@@ -26,6 +29,7 @@ class CanvasWidget;
 class ToolbarRow;
 class SearchBar;
 class SidePanel;
+class HelpCommands;
 }
 class QMenu;
 class QTimer;
@@ -54,6 +58,14 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState& state() { return state_; }
   const Geometry& geometry() const { return *geo_; }
   CanvasWidget* canvas() const { return canvas_; }
+  // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
+  Editor& editor() { return *editor_; }
+  // Adding and editing devices, device templates.
+  DeviceCommands& devices() { return *devices_; }
+  FileChooser& files() { return *files_; }
+  MessageBoxes& boxes() { return *boxes_; }
+  // Drops the decoded images of a removed picture.
+  void forget_picture(std::int64_t id);
   MouseMachine& mouse() { return mouse_->machine(); }
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
@@ -85,6 +97,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
 
   // The close guard; true when the window may close. Quit and the close button both go through it.
   bool confirm_close();
+  // Closes the window without the close guard, for callers that asked already.
+  void close_without_asking();
 
  signals:
   void theme_button_text_changed(const QString& text);
@@ -99,6 +113,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_body();
   void build_statusbar();
   void register_commands();
+  void register_library_commands();  // library_wiring.cpp
+  // The icon library window as the device editor opens it.
+  std::unique_ptr<IconLibraryPort> icon_library_;
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
@@ -148,12 +165,16 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState state_;
   ViewCaches caches_;
   std::unique_ptr<Geometry> geo_;
+  AppEditorUi editor_ui_{*this};
+  std::unique_ptr<Editor> editor_;
+  std::unique_ptr<DeviceCommands> devices_;
   CanvasEvents canvas_events_{*this};
   std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
+  std::unique_ptr<HelpCommands> help_;
 };
 
 }  // namespace kolvera

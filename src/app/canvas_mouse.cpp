@@ -12,7 +12,7 @@ CanvasMouseHost::CanvasMouseHost(App& app)
     : app_(app), machine_(app.doc(), app.geometry(), app.state(), *this) {}
 
 void CanvasMouseHost::push_undo() {
-  app_.session().mark_modified();
+  app_.editor().push_undo();
 }
 
 void CanvasMouseHost::redraw() {
@@ -33,8 +33,24 @@ void CanvasMouseHost::status(const std::string& text) {
   app_.status(text);
 }
 
-void CanvasMouseHost::update_info() {
-  app_.update_info();
+void CanvasMouseHost::select_node(std::int64_t id) {
+  app_.editor().select_node(id);
+}
+
+void CanvasMouseHost::select_conn(std::int64_t id) {
+  app_.editor().select_conn(id);
+}
+
+void CanvasMouseHost::deselect() {
+  app_.editor().deselect();
+}
+
+void CanvasMouseHost::picture_placed() {
+  app_.editor().ui().set_image_button(false);
+}
+
+void CanvasMouseHost::edit_node(std::int64_t id) {
+  app_.devices().edit_node(id);
 }
 
 void CanvasMouseHost::set_cursor(CanvasCursor c) {
@@ -42,16 +58,11 @@ void CanvasMouseHost::set_cursor(CanvasCursor c) {
 }
 
 void CanvasMouseHost::toggle_textbox_mode() {
-  EditorState& st = app_.state();
-  st.textbox_mode = !st.textbox_mode;
-  app_.status(T(st.textbox_mode ? "status_note_mode" : "status_note_end"));
+  app_.editor().toggle_textbox_mode();
 }
 
 void CanvasMouseHost::toggle_zone_mode() {
-  EditorState& st = app_.state();
-  st.zone_mode = !st.zone_mode;
-  if (!st.zone_mode) st.zone_drag_start.reset();
-  app_.status(T(st.zone_mode ? "status_zone_mode" : "status_zone_end"));
+  app_.editor().toggle_zone_mode();
 }
 
 void CanvasMouseHost::missing(const char* op) {

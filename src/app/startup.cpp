@@ -7,13 +7,13 @@
 #include <memory>
 
 #include <QApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 
 #include "app/main_window_factory.h"
+#include "app/qt_language.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "common/texts.h"
@@ -113,11 +113,8 @@ int run_program(int argc, char** argv) {
     // The imaging and PDF libraries are linked into the program, so there is nothing to probe.
     // Everything looked up before the main window reads the settings is German.
     set_language("de");
-    // "Segoe UI" is the program's font everywhere; where it is missing, DejaVu stands in and Noto Color
-    // Emoji supplies the glyphs of the canvas and the buttons.
-    QFont::insertSubstitutions("Segoe UI", {"DejaVu Sans", "Noto Color Emoji", "Noto Sans Symbols2"});
-    QFont font("Segoe UI", 9);
-    QApplication::setFont(font);
+    // "Segoe UI" is the program's font everywhere; where it is missing, the fallbacks stand in.
+    install_ui_fonts();
   } catch (...) {
     write_report(describe_exception(std::current_exception()));
     return 1;
@@ -127,6 +124,8 @@ int run_program(int argc, char** argv) {
   std::unique_ptr<QMainWindow> window;
   try {
     window = create_main_window();
+    // The window has read the configured language; Qt's own dialogs and buttons follow it.
+    install_qt_translation(language());
     if (!window->isVisible()) window->show();
     QApplication::exec();
   } catch (...) {

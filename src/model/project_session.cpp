@@ -116,7 +116,7 @@ bool ProjectSession::new_project() {
 bool ProjectSession::open() {
   try {
     if (!ask_save_changes()) return false;
-    std::optional<std::string> path = files_.open_file({"Projekt öffnen", open_filters(), {}});
+    std::optional<std::string> path = files_.open_file({"Projekt öffnen", open_filters(), open_start_dir()});
     if (!path || path->empty()) return false;
     return open_path(*path);
   } catch (const std::exception& e) {
@@ -144,6 +144,7 @@ bool ProjectSession::open_path(const std::string& path) {
     file_path_ = path;
     modified_ = false;
     in_place = true;
+    remember_folder_of(path);
     show_title();
     if (hooks_.after_load) hooks_.after_load(loaded->icons, LoadOrigin::file);
     if (hooks_.push_recent) hooks_.push_recent(path);
@@ -204,6 +205,7 @@ bool ProjectSession::write(const std::string& path) {
     written = true;
     file_path_ = path;
     modified_ = false;
+    remember_folder_of(path);
     show_title();
     if (hooks_.push_recent) hooks_.push_recent(path);
     status_.show_status(T("status_saved", strip_controls(path)));
@@ -212,6 +214,21 @@ bool ProjectSession::write(const std::string& path) {
     boxes_.error(kErrorTitle, std::string(kSaveFailed) + e.what());
     return written;
   }
+}
+
+std::string ProjectSession::open_start_dir() const {
+  if (!last_dir_.empty()) return last_dir_;
+  try {
+    return user_dir_();
+  } catch (const std::exception&) {
+    // Without the user's folder the dialog's own default still lets the user pick a file.
+    return {};
+  }
+}
+
+void ProjectSession::remember_folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  last_dir_ = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 bool ProjectSession::ask_save_changes() {
@@ -255,6 +272,14 @@ std::string ProjectSession::export_suggested_name(std::string_view ext) const {
 
 std::string ProjectSession::snapshot() const {
   return project_data(doc_, JsonWriter::Style::Compact);
+}
+
+void ProjectSession::restored() {
+  if (!hooks_.after_load) return;
+  std::vector<DeviceIcon> icons;
+  for (const Node& n : doc_.nodes)
+    if (!n.icon_b64.empty()) icons.push_back({n.icon_b64, n.name});
+  hooks_.after_load(icons, LoadOrigin::snapshot);
 }
 
 Status ProjectSession::load_snapshot(std::string_view text) {

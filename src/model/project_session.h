@@ -75,6 +75,9 @@ class ProjectSession {
   bool new_project();
   // Open: asks about unsaved changes first, then for a file; loads it. True when a file was opened.
   bool open();
+  // Where the open dialog starts: the folder of the project last opened or saved in this run, else the
+  // user's data folder (empty when that cannot be made: the dialog's own default).
+  std::string open_start_dir() const;
   // Opens a file without any question: read, parse and load aside, then put in place. On any error the
   // error box "Laden fehlgeschlagen:\n…" and the document, path, flag and title stay as they were.
   bool open_path(const std::string& path);
@@ -104,6 +107,9 @@ class ProjectSession {
   // caller marks the project modified).
   std::string snapshot() const;
   Status load_snapshot(std::string_view text);
+  // The document was put back to an undo or redo step in place: the load hook runs as after a snapshot
+  // load (path and flag stay).
+  void restored();
 
   // Autosave. The switch and the interval (minutes) are the configuration's values, read at every call.
   // The window keeps one single-shot QTimer: arm it with start_autosave(), and after every tick with the
@@ -125,6 +131,7 @@ class ProjectSession {
  private:
   void show_title();
   void replace_document(Document next);
+  void remember_folder_of(const std::string& path);
 
   FileChooser& files_;
   MessageBoxes& boxes_;
@@ -136,6 +143,7 @@ class ProjectSession {
   Document doc_;
   std::optional<std::string> file_path_;
   bool modified_ = false;
+  std::string last_dir_;  // folder of the last project opened or saved in this run
 };
 
 }  // namespace kolvera

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <deque>
 
+#include "common/errors.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "model/project_session.h"
@@ -253,7 +254,7 @@ TEST_F(SessionTest, OpenLoadsTheFileAndBindsTheWindowToIt) {
   EXPECT_EQ(files.opens[0].title, "Projekt öffnen");
   EXPECT_EQ(files.opens[0].filters,
             (std::vector<FileFilter>{{"Kolvera", "*.kvx"}, {"JSON", "*.json"}, {"Alle", "*"}}));
-  EXPECT_EQ(files.opens[0].start_dir, "");
+  EXPECT_EQ(files.opens[0].start_dir, user);  // nothing opened or saved yet in this run
   EXPECT_TRUE(boxes.shown.empty());  // an unchanged project is dropped without a question
 
   EXPECT_EQ(session->doc().project.kunde, "Müller GmbH");
@@ -265,6 +266,38 @@ TEST_F(SessionTest, OpenLoadsTheFileAndBindsTheWindowToIt) {
   EXPECT_THAT(events, ElementsAre("after_load(file)", "push_recent " + p, "after_open"));
   // The icons go to the filing as the records carry them.
   EXPECT_THAT(loaded_icons, ElementsAre(DeviceIcon{"aWNvbg==", "Core"}));
+}
+
+TEST_F(SessionTest, OpenStartsInTheFolderLastUsedInThisRun) {
+  // Before anything was opened or saved: the user's data folder.
+  files.open_answers = {std::nullopt};
+  EXPECT_FALSE(session->open());
+  EXPECT_EQ(files.opens.back().start_dir, user);
+
+  // After a save elsewhere: that file's folder.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/jobs/site")));
+  const std::string saved = root + "/jobs/site/plan.kvx";
+  ASSERT_TRUE(session->write(saved));
+  files.open_answers = {std::nullopt};
+  EXPECT_FALSE(session->open());
+  EXPECT_EQ(files.opens.back().start_dir, root + "/jobs/site");
+
+  // A failed write does not move it; a file opened from another folder does.
+  EXPECT_FALSE(session->write(root + "/missing/plan.kvx"));
+  boxes.shown.clear();
+  const std::string other = open_fixture("other.kvx");
+  files.open_answers = {std::nullopt};
+  EXPECT_FALSE(session->open());
+  EXPECT_EQ(files.opens.back().start_dir, root);
+  EXPECT_EQ(other, root + "/other.kvx");
+}
+
+TEST_F(SessionTest, OpenStartsWithTheDialogDefaultWhenTheUserFolderCannotBeMade) {
+  ProjectSession broken(files, boxes, window, window, {}, []() -> std::string { throw FolderError("no home"); });
+  files.open_answers = {std::nullopt};
+  EXPECT_FALSE(broken.open());
+  EXPECT_EQ(files.opens.back().start_dir, "");
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(SessionTest, OpenCancelledChangesNothing) {

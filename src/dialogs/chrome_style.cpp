@@ -1,4 +1,4 @@
-#include "app/chrome_style.h"
+#include "dialogs/chrome_style.h"
 
 #include <QFontMetrics>
 #include <QStringList>

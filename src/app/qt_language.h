@@ -1,0 +1,22 @@
+#pragma once
+// Qt's own texts (standard buttons, file dialogs) in the user interface language, and the fonts that
+// render every character the program shows.
+#include <string_view>
+
+#include <QStringList>
+
+class QTranslator;
+
+namespace kolvera {
+
+// Loads Qt's translation for `lang` ("en" gives English, anything else German, as the text tables do)
+// and installs it on the application, replacing one installed before. Returns the installed translator,
+// or nullptr when the translation files are missing (Qt then keeps its built-in English).
+QTranslator* install_qt_translation(std::string_view lang);
+
+// The families that stand in for "Segoe UI", in order: text first, then emoji, symbols and CJK marks.
+QStringList ui_font_fallbacks();
+// Makes "Segoe UI" 9 the application font with the fallbacks above.
+void install_ui_fonts();
+
+}  // namespace kolvera

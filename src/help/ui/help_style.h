@@ -1,0 +1,34 @@
+#pragma once
+// The fixed dark look of the help and update windows, whatever the canvas theme.
+#include <string_view>
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace kolvera::help_ui {
+
+inline constexpr const char* BG = "#1f2937";
+inline constexpr const char* TEXT_AREA_BG = "#111827";
+inline constexpr const char* RULE = "#2d4a6a";
+inline constexpr const char* HEADING = "#4fa3f7";
+
+inline QString u8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// "Segoe UI" in points; the application's substitutions supply the glyphs it lacks.
+QFont ui_font(int points, bool bold = false);
+// A plain-text label in `fg` on `bg` (the window background unless given).
+QLabel* label(QWidget* parent, const QString& text, const char* fg, int points, bool bold = false,
+              const char* bg = BG);
+// A flat button with a hand cursor that is never a default button.
+QPushButton* flat_button(QWidget* parent, const QString& text, const char* fg, const char* bg, int points,
+                         bool bold, int pad_x, int pad_y);
+// A rule 1 pixel high.
+QWidget* rule(QWidget* parent, const char* colour);
+// Background of a top-level window and its plain children.
+void paint_background(QWidget* w, const char* colour = BG);
+
+}  // namespace kolvera::help_ui

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "common/texts.h"
+#include "app/object_wiring.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -50,6 +50,7 @@ void CanvasMouseHost::picture_placed() {
 }
 
 void CanvasMouseHost::edit_node(std::int64_t id) {
+  flush();
   app_.devices().edit_node(id);
 }
 
@@ -65,9 +66,32 @@ void CanvasMouseHost::toggle_zone_mode() {
   app_.editor().toggle_zone_mode();
 }
 
-void CanvasMouseHost::missing(const char* op) {
-  const bool en = language() == "en";
-  app_.status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
+void CanvasMouseHost::open_conn_dialog(std::int64_t src_id, std::int64_t dst_id) {
+  flush();  // the picks are on screen before the dialog waits
+  app_.objects().finish_connection(src_id, dst_id);
+}
+
+void CanvasMouseHost::edit_textbox(std::int64_t id) {
+  flush();
+  app_.objects().edit_textbox(id);
+}
+
+void CanvasMouseHost::edit_conn(std::int64_t id) {
+  flush();
+  app_.objects().edit_connection(id);
+}
+
+std::optional<ZoneAnswer> CanvasMouseHost::zone_dialog(std::int64_t zone_id) {
+  flush();
+  const auto a = app_.objects().zone_dialog(zone_id);
+  if (!a) return std::nullopt;
+  return ZoneAnswer{a->label, a->color, a->bg_color};
+}
+
+void CanvasMouseHost::picture_menu(std::int64_t cimg_id, double x, double y) {
+  flush();
+  const QPoint at = app_.canvas()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+  app_.objects().picture_context_menu(cimg_id, at.x(), at.y());
 }
 
 }  // namespace kolvera

@@ -29,19 +29,14 @@ class CanvasMouseHost : public MouseHost {
   void toggle_textbox_mode() override;
   void toggle_zone_mode() override;
   void picture_placed() override;
-  void open_conn_dialog(std::int64_t, std::int64_t) override { missing("open_conn_dialog"); }
+  void open_conn_dialog(std::int64_t src_id, std::int64_t dst_id) override;
   void edit_node(std::int64_t id) override;
-  void edit_textbox(std::int64_t) override { missing("edit_textbox"); }
-  void edit_conn(std::int64_t) override { missing("edit_conn"); }
-  std::optional<ZoneAnswer> zone_dialog(std::int64_t) override {
-    missing("zone_dialog");
-    return std::nullopt;
-  }
-  void picture_menu(std::int64_t, double, double) override { missing("picture_menu"); }
+  void edit_textbox(std::int64_t id) override;
+  void edit_conn(std::int64_t id) override;
+  std::optional<ZoneAnswer> zone_dialog(std::int64_t zone_id) override;
+  void picture_menu(std::int64_t cimg_id, double x, double y) override;
 
  private:
-  void missing(const char* op);
-
   App& app_;
   MouseMachine machine_;
   bool pending_ = false;

@@ -161,8 +161,8 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
 
 TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
   App app;
-  app.run("show_kabelplan");
-  EXPECT_NE(app.status_text().find("show_kabelplan"), std::string::npos);
+  app.run("auto_layout");
+  EXPECT_NE(app.status_text().find("auto_layout"), std::string::npos);
 }
 
 namespace {
@@ -516,4 +516,23 @@ TEST(MainWindow, DraggingADeviceOnTheCanvasMovesIt) {
   EXPECT_TRUE(app.session().modified());
   EXPECT_NE(app.canvas()->frame()->canvas.dump().find("Switch"), std::string::npos);
   EXPECT_EQ(app.canvas()->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST(MainWindow, StatisticsAndCablePlanOpenFromTheirCommands) {
+  App app;
+  app.doc().add_node(0, 0, "A");
+  // The statistics window waits modally: close it as soon as it shows.
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "statistics" && w->isVisible()) w->close();
+  });
+  app.run("show_stats");
+  app.run("show_kabelplan");
+  QWidget* plan = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "cable_plan" && w->isVisible()) plan = w;
+  ASSERT_NE(plan, nullptr);
+  EXPECT_TRUE(plan->isModal());
+  plan->close();
+  EXPECT_EQ(app.status_text().find("show_"), std::string::npos);
 }

@@ -1,7 +1,9 @@
 // The PDF and PNG export commands of the main window.
 #include "app/app.h"
 #include "pdf/export_command.h"
+#include "pdf/tiled_document.h"
 #include "pdf/ui/pdf_options_dialog.h"
+#include "pdf/ui/print_preview.h"
 #include "pdf/ui/png_snapshot.h"
 #include "view/canvas_widget.h"
 
@@ -18,6 +20,10 @@ void App::register_pdf_commands() {
     pdf::PdfExportSteps steps;
     steps.ask_options = [this](bool canvas_dark, bool tiled) {
       return pdf::ask_pdf_options(this, canvas_dark, tiled);
+    };
+    steps.preview = [this](pdf::PdfExportOptions& o) { return pdf::show_print_preview(this, doc(), *geo_, o); };
+    steps.write_tiled = [this](const std::string& path, const pdf::PdfExportOptions& o) {
+      return pdf::write_tiled_pdf(doc(), *geo_, o, session_->file_path(), path);
     };
     pdf::export_pdf(ctx, steps, {*files_, *boxes_, *this});
   });

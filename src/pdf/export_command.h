@@ -11,10 +11,11 @@
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "model/ui_ports.h"
+#include "pdf/tile_grid.h"
 
 namespace kolvera::pdf {
 
-inline constexpr double PRINT_SCALE_MIN = 0.5, PRINT_SCALE_MAX = 4.0, PRINT_SCALE_STEP = 0.25;
+inline constexpr double PRINT_SCALE_STEP = 0.25;  // PRINT_SCALE_MIN and PRINT_SCALE_MAX: pdf/tile_grid.h
 
 // The user's choices for one export; `legend` comes from the print preview.
 struct PdfExportOptions {

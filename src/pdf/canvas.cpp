@@ -744,12 +744,11 @@ Result<std::string> Canvas::bytes() {
   std::string out(size, '\0');
   HPDF_ResetStream(doc_->pdf);
   HPDF_UINT32 got = size;
-  if (HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got) != HPDF_OK &&
-      got != size) {
-    // libharu signals the end of its stream as an error even when everything was read.
-  }
-  if (got != size) return Error{"The PDF library could not hand over the document."};
+  // libharu reports reaching the end of its stream as an error, also when everything was read: the
+  // count decides, and the error state is cleared for a later call.
+  HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got);
   doc_->reset_error();
+  if (got != size) return Error{"The PDF library could not hand over the document."};
   return out;
 }
 

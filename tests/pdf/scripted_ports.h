@@ -15,6 +15,7 @@ struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
   std::deque<std::optional<std::string>> save_answers;  // none left: cancelled
   std::vector<SaveFileRequest> saves;
   std::vector<std::string> errors, warnings, infos, statuses;
+  std::vector<std::string> error_titles;
 
   std::optional<std::string> open_file(const OpenFileRequest&) override {
     ADD_FAILURE() << "unexpected open dialog";
@@ -27,7 +28,10 @@ struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
     save_answers.pop_front();
     return a;
   }
-  void error(const std::string&, const std::string& text) override { errors.push_back(text); }
+  void error(const std::string& title, const std::string& text) override {
+    error_titles.push_back(title);
+    errors.push_back(text);
+  }
   void warning(const std::string&, const std::string& text) override { warnings.push_back(text); }
   void info(const std::string& title, const std::string& text) override {
     infos.push_back(title + "|" + text);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pdf/pdf_readers.h"
+#include "pdf/single_page_fixture.h"
 #include "pdf/tile_grid.h"
 #include "pdf/tiled_document.h"
 
@@ -194,6 +195,19 @@ TEST_F(TiledPdf, CablesCaptionsAndBrokenPictures) {
   const std::string page = page_contents(files.path("cables.pdf"))[0];
   EXPECT_THAT(page, ContainsRegex("\\[10 4 ?\\] 0 d"));      // the type's dash, whatever the scale
   EXPECT_THAT(page, Not(HasSubstr("1 0 0 RG")));  // no border without its picture
+}
+
+TEST_F(TiledPdf, APictureFillsItsBoxWhateverItsPixelsAndOnlyItsTilesEmbedIt) {
+  example();
+  CanvasImage& im = doc.add_canvas_image(Num(0), Num(100), png_b64(40, 10, QColor(0, 128, 255)));
+  im.border_color = "#ff0000";
+  ASSERT_TRUE(write("picture.pdf").ok());
+  const std::vector<std::string> pages = page_contents(files.path("picture.pdf"));
+  ASSERT_EQ(pages.size(), 6u);
+  // 200 × 150 world units at 1.5: 300 × 225 points, framed 2.25 points wide.
+  EXPECT_THAT(pages[0], ContainsRegex("300 0 0 225 [-0-9.]+ [-0-9.]+ cm"));
+  EXPECT_THAT(pages[0], ContainsRegex("1 0 0 RG\\s+2.25 w"));
+  EXPECT_THAT(pages[5], Not(HasSubstr(" Do")));
 }
 
 TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {

@@ -25,6 +25,7 @@
 #include "app/side_panel.h"
 #include "app/toolbar.h"
 #include "editing/view_commands.h"
+#include "reports/excel_workbook.h"
 #include "view/canvas_widget.h"
 #include "view/minimap.h"
 #include "dialogs/window_geometry.h"
@@ -127,9 +128,14 @@ void App::register_commands() {
   commands_.add("save", [this] { session_->save(); });
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
+  register_library_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
+  commands_.add("export_xlsx", [this] {
+    export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
+                {*files_, *boxes_, *this});
+  });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
   commands_.add("toggle_curved", [this] {

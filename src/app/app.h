@@ -10,6 +10,7 @@
 #include "app/commands.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
+#include "dialogs/icon_choice.h"
 #include "geometry/geometry.h"
 #include "view/canvas_input.h"
 #include "view/editor_state.h"
@@ -100,6 +101,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_body();
   void build_statusbar();
   void register_commands();
+  void register_library_commands();  // library_wiring.cpp
+  // The icon library window as the device editor opens it.
+  std::unique_ptr<IconLibraryPort> icon_library_;
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();

@@ -16,6 +16,14 @@ std::optional<std::string> QtFileChooser::open_file(const OpenFileRequest& r) {
   return path.toStdString();
 }
 
+std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) {
+  const QStringList paths =
+      QFileDialog::getOpenFileNames(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
+  std::vector<std::string> out;
+  for (const QString& p : paths) out.push_back(p.toStdString());
+  return out;
+}
+
 std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
   QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
   dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -11,6 +11,7 @@ class QtFileChooser : public FileChooser {
   explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
   std::optional<std::string> open_file(const OpenFileRequest& request) override;
   std::optional<std::string> save_file(const SaveFileRequest& request) override;
+  std::vector<std::string> open_files(const OpenFileRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "common/json.h"
 #include "common/paths.h"
+#include "library/image_library.h"
 
 namespace kolvera {
 
@@ -50,35 +51,6 @@ std::optional<std::string> to_rgba_png(std::string_view bytes) {
   return std::string(png.constData(), static_cast<std::size_t>(png.size()));
 }
 
-struct Index {
-  Json map = Json::object();
-  bool writable = true;  // false: the file exists but is no readable JSON object, so it is kept
-};
-
-Index read_index(const std::string& path, IconFilingReport& report) {
-  Index index;
-  if (!QFileInfo::exists(qpath(path))) return index;
-  Result<std::string> bytes = read_file(path);
-  if (!bytes) {
-    index.writable = false;
-    report.problems.push_back(bytes.error());
-    return index;
-  }
-  Result<ParsedJson> parsed = parse_json(*bytes);
-  if (!parsed) {
-    index.writable = false;
-    report.problems.push_back(path + ": " + parsed.error());
-    return index;
-  }
-  if (parsed->root().type() != simdjson::dom::element_type::OBJECT) {
-    index.writable = false;
-    report.problems.push_back(path + ": kein JSON-Objekt");
-    return index;
-  }
-  index.map = to_json(parsed->root());
-  return index;
-}
-
 }  // namespace
 
 std::string icon_file_name(std::string_view decoded_bytes) {
@@ -94,8 +66,8 @@ IconFilingReport file_device_icons(const std::vector<DeviceIcon>& icons, const s
     report.problems.push_back(e.what());
     return report;
   }
-  const std::string meta_path = library_dir + "/_meta.json";
-  Index index = read_index(meta_path, report);
+  LibraryIndex index = load_meta(library_dir);
+  if (!index.writable) report.problems.push_back(index.problem);
   bool changed = false;
 
   for (const DeviceIcon& icon : icons) {
@@ -130,7 +102,7 @@ IconFilingReport file_device_icons(const std::vector<DeviceIcon>& icons, const s
 
   if (changed && index.writable) {
     try {
-      if (Status st = write_file_atomic(meta_path, write_json(index.map, JsonWriter::Style::Indented)); st)
+      if (Status st = save_meta(library_dir, index); st)
         report.index_written = true;
       else
         report.problems.push_back(st.error);

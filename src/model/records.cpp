@@ -193,6 +193,20 @@ static Status read_patch_entry(JsonElement d, PatchEntry& e) {
   return {};
 }
 
+Json patch_entry_json(const PatchEntry& e) {
+  JsonWriter w(JsonWriter::Style::Compact);
+  write_patch_entry(w, e);
+  return Json::parse(w.text());
+}
+
+Result<PatchEntry> patch_entry_from_json(const Json& j) {
+  auto parsed = parse_json(write_json(j, JsonWriter::Style::Compact));
+  if (!parsed) return Error{parsed.error()};
+  PatchEntry e;
+  if (Status st = read_patch_entry(parsed->root(), e); !st) return Error{st.error};
+  return e;
+}
+
 static void write_bridge(JsonWriter& w, const PatchBridge& b) {
   w.begin_object();
   if (b.rest.order.empty()) {
@@ -450,7 +464,11 @@ void Connection::to_dict(JsonWriter& w) const {
   w.member("dst_id", dst_id);
   w.member("cable_type", cable_type);
   w.member("kabel_bezeichnung", kabel_bezeichnung);
-  w.member("meter", meter);
+  if (meter_number && format_num(*meter_number) == meter) {
+    w.member("meter", *meter_number);
+  } else {
+    w.member("meter", meter);
+  }
   w.member("info", info);
   w.member("stecker_a", stecker_a);
   w.member("stecker_b", stecker_b);
@@ -540,7 +558,19 @@ Status Connection::read(JsonElement d, std::int64_t& counter, Connection& c) {
       case 2: integer = &c.dst_id; has_dst = true; break;
       case 3: text = &c.cable_type; break;
       case 4: text = &c.kabel_bezeichnung; break;
-      case 5: text = &c.meter; break;
+      case 5:
+        if (f.value.type() == element_type::INT64 || f.value.type() == element_type::DOUBLE) {
+          Num n;
+          st = fields::number(f.value, k, n);
+          if (st) {
+            c.meter = format_num(n);
+            c.meter_number = n;
+          }
+        } else {
+          text = &c.meter;
+          c.meter_number.reset();
+        }
+        break;
       case 6: text = &c.info; break;
       case 7: text = &c.stecker_a; break;
       case 8: text = &c.stecker_b; break;

@@ -64,6 +64,11 @@ struct PatchBridge {
   bool operator==(const PatchBridge&) const = default;
 };
 
+// A patch row as the JSON object it is stored as (members in their stored order, passed-through members
+// included) and back; the reading follows the rule of a project file's rows.
+Json patch_entry_json(const PatchEntry& e);
+Result<PatchEntry> patch_entry_from_json(const Json& j);
+
 struct StatusColor {
   std::string_view status;
   std::string_view color;
@@ -127,6 +132,9 @@ struct Connection {
   std::int64_t src_id = 0, dst_id = 0;
   std::string cable_type = "Kupfer";
   std::string kabel_bezeichnung, meter, info, stecker_a, stecker_b, comment;
+  // The file held the length as a number: it is written back as that number for as long as `meter` is
+  // still its text, so an untouched project keeps its bytes. An edited length is written as text.
+  std::optional<Num> meter_number;
   std::vector<Point> waypoints;
   std::optional<EndPort> src_port, dst_port;  // none: placed automatically
 

@@ -45,6 +45,13 @@ class FileChooser {
   // The chosen path, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> open_file(const OpenFileRequest& request) = 0;
   virtual std::optional<std::string> save_file(const SaveFileRequest& request) = 0;
+  // Several files at once, in the chooser's order; empty when cancelled. Choosers that can pick only one
+  // file offer that one.
+  virtual std::vector<std::string> open_files(const OpenFileRequest& request) {
+    std::vector<std::string> out;
+    if (std::optional<std::string> one = open_file(request)) out.push_back(std::move(*one));
+    return out;
+  }
 };
 
 enum class Answer { yes, no, cancel };

@@ -15,6 +15,8 @@
 #include <QTranslator>
 
 #include "common/texts.h"
+#include "dialogs/chrome_style.h"
+#include "view/text_layout.h"
 
 namespace kolvera {
 namespace {
@@ -98,24 +100,33 @@ TEST(UiFonts, EveryCharacterTheProgramShowsHasAGlyph) {
   }
   ASSERT_TRUE(wanted.contains(U'〜'));
 
+  // The faces each kind of font of the program asks for: the dialogs and chrome, the canvas, and the
+  // application font with its substitutions (standard dialogs, message boxes).
   install_ui_fonts();
-  std::vector<QRawFont> fonts;
-  const QStringList families = QFontDatabase::families();
-  for (const QString& family : QStringList{"Segoe UI"} + ui_font_fallbacks()) {
-    if (!families.contains(family)) {
-      // Segoe UI itself is rarely installed here; the fallbacks must be.
-      if (family != "Segoe UI") ADD_FAILURE() << family.toStdString() << " is not installed";
-      continue;
+  const QStringList installed = QFontDatabase::families();
+  const struct {
+    const char* name;
+    QStringList families;
+  } users[] = {
+      {"chrome", chrome_font(9).families()},
+      {"canvas", canvas_families()},
+      {"application", QStringList{"Segoe UI"} + QFont::substitutes("Segoe UI")},
+  };
+  for (const auto& user : users) {
+    SCOPED_TRACE(user.name);
+    std::vector<QRawFont> fonts;
+    for (const QString& family : user.families) {
+      if (!installed.contains(family, Qt::CaseInsensitive)) continue;  // e.g. Segoe UI itself
+      fonts.push_back(QRawFont::fromFont(QFont(family, 9)));
+      EXPECT_TRUE(fonts.back().isValid()) << family.toStdString();
     }
-    fonts.push_back(QRawFont::fromFont(QFont(family, 9)));
-    EXPECT_TRUE(fonts.back().isValid()) << family.toStdString();
-  }
-  for (const auto& [c, where] : wanted) {
-    // Variation selectors and joiners shape the glyph before them; they need none of their own.
-    if (c == 0xfe0f || c == 0xfe0e || c == 0x200d) continue;
-    bool covered = false;
-    for (const QRawFont& f : fonts) covered = covered || f.supportsCharacter(static_cast<uint>(c));
-    EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in the program's fonts";
+    for (const auto& [c, where] : wanted) {
+      // Variation selectors and joiners shape the glyph before them; they need none of their own.
+      if (c == 0xfe0f || c == 0xfe0e || c == 0x200d) continue;
+      bool covered = false;
+      for (const QRawFont& f : fonts) covered = covered || f.supportsCharacter(static_cast<uint>(c));
+      EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in " << user.families.join(", ").toStdString();
+    }
   }
 }
 

@@ -1,0 +1,88 @@
+// The Excel export: building the three tables and writing the workbook file, on generated projects and on
+// the shared reference projects.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "common/files.h"
+#include "model/document.h"
+#include "reports/excel_workbook.h"
+#include "support/generate.h"
+
+namespace {
+
+using kolvera::Document;
+
+const Document& generated(int devices) {
+  static std::map<int, Document> cache;
+  auto it = cache.find(devices);
+  if (it == cache.end()) it = cache.emplace(devices, kolvera::bench::generate_project(devices, 1)).first;
+  return it->second;
+}
+
+const std::string& out_path() {
+  static QTemporaryDir dir;
+  static const std::string path = dir.path().toStdString() + "/bench.xlsx";
+  return path;
+}
+
+// Tables and file together: what the user waits for after the save dialog.
+void workbook(benchmark::State& state, const Document& doc) {
+  for (auto _ : state) {
+    const kolvera::Status st = kolvera::write_workbook(kolvera::build_workbook(doc), out_path());
+    if (!st) {
+      state.SkipWithError(st.error.c_str());
+      return;
+    }
+  }
+  state.counters["devices"] = static_cast<double>(doc.nodes.size());
+}
+
+void tables(benchmark::State& state, const Document& doc) {
+  for (auto _ : state) benchmark::DoNotOptimize(kolvera::build_workbook(doc).patch_entries);
+}
+
+double fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+void BM_Workbook(benchmark::State& s) { workbook(s, generated(static_cast<int>(s.range(0)))); }
+void BM_Tables(benchmark::State& s) { tables(s, generated(static_cast<int>(s.range(0)))); }
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+}
+BENCHMARK(BM_Workbook)->Apply(sizes);
+BENCHMARK(BM_Tables)->Apply(sizes);
+
+void register_reference_benchmarks() {
+  for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
+    auto file = kolvera::read_file(std::string(KOLVERA_BENCH_DATA) + "/" + name);
+    auto doc = file ? kolvera::load_data_text(*file) : kolvera::Result<Document>(kolvera::Error{file.error()});
+    if (!doc) {
+      std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
+      continue;
+    }
+    auto* loaded = new Document(std::move(*doc));  // kept for the whole run
+    benchmark::RegisterBenchmark((std::string("BM_RefWorkbook/") + name).c_str(),
+                                 [loaded](benchmark::State& s) { workbook(s, *loaded); })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  register_reference_benchmarks();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,637 @@
+#include "pdf/canvas.h"
+
+#include <hpdf.h>
+#include <hpdf_doc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+#include "common/base64.h"
+#include "common/errors.h"
+#include "common/files.h"
+
+namespace kolvera::pdf {
+
+namespace {
+
+// Numbers libharu writes are clamped to ±32767; keep well inside.
+constexpr double SAFE_LIMIT = 30000.0;
+// Clamped points of a partly visible filled shape end this far outside the page.
+constexpr double CLAMP_MARGIN = 1000.0;
+constexpr int DECODE_LIMIT_MB = 256;
+constexpr qint64 MAX_SOURCE_PIXELS = 64LL * 1024 * 1024;
+// Control-point distance of a quarter circle from cubic Béziers.
+constexpr double KAPPA = 0.5522847498307936;
+
+HPDF_Page P(void* p) {
+  return static_cast<HPDF_Page>(p);
+}
+
+struct Box {
+  double x1, y1, x2, y2;
+  bool intersects(const Box& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+  bool inside(double limit) const { return x1 >= -limit && y1 >= -limit && x2 <= limit && y2 <= limit; }
+};
+
+// Liang–Barsky: cuts the segment to the box; false when nothing of it lies inside.
+bool clip_segment(double& x1, double& y1, double& x2, double& y2, const Box& b) {
+  double t0 = 0, t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - b.x1, b.x2 - x1, y1 - b.y1, b.y2 - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const double nx1 = x1 + t0 * dx, ny1 = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+QImage decode_image_bytes(const std::string& bytes) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(DECODE_LIMIT_MB);
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MAX_SOURCE_PIXELS) return {};
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return {};
+  return img.convertToFormat(QImage::Format_RGBA8888);
+}
+
+std::string hex_code(unsigned long code) {
+  static const char* const DIGITS = "0123456789ABCDEF";
+  std::string s;
+  for (int shift = 12; shift >= 0; shift -= 4) s += DIGITS[(code >> shift) & 0xF];
+  return "0x" + s;
+}
+
+}  // namespace
+
+struct Canvas::Doc {
+  HPDF_Doc pdf = nullptr;
+  HPDF_STATUS error = HPDF_OK;
+  HPDF_STATUS detail = 0;
+  HPDF_Font fonts[5] = {};  // Helvetica, -Bold, -Oblique, Symbol, ZapfDingbats
+
+  // Drawing state as last written to the page, so unchanged settings are not repeated.
+  struct State {
+    Rgb fill{0, 0, 0}, stroke{0, 0, 0};
+    double line_width = 1;
+    std::vector<HPDF_UINT16> dash;
+  };
+  State want, have;
+  std::vector<std::pair<State, State>> stack;
+
+  static void on_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
+    auto* d = static_cast<Doc*>(user_data);
+    if (d->error == HPDF_OK) {
+      d->error = error_no;
+      d->detail = detail_no;
+    }
+  }
+  // Forgets an error that only cost one picture, so the rest of the document is still written.
+  void reset_error() {
+    HPDF_ResetError(pdf);
+    error = HPDF_OK;
+    detail = 0;
+  }
+  ~Doc() {
+    if (pdf) HPDF_Free(pdf);
+  }
+};
+
+PageSize landscape_page(std::string_view format) {
+  if (format == "A3") return {mm(420), mm(297)};
+  return {mm(297), mm(210)};
+}
+
+std::string_view path_operator(bool stroke, bool fill, bool nonzero) {
+  if (stroke && fill) return nonzero ? "B" : "B*";
+  if (fill) return nonzero ? "f" : "f*";
+  if (stroke) return "S";
+  return "n";
+}
+
+Canvas::Canvas() : doc_(std::make_unique<Doc>()) {
+  doc_->pdf = HPDF_New(&Doc::on_error, doc_.get());
+  if (!doc_->pdf) throw LocatedError("The PDF library could not be started.");
+  // Content streams stay readable; pictures are compressed.
+  HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_IMAGE);
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::need_page() const {
+  if (!page_) throw LocatedError("PDF drawing before the first page.");
+}
+
+void Canvas::begin_page(PageSize size) {
+  page_ = HPDF_AddPage(doc_->pdf);
+  if (!page_) throw LocatedError("The PDF library could not add a page.");
+  size_ = size;
+  HPDF_Page_SetWidth(P(page_), static_cast<HPDF_REAL>(size.w));
+  HPDF_Page_SetHeight(P(page_), static_cast<HPDF_REAL>(size.h));
+  ++page_count_;
+  doc_->want = doc_->have = Doc::State{};
+  doc_->stack.clear();
+  path_.clear();
+  font_set_on_page_ = false;
+}
+
+void Canvas::save_state() {
+  need_page();
+  apply_state();
+  HPDF_Page_GSave(P(page_));
+  doc_->stack.emplace_back(doc_->want, doc_->have);
+}
+
+void Canvas::restore_state() {
+  need_page();
+  if (doc_->stack.empty()) return;
+  HPDF_Page_GRestore(P(page_));
+  doc_->want = doc_->stack.back().first;
+  doc_->have = doc_->stack.back().second;
+  doc_->stack.pop_back();
+  // The font belongs to the text object, which never spans a save; keep ours.
+}
+
+void Canvas::set_fill(Rgb c) {
+  doc_->want.fill = c;
+}
+void Canvas::set_stroke(Rgb c) {
+  doc_->want.stroke = c;
+}
+void Canvas::set_line_width(double w) {
+  doc_->want.line_width = std::clamp(w, 0.0, double(HPDF_MAX_LINEWIDTH));
+}
+
+void Canvas::set_dash(const std::vector<double>& pattern) {
+  std::vector<HPDF_UINT16> d;
+  for (double v : pattern) {
+    if (d.size() == 8) break;
+    d.push_back(static_cast<HPDF_UINT16>(std::clamp(std::nearbyint(v), 1.0, double(HPDF_MAX_DASH_PATTERN))));
+  }
+  if (d.size() == 1) d.push_back(d[0]);
+  doc_->want.dash = std::move(d);
+}
+
+void Canvas::apply_state() {
+  Doc::State& w = doc_->want;
+  Doc::State& h = doc_->have;
+  if (!(w.fill == h.fill))
+    HPDF_Page_SetRGBFill(P(page_), HPDF_REAL(w.fill.r), HPDF_REAL(w.fill.g), HPDF_REAL(w.fill.b));
+  if (!(w.stroke == h.stroke))
+    HPDF_Page_SetRGBStroke(P(page_), HPDF_REAL(w.stroke.r), HPDF_REAL(w.stroke.g), HPDF_REAL(w.stroke.b));
+  if (w.line_width != h.line_width) HPDF_Page_SetLineWidth(P(page_), HPDF_REAL(w.line_width));
+  if (w.dash != h.dash)
+    HPDF_Page_SetDash(P(page_), w.dash.empty() ? nullptr : w.dash.data(), HPDF_UINT(w.dash.size()), 0);
+  h = w;
+}
+
+// ---- paths
+
+void Canvas::move_to(double x, double y) {
+  path_.push_back({PathOp::Move, {x, y}});
+}
+void Canvas::line_to(double x, double y) {
+  path_.push_back({PathOp::Line, {x, y}});
+}
+void Canvas::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+  path_.push_back({PathOp::Curve, {x1, y1, x2, y2, x3, y3}});
+}
+void Canvas::close_path() {
+  path_.push_back({PathOp::Close, {}});
+}
+void Canvas::rect_path(double x, double y, double w, double h) {
+  path_.push_back({PathOp::Rect, {x, y, w, h}});
+}
+
+void Canvas::round_rect_path(double x, double y, double w, double h, double r) {
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  if (r <= 0) return rect_path(x, y, w, h);
+  const double k = r * KAPPA;
+  move_to(x + r, y);
+  line_to(x + w - r, y);
+  curve_to(x + w - r + k, y, x + w, y + r - k, x + w, y + r);
+  line_to(x + w, y + h - r);
+  curve_to(x + w, y + h - r + k, x + w - r + k, y + h, x + w - r, y + h);
+  line_to(x + r, y + h);
+  curve_to(x + r - k, y + h, x, y + h - r + k, x, y + h - r);
+  line_to(x, y + r);
+  curve_to(x, y + r - k, x + r - k, y, x + r, y);
+  close_path();
+}
+
+void Canvas::circle_path(double cx, double cy, double r) {
+  arc_path(cx, cy, r, 0, 360, true);
+  close_path();
+}
+
+void Canvas::arc_path(double cx, double cy, double r, double start_deg, double extent_deg, bool move) {
+  if (extent_deg == 0) return;
+  const int n = std::max(1, static_cast<int>(std::ceil(std::abs(extent_deg) / 90.0 - 1e-9)));
+  const double step = extent_deg / n * std::numbers::pi / 180.0;
+  double a = start_deg * std::numbers::pi / 180.0;
+  const double k = 4.0 / 3.0 * std::tan(step / 4);
+  double x0 = cx + r * std::cos(a), y0 = cy + r * std::sin(a);
+  if (move || path_.empty())
+    move_to(x0, y0);
+  else
+    line_to(x0, y0);
+  for (int i = 0; i < n; ++i) {
+    const double b = a + step;
+    const double x3 = cx + r * std::cos(b), y3 = cy + r * std::sin(b);
+    curve_to(x0 - k * r * std::sin(a), y0 + k * r * std::cos(a), x3 + k * r * std::sin(b),
+             y3 - k * r * std::cos(b), x3, y3);
+    a = b;
+    x0 = x3;
+    y0 = y3;
+  }
+}
+
+bool Canvas::path_visible(double& x1, double& y1, double& x2, double& y2) const {
+  x1 = y1 = INFINITY;
+  x2 = y2 = -INFINITY;
+  auto add = [&](double x, double y) {
+    x1 = std::min(x1, x);
+    y1 = std::min(y1, y);
+    x2 = std::max(x2, x);
+    y2 = std::max(y2, y);
+  };
+  for (const PathOp& op : path_) {
+    switch (op.kind) {
+      case PathOp::Move:
+      case PathOp::Line:
+        add(op.v[0], op.v[1]);
+        break;
+      case PathOp::Curve:
+        add(op.v[0], op.v[1]), add(op.v[2], op.v[3]), add(op.v[4], op.v[5]);
+        break;
+      case PathOp::Rect:
+        add(op.v[0], op.v[1]), add(op.v[0] + op.v[2], op.v[1] + op.v[3]);
+        break;
+      case PathOp::Close:
+        break;
+    }
+  }
+  if (!(x1 <= x2)) return false;
+  const double m = CULL_MARGIN + doc_->want.line_width;
+  return Box{x1, y1, x2, y2}.intersects({-m, -m, size_.w + m, size_.h + m});
+}
+
+void Canvas::emit_path(bool clamp) {
+  const double m = CLAMP_MARGIN;
+  auto cx = [&](double v) { return HPDF_REAL(clamp ? std::clamp(v, -m, size_.w + m) : v); };
+  auto cy = [&](double v) { return HPDF_REAL(clamp ? std::clamp(v, -m, size_.h + m) : v); };
+  for (const PathOp& op : path_) {
+    switch (op.kind) {
+      case PathOp::Move:
+        HPDF_Page_MoveTo(P(page_), cx(op.v[0]), cy(op.v[1]));
+        break;
+      case PathOp::Line:
+        HPDF_Page_LineTo(P(page_), cx(op.v[0]), cy(op.v[1]));
+        break;
+      case PathOp::Curve:
+        HPDF_Page_CurveTo(P(page_), cx(op.v[0]), cy(op.v[1]), cx(op.v[2]), cy(op.v[3]), cx(op.v[4]),
+                          cy(op.v[5]));
+        break;
+      case PathOp::Close:
+        HPDF_Page_ClosePath(P(page_));
+        break;
+      case PathOp::Rect: {
+        const double x1 = cx(op.v[0]), y1 = cy(op.v[1]);
+        const double x2 = cx(op.v[0] + op.v[2]), y2 = cy(op.v[1] + op.v[3]);
+        HPDF_Page_Rectangle(P(page_), HPDF_REAL(x1), HPDF_REAL(y1), HPDF_REAL(x2 - x1), HPDF_REAL(y2 - y1));
+        break;
+      }
+    }
+  }
+}
+
+// A stroked path that reaches far out: each straight piece is cut to the page so no number is clamped.
+void Canvas::emit_clipped_lines() {
+  const double m = CULL_MARGIN + doc_->want.line_width;
+  const Box page{-m, -m, size_.w + m, size_.h + m};
+  double px = 0, py = 0, sx = 0, sy = 0;
+  bool pen_at = false;  // whether libharu's current point is (px, py)
+  auto segment = [&](double x1, double y1, double x2, double y2) {
+    const bool was_at = pen_at && x1 == px && y1 == py;
+    if (clip_segment(x1, y1, x2, y2, page)) {
+      if (!(was_at && x1 == px && y1 == py)) HPDF_Page_MoveTo(P(page_), HPDF_REAL(x1), HPDF_REAL(y1));
+      HPDF_Page_LineTo(P(page_), HPDF_REAL(x2), HPDF_REAL(y2));
+      pen_at = true;
+    } else {
+      pen_at = false;
+    }
+  };
+  double cx = 0, cy = 0;
+  for (const PathOp& op : path_) {
+    switch (op.kind) {
+      case PathOp::Move:
+        cx = sx = op.v[0], cy = sy = op.v[1];
+        pen_at = false;
+        break;
+      case PathOp::Line:
+        segment(cx, cy, op.v[0], op.v[1]), px = op.v[0], py = op.v[1], cx = px, cy = py;
+        break;
+      case PathOp::Curve:
+        // Far-out curves are only card corners and arcs; their chord is close enough.
+        segment(cx, cy, op.v[4], op.v[5]), px = op.v[4], py = op.v[5], cx = px, cy = py;
+        break;
+      case PathOp::Close:
+        segment(cx, cy, sx, sy), px = sx, py = sy, cx = sx, cy = sy;
+        break;
+      case PathOp::Rect: {
+        const double x = op.v[0], y = op.v[1], w = op.v[2], h = op.v[3];
+        segment(x, y, x + w, y), px = x + w, py = y;
+        segment(x + w, y, x + w, y + h), px = x + w, py = y + h;
+        segment(x + w, y + h, x, y + h), px = x, py = y + h;
+        segment(x, y + h, x, y), px = x, py = y;
+        cx = sx = x, cy = sy = y;
+        break;
+      }
+    }
+  }
+}
+
+void Canvas::paint(bool stroke, bool fill) {
+  need_page();
+  double x1, y1, x2, y2;
+  if (path_.empty() || !path_visible(x1, y1, x2, y2)) {
+    path_.clear();
+    return;
+  }
+  apply_state();
+  const bool safe = Box{x1, y1, x2, y2}.inside(SAFE_LIMIT);
+  if (safe)
+    emit_path(false);
+  else if (stroke && !fill)
+    emit_clipped_lines();
+  else
+    emit_path(true);
+  path_.clear();
+  if (stroke && fill)
+    HPDF_Page_FillStroke(P(page_));
+  else if (fill)
+    HPDF_Page_Fill(P(page_));
+  else if (stroke)
+    HPDF_Page_Stroke(P(page_));
+  else
+    HPDF_Page_EndPath(P(page_));
+}
+
+void Canvas::clip() {
+  need_page();
+  apply_state();
+  double x1, y1, x2, y2;
+  if (path_.empty()) {
+    path_.clear();
+    return;
+  }
+  const bool visible = path_visible(x1, y1, x2, y2);
+  if (!visible) {
+    // Nothing of the page remains: clip to an empty rectangle.
+    path_.clear();
+    rect_path(0, 0, 0, 0);
+  }
+  emit_path(!visible || !Box{x1, y1, x2, y2}.inside(SAFE_LIMIT));
+  path_.clear();
+  HPDF_Page_Clip(P(page_));
+  HPDF_Page_EndPath(P(page_));
+}
+
+void Canvas::line(double x1, double y1, double x2, double y2) {
+  need_page();
+  const double m = CULL_MARGIN + doc_->want.line_width;
+  const Box page{-m, -m, size_.w + m, size_.h + m};
+  const Box bounds{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  if (!bounds.intersects(page)) return;
+  // Cut only what libharu would clamp, so a dash keeps its phase on ordinary lines.
+  if (!bounds.inside(SAFE_LIMIT) && !clip_segment(x1, y1, x2, y2, page)) return;
+  apply_state();
+  HPDF_Page_MoveTo(P(page_), HPDF_REAL(x1), HPDF_REAL(y1));
+  HPDF_Page_LineTo(P(page_), HPDF_REAL(x2), HPDF_REAL(y2));
+  HPDF_Page_Stroke(P(page_));
+}
+
+void Canvas::rect(double x, double y, double w, double h, bool fill, bool stroke) {
+  rect_path(x, y, w, h);
+  paint(stroke, fill);
+}
+
+void Canvas::round_rect(double x, double y, double w, double h, double r, bool fill, bool stroke) {
+  round_rect_path(x, y, w, h, r);
+  paint(stroke, fill);
+}
+
+void Canvas::circle(double cx, double cy, double r, bool fill, bool stroke) {
+  circle_path(cx, cy, r);
+  paint(stroke, fill);
+}
+
+// ---- text
+
+void Canvas::set_font(Font f, double size) {
+  font_ = f;
+  font_size_ = size;
+}
+
+void* Canvas::hpdf_font(Face face, Font text_font) {
+  static const char* const NAMES[5] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Symbol",
+                                       "ZapfDingbats"};
+  const int i = face == Face::Text ? static_cast<int>(text_font) : face == Face::Symbol ? 3 : 4;
+  if (!doc_->fonts[i])
+    doc_->fonts[i] = HPDF_GetFont(doc_->pdf, NAMES[i], i < 3 ? "WinAnsiEncoding" : nullptr);
+  return doc_->fonts[i];
+}
+
+double Canvas::runs_width(const std::vector<GlyphRun>& runs, Font f, double size) {
+  double units = 0;
+  for (const GlyphRun& r : runs) {
+    auto font = static_cast<HPDF_Font>(hpdf_font(r.face, f));
+    if (!font) continue;
+    const HPDF_TextWidth tw = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(r.bytes.data()),
+                                                  HPDF_UINT(r.bytes.size()));
+    units += tw.width;
+  }
+  return units * size / 1000.0;
+}
+
+double Canvas::string_width(std::string_view text, Font f, double size) {
+  return runs_width(encode_text(text), f, size);
+}
+
+void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width) {
+  const double size = std::min(font_size_, double(HPDF_MAX_FONTSIZE));
+  if (runs.empty() || !(size > 0)) return;
+  const double m = CULL_MARGIN;
+  if (!Box{x, y - size, x + width, y + size}.intersects({-m, -m, size_.w + m, size_.h + m})) return;
+  apply_state();
+  HPDF_Page_BeginText(P(page_));
+  HPDF_Page_MoveTextPos(P(page_), HPDF_REAL(x), HPDF_REAL(y));
+  for (const GlyphRun& r : runs) {
+    auto font = static_cast<HPDF_Font>(hpdf_font(r.face, font_));
+    if (!font) continue;
+    HPDF_Page_SetFontAndSize(P(page_), font, HPDF_REAL(size));
+    HPDF_Page_ShowText(P(page_), r.bytes.c_str());
+  }
+  HPDF_Page_EndText(P(page_));
+}
+
+void Canvas::draw_string(double x, double y, std::string_view text) {
+  need_page();
+  const auto runs = encode_text(text);
+  draw_runs(x, y, runs, runs_width(runs, font_, font_size_));
+}
+
+void Canvas::draw_right_string(double x_right, double y, std::string_view text) {
+  need_page();
+  const auto runs = encode_text(text);
+  const double w = runs_width(runs, font_, font_size_);
+  draw_runs(x_right - w, y, runs, w);
+}
+
+void Canvas::draw_centred_string(double x_centre, double y, std::string_view text) {
+  need_page();
+  const auto runs = encode_text(text);
+  const double w = runs_width(runs, font_, font_size_);
+  draw_runs(x_centre - w / 2, y, runs, w);
+}
+
+// ---- images
+
+void* Canvas::embed(const QImage& source) {
+  const QImage img =
+      source.format() == QImage::Format_RGBA8888 ? source : source.convertToFormat(QImage::Format_RGBA8888);
+  if (img.isNull() || img.width() <= 0 || img.height() <= 0) return nullptr;
+  const int w = img.width(), h = img.height();
+  std::string rgb(static_cast<std::size_t>(w) * h * 3, '\0');
+  std::string alpha(static_cast<std::size_t>(w) * h, '\0');
+  bool translucent = false;
+  for (int yy = 0; yy < h; ++yy) {
+    const uchar* line = img.constScanLine(yy);
+    for (int xx = 0; xx < w; ++xx) {
+      const std::size_t i = static_cast<std::size_t>(yy) * w + xx;
+      rgb[3 * i] = static_cast<char>(line[4 * xx]);
+      rgb[3 * i + 1] = static_cast<char>(line[4 * xx + 1]);
+      rgb[3 * i + 2] = static_cast<char>(line[4 * xx + 2]);
+      alpha[i] = static_cast<char>(line[4 * xx + 3]);
+      translucent = translucent || line[4 * xx + 3] != 255;
+    }
+  }
+  HPDF_Image image = HPDF_LoadRawImageFromMem(doc_->pdf, reinterpret_cast<const HPDF_BYTE*>(rgb.data()),
+                                              HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
+  if (!image || doc_->error != HPDF_OK) {
+    doc_->reset_error();
+    return nullptr;
+  }
+  if (translucent) {
+    HPDF_Image mask = HPDF_LoadRawImageFromMem(doc_->pdf, reinterpret_cast<const HPDF_BYTE*>(alpha.data()),
+                                               HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_GRAY, 8);
+    if (!mask || HPDF_Image_AddSMask(image, mask) != HPDF_OK || doc_->error != HPDF_OK) {
+      doc_->reset_error();
+      return nullptr;
+    }
+    // Soft masks need PDF 1.4; libharu would announce 1.3.
+    if (doc_->pdf->pdf_version < HPDF_VER_14) doc_->pdf->pdf_version = HPDF_VER_14;
+  }
+  ++embedded_;
+  return image;
+}
+
+bool Canvas::place_image(void* image, double x, double y, double w, double h) {
+  if (!image) return false;
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  if (!(w > 0 && h > 0)) return true;
+  const double m = CULL_MARGIN;
+  const Box b{x, y, x + w, y + h};
+  if (!b.intersects({-m, -m, size_.w + m, size_.h + m})) return true;
+  if (!b.inside(SAFE_LIMIT)) return true;  // a picture thousands of pages wide shows nothing useful
+  apply_state();
+  HPDF_Page_DrawImage(P(page_), static_cast<HPDF_Image>(image), HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(w),
+                      HPDF_REAL(h));
+  return true;
+}
+
+bool Canvas::draw_image_b64(std::string_view b64, double x, double y, double w, double h) {
+  need_page();
+  if (b64.empty()) return false;
+  auto by_key = images_by_key_.find(std::string(b64));
+  if (by_key == images_by_key_.end()) {
+    ImageEntry entry;
+    if (const auto bytes = base64_decode(b64); bytes && !bytes->empty()) {
+      auto by_bytes = images_by_pixels_.find(*bytes);
+      if (by_bytes != images_by_pixels_.end()) {
+        entry = by_bytes->second;
+      } else {
+        entry.image = embed(decode_image_bytes(*bytes));
+        images_by_pixels_.emplace(*bytes, entry);
+      }
+    }
+    by_key = images_by_key_.emplace(std::string(b64), entry).first;
+  }
+  return place_image(by_key->second.image, x, y, w, h);
+}
+
+bool Canvas::draw_image(const QImage& image, std::string_view key, double x, double y, double w, double h) {
+  need_page();
+  if (key.empty()) return place_image(embed(image), x, y, w, h);
+  const std::string k = "\x01" + std::string(key);  // apart from Base64 keys, which never hold \x01
+  auto it = images_by_key_.find(k);
+  if (it == images_by_key_.end()) it = images_by_key_.emplace(k, ImageEntry{embed(image)}).first;
+  return place_image(it->second.image, x, y, w, h);
+}
+
+// ---- output
+
+Result<std::string> Canvas::bytes() {
+  if (doc_->error != HPDF_OK)
+    return Error{"The PDF library reported error " + hex_code(doc_->error) + " (detail " +
+                 std::to_string(doc_->detail) + ")."};
+  if (page_count_ == 0) return Error{"The PDF document has no page."};
+  if (HPDF_SaveToStream(doc_->pdf) != HPDF_OK || doc_->error != HPDF_OK)
+    return Error{"The PDF library could not assemble the document (error " + hex_code(doc_->error) + ")."};
+  const HPDF_UINT32 size = HPDF_GetStreamSize(doc_->pdf);
+  std::string out(size, '\0');
+  HPDF_ResetStream(doc_->pdf);
+  HPDF_UINT32 got = size;
+  if (HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got) != HPDF_OK &&
+      got != size) {
+    // libharu signals the end of its stream as an error even when everything was read.
+  }
+  if (got != size) return Error{"The PDF library could not hand over the document."};
+  doc_->reset_error();
+  return out;
+}
+
+Status Canvas::save(const std::string& path) {
+  auto data = bytes();
+  if (!data) return Status::failure(data.error());
+  return write_file_atomic(path, *data);
+}
+
+}  // namespace kolvera::pdf

@@ -1,0 +1,280 @@
+#include "reports/excel_workbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <exception>
+#include <numeric>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include "common/text.h"
+#include "common/texts.h"
+#include "model/project_names.h"
+
+namespace kolvera {
+
+namespace {
+
+constexpr std::string_view kError = "Fehler";
+constexpr std::string_view kFailed = "Excel Export fehlgeschlagen:\n";
+
+bool storable(char32_t c) {
+  if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+// Reads and writers of the format take "_xHHHH_" as an escaped character; a literal one keeps its
+// underscore by escaping it in turn.
+bool starts_escape(std::string_view s, std::size_t i) {
+  if (i + 7 > s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return false;
+  for (std::size_t k = i + 2; k < i + 6; ++k)
+    if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
+  return true;
+}
+
+std::string direction_code(const std::string& richtung) {
+  if (richtung == "ankommend") return "AN";
+  if (richtung == "abgehend") return "AB";
+  return richtung;
+}
+
+std::string io_error(const std::string& what, const std::string& path, const std::string& why) {
+  return what + path + (why.empty() ? "" : " (" + why + ")");
+}
+
+}  // namespace
+
+std::string xlsx_cell_text(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  std::size_t i = 0, n = 0;
+  while (i < value.size() && n < XLSX_CELL_MAX) {
+    const std::size_t start = i;
+    const char32_t c = next_cp(value, i);
+    if (!storable(c)) continue;
+    out.append(value.substr(start, i - start));
+    ++n;
+  }
+  return out;
+}
+
+WorkbookTables build_workbook(const Document& doc) {
+  WorkbookTables book;
+  SheetTable& dev = book.sheets[0];
+  SheetTable& con = book.sheets[1];
+  SheetTable& pat = book.sheets[2];
+
+  dev.title = "Geräte";
+  dev.columns = {{"Name", 28},       {"Haus", 12}, {"Raum", 16},          {"IP-Adresse", 18},
+                 {"Notiz", 30},      {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
+                 {"Ziel", 22}};
+  con.title = T("stats_conns");
+  con.columns = {{"Von", 28},         {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
+                 {"Stecker Nach", 12}, {"Bezeichnung", 18}, {"Länge (m)", 10}, {"Notiz", 25}};
+  pat.title = "Patchbelegung";
+  pat.columns = {{"Gerät", 28},    {"Haus", 12}, {"Raum", 16}, {"Patchfeld", 10},
+                 {"Port", 8},      {"Richtung", 8}, {"Ziel", 22}};
+
+  const auto& nodes = doc.nodes.items();
+  for (const Node& nd : nodes) {
+    if (nd.patch_entries.empty()) {
+      dev.rows.push_back({nd.name, nd.haus, nd.raum, nd.ip, nd.info, "", "", "", ""});
+      continue;
+    }
+    bool first = true;
+    for (const PatchEntry& pe : nd.patch_entries) {
+      if (first)
+        dev.rows.push_back({nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel});
+      else
+        dev.rows.push_back({"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel});
+      first = false;
+    }
+    book.patch_entries += nd.patch_entries.size();
+  }
+  book.devices = nodes.size();
+
+  auto device_name = [&](std::int64_t id) {
+    const Node* nd = doc.nodes.find(id);
+    return nd ? nd->name : std::to_string(id);
+  };
+  for (const Connection& c : doc.connections.items()) {
+    con.rows.push_back({device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a, c.stecker_b,
+                        c.kabel_bezeichnung, c.meter, c.info});
+  }
+  book.cables = doc.connections.size();
+
+  std::vector<std::size_t> order(nodes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Node& x = nodes[a];
+    const Node& y = nodes[b];
+    if (x.haus != y.haus) return cp_less(x.haus, y.haus);
+    return cp_less(x.name, y.name);
+  });
+  pat.rows.reserve(book.patch_entries);
+  pat.fills.reserve(book.patch_entries);
+  for (std::size_t idx : order) {
+    const Node& nd = nodes[idx];
+    for (const PatchEntry& pe : nd.patch_entries) {
+      pat.rows.push_back({nd.name, nd.haus, nd.raum, pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld,
+                          pe.port, direction_code(pe.richtung), pe.ziel});
+      pat.fills.push_back(pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
+    }
+  }
+
+  // Most cells need no change; only those that may hold something the format cannot are rebuilt.
+  auto needs_fit = [](const std::string& v) {
+    if (v.size() > XLSX_CELL_MAX) return true;
+    for (unsigned char ch : v)
+      if (ch < 0x20 || ch == 0xEF) return true;
+    return false;
+  };
+  for (SheetTable& s : book.sheets)
+    for (auto& row : s.rows)
+      for (std::string& cell : row)
+        if (needs_fit(cell)) cell = xlsx_cell_text(cell);
+  return book;
+}
+
+namespace {
+
+// Writes one workbook file directly; the caller makes it atomic.
+Status write_xlsx_file(const WorkbookTables& book, const std::string& path) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  if (!wb) return Status::failure("Arbeitsmappe kann nicht angelegt werden: " + path);
+
+  lxw_format* header = workbook_add_format(wb);
+  format_set_bold(header);
+  format_set_font_size(header, 10);
+  format_set_font_color(header, 0xFFFFFF);
+  format_set_pattern(header, LXW_PATTERN_SOLID);
+  format_set_bg_color(header, 0x1D4ED8);
+  format_set_align(header, LXW_ALIGN_CENTER);
+  format_set_align(header, LXW_ALIGN_VERTICAL_CENTER);
+  format_set_border(header, LXW_BORDER_THIN);
+  format_set_border_color(header, 0xCCCCCC);
+
+  auto text_format = [&](std::optional<lxw_color_t> fill) {
+    lxw_format* f = workbook_add_format(wb);
+    format_set_num_format(f, "@");
+    format_set_border(f, LXW_BORDER_THIN);
+    format_set_border_color(f, 0xCCCCCC);
+    if (fill) {
+      format_set_pattern(f, LXW_PATTERN_SOLID);
+      format_set_bg_color(f, *fill);
+    }
+    return f;
+  };
+  lxw_format* plain = text_format(std::nullopt);
+  lxw_format* incoming = text_format(0xC6EFD5);
+  lxw_format* outgoing = text_format(0xFDEBD0);
+
+  std::string escaped;
+  auto cell_value = [&](const std::string& v) -> const char* {
+    if (v.find("_x") == std::string::npos) return v.c_str();
+    escaped.clear();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (starts_escape(v, i)) escaped += "_x005F_";
+      else escaped += v[i];
+    }
+    return escaped.c_str();
+  };
+
+  lxw_error err = LXW_NO_ERROR;
+  for (const SheetTable& s : book.sheets) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, s.title.c_str());
+    if (!ws) {
+      workbook_close(wb);
+      return Status::failure("Blatt kann nicht angelegt werden: " + s.title);
+    }
+    worksheet_freeze_panes(ws, 1, 0);
+    worksheet_set_row(ws, 0, 20, nullptr);
+    for (std::size_t c = 0; c < s.columns.size(); ++c) {
+      const auto col = static_cast<lxw_col_t>(c);
+      worksheet_set_column(ws, col, col, s.columns[c].width, nullptr);
+      if (err == LXW_NO_ERROR) err = worksheet_write_string(ws, 0, col, s.columns[c].header.c_str(), header);
+    }
+    for (std::size_t r = 0; r < s.rows.size() && err == LXW_NO_ERROR; ++r) {
+      lxw_format* f = plain;
+      if (!s.fills.empty()) f = s.fills[r] == RowFill::incoming ? incoming : outgoing;
+      const auto row = static_cast<lxw_row_t>(r + 1);
+      for (std::size_t c = 0; c < s.rows[r].size() && err == LXW_NO_ERROR; ++c)
+        err = worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), cell_value(s.rows[r][c]), f);
+    }
+  }
+  const lxw_error closed = workbook_close(wb);
+  if (err != LXW_NO_ERROR) return Status::failure(lxw_strerror(err));
+  if (closed != LXW_NO_ERROR) {
+    return Status::failure(io_error("Fehler beim Schreiben von ", path, lxw_strerror(closed)));
+  }
+  return Status::success();
+}
+
+}  // namespace
+
+Status write_workbook(const WorkbookTables& book, const std::string& path) {
+  const QString target = QString::fromStdString(path);
+  const QFileInfo info(target);
+  if (info.isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
+
+  // The library writes only to a named file: write a temporary one beside the target and rename it over.
+  QTemporaryFile tmp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+  if (!tmp.open()) {
+    return Status::failure(io_error("Datei kann nicht geschrieben werden: ", path, tmp.errorString().toStdString()));
+  }
+  const std::string tmp_path = tmp.fileName().toStdString();
+  tmp.close();
+  if (Status st = write_xlsx_file(book, tmp_path); !st) return st;
+
+  // The temporary file was made private; the workbook gets the old file's permissions or the usual ones.
+  const QFileDevice::Permissions perms =
+      info.exists() ? QFile::permissions(target)
+                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  QFile::setPermissions(tmp.fileName(), perms);
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::u8path(tmp_path), std::filesystem::u8path(path), ec);
+  if (ec) return Status::failure(io_error("Datei kann nicht geschrieben werden: ", path, ec.message()));
+  return Status::success();
+}
+
+std::string xlsx_proposal(const std::optional<std::string>& file_path) {
+  std::string base = "Kolvera";
+  if (file_path && !file_path->empty()) base = strip_last_extension(file_name_of(*file_path));
+  return base + "_export.xlsx";
+}
+
+void export_xlsx(const Document& doc, const std::optional<std::string>& file_path,
+                 const std::function<Result<std::string>()>& project_dir, ExcelExportPorts ports) {
+  try {
+    Result<std::string> dir = project_dir();
+    if (!dir) {
+      ports.boxes.error(std::string(kError), std::string(kFailed) + dir.error());
+      return;
+    }
+    SaveFileRequest req{"Excel exportieren", {{"Excel", "*.xlsx"}}, *dir, xlsx_proposal(file_path), ".xlsx"};
+    std::optional<std::string> chosen = ports.files.save_file(req);
+    if (!chosen || chosen->empty()) return;
+    const std::string path = with_default_extension(*chosen, ".xlsx");
+
+    const WorkbookTables book = build_workbook(doc);
+    if (Status st = write_workbook(book, path); !st) {
+      ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
+      return;
+    }
+    const std::string name = file_name_of(path);
+    ports.status.show_status("Excel exportiert: " + name);
+    ports.boxes.info("Excel Export", "Gespeichert:\n" + name + "\n\n  Blatt 1: Geräte (" + std::to_string(book.devices) +
+                                         ")\n  Blatt 2: Verbindungen (" + std::to_string(book.cables) +
+                                         ")\n  Blatt 3: Patchbelegung (" + std::to_string(book.patch_entries) +
+                                         " Einträge)");
+  } catch (const std::exception& e) {
+    ports.boxes.error(std::string(kError), std::string(kFailed) + e.what());
+  }
+}
+
+}  // namespace kolvera

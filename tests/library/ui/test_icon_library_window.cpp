@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <deque>
+
+#include "common/files.h"
+#include "library/image_library.h"
+#include "library/ui/category_manager.h"
+#include "library/ui/icon_library_window.h"
+#include "model/records.h"
+
+namespace kolvera {
+namespace {
+
+struct Files : FileChooser {
+  std::vector<std::string> picks;
+  std::optional<std::string> open_file(const OpenFileRequest&) override { return std::nullopt; }
+  std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
+  std::vector<std::string> open_files(const OpenFileRequest& r) override {
+    last = r;
+    return picks;
+  }
+  OpenFileRequest last;
+};
+
+struct Boxes : MessageBoxes {
+  std::deque<bool> answers;
+  std::vector<std::string> said;
+  void error(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
+  void warning(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
+  void info(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
+  bool ask_yes_no(const std::string& t, const std::string& x) override {
+    said.push_back(t + "? " + x);
+    bool a = answers.empty() ? false : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  }
+  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
+};
+
+struct Names : NamePrompt {
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> presets;
+  std::optional<std::string> next(const std::string& preset) {
+    presets.push_back(preset);
+    auto a = answers.empty() ? std::nullopt : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return a;
+  }
+  std::optional<std::string> name_for_import(QWidget*, const std::string& f, const std::string& p) override {
+    return next(f + "|" + p);
+  }
+  std::optional<std::string> rename(QWidget*, const std::string& p) override { return next(p); }
+};
+
+void put_png(const QString& path, int w, int h, QColor c = Qt::green) {
+  QImage img(w, h, QImage::Format_RGBA8888);
+  img.fill(c);
+  ASSERT_TRUE(img.save(path, "PNG"));
+}
+
+std::string read(const QString& path) {
+  Result<std::string> r = read_file(path.toStdString());
+  return r ? *r : std::string("<missing>");
+}
+
+struct Fixture : ::testing::Test {
+  QTemporaryDir lib, src;
+  Files files;
+  Boxes boxes;
+  Names names;
+  std::vector<std::string> opened;
+  IconLibraryPorts ports() {
+    IconLibraryPorts p{&files, &boxes, &names, [this](const std::string& d) { opened.push_back(d); }};
+    return p;
+  }
+};
+
+using IconLibrary = Fixture;
+
+TEST_F(IconLibrary, OpensOnTheBuiltInIconsWithRenameAndDeleteDisabled) {
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  EXPECT_EQ(w.active_tab(), IconLibraryWindow::Tab::icons);
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"Switch", "Router", "IP-Kamera", "Server", "Firewall",
+                                                    "Access Point", "Patchpanel", "Zentrale"}));
+  EXPECT_FALSE(w.rename_button()->isEnabled());
+  w.select(2);
+  ASSERT_TRUE(w.selected_b64());
+  EXPECT_FALSE(w.selected_file());
+  EXPECT_FALSE(w.rename_button()->isEnabled());
+  EXPECT_FALSE(w.delete_button()->isEnabled());
+  w.apply();
+  EXPECT_EQ(w.chosen(), w.selected_b64());
+  EXPECT_GE(w.width(), 400);
+}
+
+TEST_F(IconLibrary, LibraryTabListsPicturesUnderTheirNamesAndAppliesThumbnails) {
+  put_png(lib.filePath("router.png"), 200, 100);
+  put_png(lib.filePath("a.png"), 16, 16);
+  QFile bad(lib.filePath("broken.png"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("junk");
+  bad.close();
+  LibraryIndex idx;
+  idx.map["router.png"] = "Kern-Router";
+  ASSERT_TRUE(save_meta(lib.path().toStdString(), idx));
+
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"a", "Kern-Router"}));
+  w.select(1);
+  EXPECT_EQ(w.selected_file(), "router.png");
+  EXPECT_TRUE(w.rename_button()->isEnabled());
+  std::optional<QImage> icon = image_from_base64(*w.selected_b64());
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->size(), QSize(48, 24));
+  // Pressing the active tab again rebuilds it and drops the selection.
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  EXPECT_FALSE(w.selected_b64());
+  EXPECT_FALSE(w.delete_button()->isEnabled());
+  w.apply();
+  EXPECT_FALSE(w.chosen());
+  EXPECT_EQ(boxes.said.back(), "Hinweis: Bitte zuerst ein Icon auswählen.");
+}
+
+TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
+  put_png(src.filePath("cam.png"), 10, 10);
+  put_png(src.filePath("router.png"), 10, 10, Qt::red);
+  put_png(lib.filePath("router.png"), 12, 12, Qt::blue);
+  QFile txt(src.filePath("notes.png"));
+  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+  txt.write("text");
+  txt.close();
+  const std::string old_router = read(lib.filePath("router.png"));
+  files.picks = {src.filePath("cam.png").toStdString(), src.filePath("notes.png").toStdString(),
+                 src.filePath("router.png").toStdString()};
+  names.answers = {std::string("  Kamera Flur "), std::string("")};
+  boxes.answers = {false};  // keep the library's router.png
+
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  w.import_images();
+  EXPECT_EQ(files.last.start_dir, lib.path().toStdString());
+  EXPECT_EQ(names.presets, (std::vector<std::string>{"cam.png|cam", "router.png|router"}));
+  EXPECT_EQ(read(lib.filePath("router.png")), old_router);
+  EXPECT_FALSE(QFile::exists(lib.filePath("notes.png")));
+  EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"cam.png\": \"Kamera Flur\",\r\n  \"router.png\": \"router\"\r\n}");
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"Kamera Flur", "router"}));
+  ASSERT_FALSE(boxes.said.empty());
+  EXPECT_NE(boxes.said.back().find("notes.png"), std::string::npos);
+}
+
+TEST_F(IconLibrary, RenameAndDelete) {
+  put_png(lib.filePath("a.png"), 8, 8);
+  put_png(lib.filePath("b.png"), 8, 8);
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  w.select(0);
+  names.answers = {std::string("Älpha")};
+  w.rename_selected();
+  EXPECT_EQ(names.presets.back(), "a");
+  EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"a.png\": \"Älpha\"\r\n}");
+  EXPECT_FALSE(w.selected_file());
+
+  w.select(0);
+  names.answers = {std::string("   ")};  // an emptied entry keeps the old name
+  w.rename_selected();
+  EXPECT_EQ(w.captions().front(), "Älpha");
+
+  w.select(0);
+  boxes.answers = {false};
+  w.delete_selected();
+  EXPECT_TRUE(QFile::exists(lib.filePath("a.png")));
+  EXPECT_EQ(boxes.said.back(), "Löschen? 'a.png' aus der Bibliothek entfernen?");
+  EXPECT_EQ(w.selected_file(), "a.png");
+  boxes.answers = {true};
+  w.delete_selected();
+  EXPECT_FALSE(QFile::exists(lib.filePath("a.png")));
+  EXPECT_EQ(read(lib.filePath("_meta.json")), "{}");
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  EXPECT_TRUE(w.captions().empty());
+  EXPECT_EQ(w.notice().toStdString(), "Keine Einträge vorhanden.\nMit 'Importieren' Bilder hinzufügen.");
+  w.open_folder();
+  EXPECT_EQ(opened, (std::vector<std::string>{lib.path().toStdString()}));
+}
+
+TEST(CategoryManagerWindow, AddsDeletesAndSaves) {
+  std::vector<std::string> list(std::begin(Node::BUILTIN_KATEGORIEN), std::end(Node::BUILTIN_KATEGORIEN));
+  Boxes boxes;
+  std::vector<std::string> status;
+  int saves = 0;
+  CategoryManager m(nullptr, list, {&boxes, [&](const std::string& s) { status.push_back(s); }, [&] { ++saves; }});
+  ASSERT_EQ(m.list_box()->count(), 9);
+  EXPECT_EQ(m.list_box()->item(0)->text().toStdString(), "🔒 Switch");
+  m.entry()->setText(" Türsprechstelle ");
+  m.add();
+  EXPECT_EQ(list.back(), "Türsprechstelle");
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(m.entry()->text().isEmpty());
+  EXPECT_EQ(m.list_box()->item(9)->text().toStdString(), "   Türsprechstelle");
+
+  m.list_box()->setCurrentRow(0);
+  m.delete_selected();
+  EXPECT_EQ(boxes.said.back(), "Hinweis: 'Switch' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
+  m.list_box()->setCurrentRow(9);
+  boxes.answers = {false};
+  m.delete_selected();
+  EXPECT_EQ(list.size(), 11u);
+  m.list_box()->setCurrentRow(9);
+  boxes.answers = {true};
+  m.delete_selected();
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(status.back(), "Kategorie 'Türsprechstelle' gelöscht.");
+  EXPECT_EQ(m.width(), 380);
+}
+
+}  // namespace
+}  // namespace kolvera

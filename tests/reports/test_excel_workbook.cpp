@@ -1,0 +1,217 @@
+// The workbook's layout and the export command; the written file itself is read back by
+// xlsx/check_workbook.py with an independent reader.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <deque>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "reports/excel_workbook.h"
+
+namespace kolvera {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Ports : FileChooser, MessageBoxes, StatusLine {
+  std::deque<std::optional<std::string>> save_answers;
+  std::vector<SaveFileRequest> saves;
+  std::vector<std::string> errors, infos, statuses;
+
+  std::optional<std::string> open_file(const OpenFileRequest&) override {
+    ADD_FAILURE() << "unexpected open dialog";
+    return std::nullopt;
+  }
+  std::optional<std::string> save_file(const SaveFileRequest& r) override {
+    saves.push_back(r);
+    if (save_answers.empty()) return std::nullopt;
+    auto a = save_answers.front();
+    save_answers.pop_front();
+    return a;
+  }
+  void error(const std::string& title, const std::string& text) override { errors.push_back(title + "|" + text); }
+  void warning(const std::string&, const std::string&) override { ADD_FAILURE() << "unexpected warning"; }
+  void info(const std::string& title, const std::string& text) override { infos.push_back(title + "|" + text); }
+  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
+  void show_status(const std::string& text) override { statuses.push_back(text); }
+
+  ExcelExportPorts ports() { return {*this, *this, *this}; }
+};
+
+// Writes past this many bytes fail, as on a full disk.
+class DiskFull {
+ public:
+  DiskFull() {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit tiny = old_;
+    tiny.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+  }
+  ~DiskFull() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+Document three_entry_project() {
+  Document d;
+  Node& n = d.add_node(Num(0), Num(0), "Switch");
+  n.haus = "H";
+  n.raum = "R";
+  n.ip = "1.2.3.4";
+  n.info = "i";
+  n.patch_entries = {{"1", "1", "ankommend", "a", {}}, {"2", "2", "abgehend", "b", {}}, {"3", "3", "", "c", {}}};
+  d.add_node(Num(0), Num(0), "Leer");
+  d.add_connection(1, 2);
+  return d;
+}
+
+TEST(ExcelWorkbook, CellTextDropsWhatTheFormatCannotHoldAndCutsAtTheCellLimit) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\x01" "b\x08" "c\x0b" "d\x0c" "e\x1f" "f", "abcdef"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {std::string("nul") + '\0' + "x", "nulx"},
+      {"\xEF\xBF\xBE" "keep\xEF\xBF\xBF", "keep"},
+      {"=SUMME(A1)", "=SUMME(A1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xlsx_cell_text(c.in), c.out) << c.in;
+
+  std::string umlauts;
+  for (int i = 0; i < 33000; ++i) umlauts += "ä";
+  const std::string cut = xlsx_cell_text(umlauts);
+  EXPECT_EQ(cp_length(cut), XLSX_CELL_MAX);
+  EXPECT_EQ(cut.size(), 2 * XLSX_CELL_MAX);  // never half a character
+}
+
+TEST(ExcelWorkbook, RowsOfDevicesEntriesAndCables) {
+  Document d = three_entry_project();
+  d.add_connection(2, 77);
+  const WorkbookTables b = build_workbook(d);
+  EXPECT_EQ(b.devices, 2u);
+  EXPECT_EQ(b.cables, 2u);
+  EXPECT_EQ(b.patch_entries, 3u);
+
+  const auto& dev = b.sheets[0].rows;
+  ASSERT_EQ(dev.size(), 4u);
+  EXPECT_THAT(dev[0], ElementsAre("Switch", "H", "R", "1.2.3.4", "i", "1", "1", "ankommend", "a"));
+  EXPECT_THAT(dev[2], ElementsAre("", "", "", "", "", "3", "3", "", "c"));
+  EXPECT_THAT(dev[3], ElementsAre("Leer", "", "", "", "", "", "", "", ""));
+
+  EXPECT_THAT(b.sheets[1].rows[1], ElementsAre("Leer", "77", "Kupfer", "", "", "", "", ""));
+
+  const SheetTable& pat = b.sheets[2];
+  ASSERT_EQ(pat.rows.size(), 3u);
+  EXPECT_THAT(pat.rows[1], ElementsAre("Switch", "H", "R", "PF2", "2", "AB", "b"));
+  EXPECT_THAT(pat.fills, ElementsAre(RowFill::incoming, RowFill::outgoing, RowFill::outgoing));
+}
+
+TEST(ExcelWorkbook, PatchSheetSortsByBuildingThenNameByCodePointsAndStably) {
+  Document d;
+  const char* devices[][2] = {{"B", "x"}, {"", "z"}, {"A", "switch 1"}, {"A", "Switch 2"}, {"A", "Ärger"},
+                              {"", "z"}};
+  for (auto& [haus, name] : devices) {
+    Node& n = d.add_node(Num(0), Num(0), name);
+    n.haus = haus;
+    n.patch_entries = {{"", std::to_string(n.id), "", "", {}}};
+  }
+  std::vector<std::string> got;
+  const WorkbookTables b = build_workbook(d);
+  for (const auto& r : b.sheets[2].rows) got.push_back(r[1] + "/" + r[0] + "/" + r[4]);
+  EXPECT_THAT(got, ElementsAre("/z/2", "/z/6", "A/Switch 2/4", "A/switch 1/3", "A/Ärger/5", "B/x/1"));
+}
+
+TEST(ExcelWorkbook, Proposal) {
+  EXPECT_EQ(xlsx_proposal(std::nullopt), "Kolvera_export.xlsx");
+  EXPECT_EQ(xlsx_proposal(std::string()), "Kolvera_export.xlsx");
+  EXPECT_EQ(xlsx_proposal(std::string("/p/Anlage Nord.kvx")), "Anlage Nord_export.xlsx");
+  EXPECT_EQ(xlsx_proposal(std::string("/p/Anlage.alt.kvx")), "Anlage.alt_export.xlsx");
+}
+
+class ExcelExport : public ::testing::Test {
+ protected:
+  QTemporaryDir tmp;
+  std::string dir = tmp.path().toStdString();
+  Ports p;
+  int dir_calls = 0;
+  std::function<Result<std::string>()> project_dir = [this]() -> Result<std::string> {
+    ++dir_calls;
+    return dir;
+  };
+};
+
+TEST_F(ExcelExport, CancelWritesAndShowsNothing) {
+  export_xlsx(three_entry_project(), std::string("/x/Anlage.kvx"), project_dir, p.ports());
+  EXPECT_EQ(dir_calls, 1);
+  ASSERT_EQ(p.saves.size(), 1u);
+  const SaveFileRequest& r = p.saves[0];
+  EXPECT_EQ(r.title, "Excel exportieren");
+  EXPECT_EQ(r.start_dir, dir);
+  EXPECT_EQ(r.proposed_name, "Anlage_export.xlsx");
+  EXPECT_EQ(r.default_extension, ".xlsx");
+  EXPECT_EQ(r.filters, (std::vector<FileFilter>{{"Excel", "*.xlsx"}}));
+  EXPECT_TRUE(p.errors.empty() && p.infos.empty() && p.statuses.empty());
+  EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+}
+
+TEST_F(ExcelExport, WritesAndReportsCountsOfDevicesCablesAndEntries) {
+  p.save_answers.push_back(dir + "/Liste");  // the default extension is added
+  export_xlsx(three_entry_project(), std::nullopt, project_dir, p.ports());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(dir + "/Liste.xlsx")));
+  EXPECT_THAT(p.statuses, ElementsAre("Excel exportiert: Liste.xlsx"));
+  EXPECT_THAT(p.infos, ElementsAre("Excel Export|Gespeichert:\nListe.xlsx\n\n  Blatt 1: Geräte (2)\n"
+                                   "  Blatt 2: Verbindungen (1)\n  Blatt 3: Patchbelegung (3 Einträge)"));
+  EXPECT_TRUE(p.errors.empty());
+  // Nothing is left behind beside the workbook.
+  EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("Liste.xlsx"));
+}
+
+TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
+  const std::string target = dir + "/alt.xlsx";
+  ASSERT_TRUE(write_file_atomic(target, "old workbook"));
+  Document big = three_entry_project();
+  big.nodes.at_index(0).info = std::string(5000, 'n');
+  p.save_answers.push_back(target);
+  {
+    DiskFull full;
+    export_xlsx(big, std::nullopt, project_dir, p.ports());
+  }
+  ASSERT_EQ(p.errors.size(), 1u);
+  EXPECT_THAT(p.errors[0], StartsWith("Fehler|Excel Export fehlgeschlagen:\n"));
+  EXPECT_TRUE(p.statuses.empty() && p.infos.empty());
+  EXPECT_EQ(read_file(target).value(), "old workbook");
+  EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));
+}
+
+TEST_F(ExcelExport, ErrorsBeforeAndAtTheTargetAreReported) {
+  // A project folder that cannot be made, and a folder chosen as the file.
+  export_xlsx(Document{}, std::nullopt, [] { return Result<std::string>(Error{"kein Ordner"}); }, p.ports());
+  EXPECT_TRUE(p.saves.empty());
+  QDir(tmp.path()).mkdir("box.xlsx");
+  p.save_answers.push_back(dir + "/box.xlsx");
+  export_xlsx(Document{}, std::nullopt, project_dir, p.ports());
+  ASSERT_EQ(p.errors.size(), 2u);
+  EXPECT_EQ(p.errors[0], "Fehler|Excel Export fehlgeschlagen:\nkein Ordner");
+  EXPECT_THAT(p.errors[1], HasSubstr("Ordner"));
+  EXPECT_TRUE(p.statuses.empty());
+}
+
+}  // namespace
+}  // namespace kolvera

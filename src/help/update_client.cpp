@@ -81,7 +81,15 @@ UpdateClient::UpdateClient(UpdateSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
 UpdateClient::~UpdateClient() {
-  if (download_ && download_->reply) download_->reply->abort();
+  // Requests still running end without an answer: nobody is left to show it.
+  for (QNetworkReply* r : nam_.findChildren<QNetworkReply*>()) {
+    r->disconnect();
+    r->abort();
+  }
+  if (download_) {
+    download_->file.close();
+    if (download_->dir) download_->dir->remove();
+  }
 }
 
 QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,

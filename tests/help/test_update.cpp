@@ -428,6 +428,19 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(server.paths.empty());
 }
 
+TEST_F(Download, ClosingTheProgramMidwayAnswersNothingAndLeavesNothing) {
+  serve(installer, keys.sign(installer));
+  bool answered = false;
+  {
+    UpdateClient client(settings());
+    ASSERT_TRUE(client.download(server.url("/dl/Setup.exe"), {{}, [&](Result<std::string>) { answered = true; }}));
+    EXPECT_FALSE(leftovers().isEmpty());
+  }
+  QTest::qWait(100);
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
 TEST_F(Download, AddressesThatAreNotHttpAreRefused) {
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x.exe", "not a url", ""}) {
     UpdateClient client(settings());

@@ -27,7 +27,7 @@ std::string checks_off_text() {
 
 UpdateController::UpdateController(QWidget* window, MessageBoxes& boxes, InstallerLauncher& launcher,
                                    UpdateSettings settings, UpdateHooks hooks)
-    : QObject(window), window_(window), boxes_(boxes), launcher_(launcher), hooks_(std::move(hooks)),
+    : window_(window), boxes_(boxes), launcher_(launcher), hooks_(std::move(hooks)),
       client_(std::move(settings), this) {}
 
 QDate UpdateController::today() const { return hooks_.today ? hooks_.today() : QDate::currentDate(); }

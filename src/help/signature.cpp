@@ -25,6 +25,11 @@ bool from_hex(std::string_view hex, unsigned char* out, std::size_t len) {
 
 }  // namespace
 
+bool valid_public_key(std::string_view public_key_hex) {
+  unsigned char key[crypto_sign_PUBLICKEYBYTES];
+  return sodium_init() >= 0 && from_hex(trim(public_key_hex), key, sizeof key);
+}
+
 Status verify_file_signature(const std::string& path, std::string_view signature, std::string_view public_key_hex) {
   if (sodium_init() < 0) return Status::failure("Die Signaturprüfung konnte nicht gestartet werden.");
   unsigned char key[crypto_sign_PUBLICKEYBYTES];

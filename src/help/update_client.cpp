@@ -151,8 +151,8 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
     QTimer::singleShot(0, this, [this, why] { finish_download(Error{why}); });
     return true;
   };
-  if (settings_.public_key_hex.empty())
-    return fail_soon("Kein Signaturschlüssel eingerichtet; ein Installer wird nie ohne Prüfung gestartet.");
+  if (!valid_public_key(settings_.public_key_hex))
+    return fail_soon("Kein gültiger Signaturschlüssel eingerichtet; ein Installer wird nie ohne Prüfung gestartet.");
   const QUrl qurl(QString::fromStdString(url), QUrl::StrictMode);
   const QString scheme = qurl.scheme().toLower();
   if (!qurl.isValid() || (scheme != "http" && scheme != "https") || qurl.host().isEmpty())

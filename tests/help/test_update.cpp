@@ -151,6 +151,17 @@ TEST_F(DateFile, ObstaclesNeverStopTheCheckForGood) {
   EXPECT_NO_THROW(mark_checked_today(today));
 }
 
+TEST(UpdateSettings, TheEnvironmentMayReplaceTheBuiltInServer) {
+  const QByteArray old = qgetenv("KOLVERA_UPDATE_URL");
+  const bool had = qEnvironmentVariableIsSet("KOLVERA_UPDATE_URL");
+  qputenv("KOLVERA_UPDATE_URL", "http://updates.example:8000//");
+  EXPECT_EQ(UpdateSettings::from_build().version_url(), "http://updates.example:8000/kolvera/version.json");
+  qputenv("KOLVERA_UPDATE_URL", "");
+  EXPECT_FALSE(UpdateSettings::from_build().enabled());
+  EXPECT_EQ(UpdateSettings::from_build().version_url(), "");
+  if (had) qputenv("KOLVERA_UPDATE_URL", old); else qunsetenv("KOLVERA_UPDATE_URL");
+}
+
 TEST(Redirects, NeverToALessSafeSchemeNorAwayFromHttp) {
   const struct {
     const char* from;
@@ -422,10 +433,13 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
     EXPECT_THAT(o.result.error(), HasSubstr(c.why));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   }
-  // Without a key not even the download is requested.
-  server.paths.clear();
-  (void)run(no_key);
-  EXPECT_TRUE(server.paths.empty());
+  // Without a usable key not even the download is requested.
+  for (const char* key : {"", "00", "not hex at all, but sixty-four characters long, or nearly so!!"}) {
+    server.paths.clear();
+    no_key.public_key_hex = key;
+    EXPECT_FALSE(run(no_key).result.ok());
+    EXPECT_TRUE(server.paths.empty());
+  }
 }
 
 TEST_F(Download, ClosingTheProgramMidwayAnswersNothingAndLeavesNothing) {

@@ -6,11 +6,15 @@ namespace {
 
 using Kind = ManualLine::Kind;
 
-constexpr ManualLine N(std::string_view text) { return {Kind::note, text, {}}; }
+constexpr ManualLine N(std::string_view text) {
+  return {Kind::note, text, {}};
+}
 constexpr ManualLine K(std::string_view key, std::string_view desc, std::string_view ops = {}) {
   return {Kind::key, key, desc, ops};
 }
-constexpr ManualLine L(std::string_view label, ManualFolder f) { return {Kind::link, label, {}, {}, f}; }
+constexpr ManualLine L(std::string_view label, ManualFolder f) {
+  return {Kind::link, label, {}, {}, f};
+}
 
 // German.
 constexpr ManualLine de1[] = {
@@ -90,7 +94,8 @@ constexpr ManualLine de10[] = {
 };
 constexpr ManualLine de11[] = {
     N("Bearbeiten › Kabelplan anzeigen listet alle Verbindungen als Tabelle."),
-    N("Ein Klick auf eine Spaltenüberschrift sortiert; ein Doppelklick auf eine Zeile öffnet den Verbindungsdialog."),
+    N("Ein Klick auf eine Spaltenüberschrift sortiert; ein Doppelklick auf eine Zeile öffnet den "
+      "Verbindungsdialog."),
 };
 constexpr ManualLine de12[] = {
     N("Mit „Zone“ ein Rechteck aufziehen, dann Bezeichnung, Rahmenfarbe und Hintergrundfarbe wählen."),
@@ -193,7 +198,8 @@ constexpr ManualLine de27[] = {
     N("Ein kleineres Fenster zeigt rechts eine »-Schaltfläche."),
     N("Sie öffnet eine Liste mit den Schaltflächen, die nicht mehr passen,"),
     N("nach links innerhalb des Programmfensters."),
-    N("Ihre Einträge tragen immer die aktuellen Texte der Schaltflächen (etwa Hell oder Dunkel nach einem Designwechsel)."),
+    N("Ihre Einträge tragen immer die aktuellen Texte der Schaltflächen (etwa Hell oder Dunkel nach einem "
+      "Designwechsel)."),
 };
 constexpr ManualLine de28[] = {
     K("Ctrl+N", "Neues Projekt", "new"),
@@ -417,7 +423,8 @@ constexpr ManualLine en27[] = {
     N("A smaller one shows a » button at the right."),
     N("It opens a drop-down with the buttons that do not fit,"),
     N("opening to the left inside the program window."),
-    N("Its entries always carry the current button texts (light or dark after a theme switch, for instance)."),
+    N("Its entries always carry the current button texts (light or dark after a theme switch, for "
+      "instance)."),
 };
 constexpr ManualLine en28[] = {
     K("Ctrl+N", "New project", "new"),
@@ -471,6 +478,8 @@ std::span<const ManualSection> manual_sections(std::string_view lang) {
   return kDe;
 }
 
-std::string_view manual_folder_name(ManualFolder f) { return f == ManualFolder::images ? "Bilder" : "Projekte"; }
+std::string_view manual_folder_name(ManualFolder f) {
+  return f == ManualFolder::images ? "Bilder" : "Projekte";
+}
 
 }  // namespace kolvera

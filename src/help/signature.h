@@ -12,6 +12,7 @@ namespace kolvera {
 // True when `public_key_hex` is a usable Ed25519 public key (64 hex digits, blanks around them allowed).
 bool valid_public_key(std::string_view public_key_hex);
 
-Status verify_file_signature(const std::string& path, std::string_view signature, std::string_view public_key_hex);
+Status verify_file_signature(const std::string& path, std::string_view signature,
+                             std::string_view public_key_hex);
 
 }  // namespace kolvera

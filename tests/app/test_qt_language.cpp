@@ -23,7 +23,8 @@ namespace {
 
 std::string cancel_button_text() {
   QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
-  return (box.button(QDialogButtonBox::Cancel)->text() + "|" + box.button(QDialogButtonBox::Yes)->text()).toStdString();
+  return (box.button(QDialogButtonBox::Cancel)->text() + "|" + box.button(QDialogButtonBox::Yes)->text())
+      .toStdString();
 }
 
 TEST(QtLanguage, StandardButtonsSpeakTheInterfaceLanguage) {
@@ -48,10 +49,14 @@ void literal_chars(const std::string& src, std::set<char32_t>& out) {
     const uint next = i + 1 < cps.size() ? cps[i + 1] : 0;
     switch (st) {
       case code:
-        if (c == '/' && next == '/') st = line_comment, ++i;
-        else if (c == '/' && next == '*') st = block_comment, ++i;
-        else if (c == '"') st = string;
-        else if (c == '\'') st = chr;
+        if (c == '/' && next == '/')
+          st = line_comment, ++i;
+        else if (c == '/' && next == '*')
+          st = block_comment, ++i;
+        else if (c == '"')
+          st = string;
+        else if (c == '\'')
+          st = chr;
         break;
       case line_comment:
         if (c == '\n') st = code;
@@ -61,9 +66,12 @@ void literal_chars(const std::string& src, std::set<char32_t>& out) {
         break;
       case string:
       case chr:
-        if (c == '\\') ++i;
-        else if ((st == string && c == '"') || (st == chr && c == '\'') || c == '\n') st = code;
-        else if (c > 0x7f) out.insert(c);
+        if (c == '\\')
+          ++i;
+        else if ((st == string && c == '"') || (st == chr && c == '\'') || c == '\n')
+          st = code;
+        else if (c > 0x7f)
+          out.insert(c);
         break;
     }
   }
@@ -125,7 +133,8 @@ TEST(UiFonts, EveryCharacterTheProgramShowsHasAGlyph) {
       if (c == 0xfe0f || c == 0xfe0e || c == 0x200d) continue;
       bool covered = false;
       for (const QRawFont& f : fonts) covered = covered || f.supportsCharacter(static_cast<uint>(c));
-      EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in " << user.families.join(", ").toStdString();
+      EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in "
+                           << user.families.join(", ").toStdString();
     }
   }
 }

@@ -66,8 +66,8 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   text_->setLineWrapMode(QTextEdit::WidgetWidth);
   text_->setWordWrapMode(QTextOption::WordWrap);
   text_->setFont(chrome_font(9));
-  text_->setStyleSheet(QString("QTextBrowser { background: %1; color: #d1d5db; padding: 10px 14px; }")
-                           .arg(TEXT_AREA_BG));
+  text_->setStyleSheet(
+      QString("QTextBrowser { background: %1; color: #d1d5db; padding: 10px 14px; }").arg(TEXT_AREA_BG));
   connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme() != kLinkScheme) return;
     const ManualFolder f = url.path() == "images" ? ManualFolder::images : ManualFolder::projects;

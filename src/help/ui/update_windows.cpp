@@ -51,7 +51,8 @@ std::string release_notes(const Json& info) {
   return document_text(info, "changelog_de", "");
 }
 
-UpdateDialog::UpdateDialog(QWidget* parent, const Json& info, std::function<void(const std::string&)> on_install)
+UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
+                           std::function<void(const std::string&)> on_install)
     : Dialog(parent, false) {
   setup_window(this, parent, T("upd_available_title"), 420, 320);
   const std::string offered = document_text(info, "version", "?");

@@ -101,7 +101,7 @@ constexpr ManualLine de12[] = {
     N("Mit „Zone“ ein Rechteck aufziehen, dann Bezeichnung, Rahmenfarbe und Hintergrundfarbe wählen."),
     K("Doppelklick auf Zone", "Zone bearbeiten"),
     K("Rechte untere Ecke ziehen", "Zone skalieren"),
-    N("Mit „Notiz“ auf die Fläche klicken, dann Textfarbe und Hintergrundfarbe wählen."),
+    N("Mit „+ Notiz“ auf die Fläche klicken, dann Textfarbe und Hintergrundfarbe wählen."),
 };
 constexpr ManualLine de13[] = {
     N("Das Suchfeld in der zweiten Toolbar-Zeile filtert live"),
@@ -125,7 +125,7 @@ constexpr ManualLine de16[] = {
     K("Ctrl+Y", "Wiederholen", "redo"),
 };
 constexpr ManualLine de17[] = {
-    N("Die Schaltfläche „Auto-Layout“ ordnet alle Geräte hierarchisch an:"),
+    N("Die Schaltfläche „Automatisch ausrichten“ ordnet alle Geräte hierarchisch an:"),
     N("das Gerät mit den meisten Verbindungen oben, verbundene Ebenen darunter."),
     K("Ctrl+Z", "Layout rückgängig machen", "undo"),
 };
@@ -326,7 +326,7 @@ constexpr ManualLine en12[] = {
     N("With \"Zone\" draw a rectangle, then choose label, border colour and background colour."),
     K("Double-click on zone", "Edit zone"),
     K("Bottom-right corner drag", "Resize zone"),
-    N("With \"Note\" click on the canvas, then choose text colour and background colour."),
+    N("With \"+ Note\" click on the canvas, then choose text colour and background colour."),
 };
 constexpr ManualLine en13[] = {
     N("The search box in the second toolbar row filters live"),

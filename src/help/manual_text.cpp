@@ -32,8 +32,9 @@ constexpr ManualLine de2[] = {
     N("Beim Öffnen einer Datei wird die Ansicht automatisch eingepasst."),
 };
 constexpr ManualLine de3[] = {
-    N("Mit „+ Gerät“ ein neues Gerät anlegen. Felder: Name, Haus, Raum, IP-Adresse, Kategorie, Status,"),
-    N("Notizen, Icon, Rahmenfarbe und Patchfeld-Einträge."),
+    N("Mit „+ Gerät“ ein neues Gerät anlegen."),
+    N("Felder: Name, Haus, Raum, IP-Adresse, Kategorie, Status, Notizen, Icon, Rahmenfarbe, "
+      "Patchfeld-Einträge."),
     K("Doppelklick", "Gerät bearbeiten"),
     K("Ziehen", "Gerät verschieben (Raster-Snap)"),
     K("Ctrl+D", "Duplizieren", "duplicate_selected"),
@@ -261,8 +262,9 @@ constexpr ManualLine en2[] = {
     N("Opening a file fits the view automatically."),
 };
 constexpr ManualLine en3[] = {
-    N("Add a new device with \"+ Device\". Fields: name, building, room, IP address, category, status,"),
-    N("notes, icon, border colour and patch panel entries."),
+    N("Add a new device with \"+ Device\"."),
+    N("Fields: name, building, room, IP address, category, status, notes, icon, border colour, patch panel "
+      "entries."),
     K("Double-click", "Edit device"),
     K("Drag", "Move device (grid snap)"),
     K("Ctrl+D", "Duplicate", "duplicate_selected"),

@@ -89,6 +89,10 @@ App::App(Ports ports, QWidget* parent)
   state_.dark_mode = settings_.values().dark_mode;
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
+  editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
+  devices_ = std::make_unique<DeviceCommands>(*this);
+  devices_->templates().load();
+  mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -129,6 +133,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_pdf_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
@@ -138,12 +143,8 @@ void App::register_commands() {
   });
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
-  commands_.add("toggle_curved", [this] {
-    state_.curved_routing = !state_.curved_routing;
-    search_bar_->set_curved(state_.curved_routing);
-    status(T(state_.curved_routing ? "status_curves_on" : "status_curves_off"));
-    redraw();
-  });
+  register_editing_commands(commands_, *editor_, this);
+  devices_->register_commands(commands_);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -252,34 +253,28 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
-  caches_.document_replaced();
-  state_.selected_cimg.reset();
-  if (origin == LoadOrigin::file) state_.locked_nodes.clear();
+  // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
+  if (origin != LoadOrigin::snapshot) caches_.document_replaced();
+  editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
   QTimer::singleShot(80, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {
+  mouse().end_gestures();
   caches_.document_replaced();
-  state_.selected_cimg.reset();
-  state_.locked_nodes.clear();
+  editor_->document_started();
   side_panel_->build_kunden_box(doc().project);
   deselect();
 }
 
-void App::deselect() {
-  state_.selected_node.reset();
-  state_.selected_conn.reset();
-  state_.drag_node.reset();
-  state_.selected_tb.reset();
-  state_.selected_zone.reset();
-  state_.multi_selected.clear();
-  update_info();
-  redraw();
-}
+void App::deselect() { editor_->deselect(); }
+
+void App::forget_picture(std::int64_t id) { caches_.pictures.erase(id); }
 
 void App::redraw() {
   if (!canvas_) return;
@@ -297,22 +292,15 @@ void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.v
 
 void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
 
-// Middle and right button pan the view; the left button belongs to the editing of the diagram.
-void App::CanvasEvents::on_press(const CanvasMouse& m) {
-  if (m.button == Qt::MiddleButton || m.button == Qt::RightButton) {
-    app_.state_.pan_start = CanvasPoint{m.x - app_.state_.view.pan_x, m.y - app_.state_.view.pan_y};
-  }
-}
-
-void App::CanvasEvents::on_motion(const CanvasMouse& m) {
-  if (!(m.buttons & (Qt::MiddleButton | Qt::RightButton)) || !app_.state_.pan_start) return;
-  app_.state_.view.pan_x = m.x - app_.state_.pan_start->x;
-  app_.state_.view.pan_y = m.y - app_.state_.pan_start->y;
-  app_.redraw();
-}
+void App::CanvasEvents::on_press(const CanvasMouse& m) { app_.mouse().press(m); }
+void App::CanvasEvents::on_motion(const CanvasMouse& m) { app_.mouse().motion(m); }
+void App::CanvasEvents::on_release(const CanvasMouse& m) { app_.mouse().release(m); }
+void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
-  app_.zoom_about(x, y, delta > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
+  // Touchpads report fractions of a notch: a zoom step for every whole notch gathered.
+  for (int steps = wheel_.feed(delta); steps != 0; steps += steps > 0 ? -1 : 1)
+    app_.zoom_about(x, y, steps > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
 }
 
 void App::CanvasEvents::on_minimap_press(double px, double py) {

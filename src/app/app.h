@@ -7,7 +7,10 @@
 
 #include <QMainWindow>
 
+#include "app/canvas_mouse.h"
 #include "app/commands.h"
+#include "app/device_wiring.h"
+#include "app/editing_wiring.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
 #include "dialogs/icon_choice.h"
@@ -55,6 +58,15 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState& state() { return state_; }
   const Geometry& geometry() const { return *geo_; }
   CanvasWidget* canvas() const { return canvas_; }
+  // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
+  Editor& editor() { return *editor_; }
+  // Adding and editing devices, device templates.
+  DeviceCommands& devices() { return *devices_; }
+  FileChooser& files() { return *files_; }
+  MessageBoxes& boxes() { return *boxes_; }
+  // Drops the decoded images of a removed picture.
+  void forget_picture(std::int64_t id);
+  MouseMachine& mouse() { return mouse_->machine(); }
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
 
@@ -102,6 +114,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_statusbar();
   void register_commands();
   void register_library_commands();  // library_wiring.cpp
+  void register_pdf_commands();      // pdf_wiring.cpp
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
   void not_available(std::string_view op);
@@ -123,12 +136,15 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
     void on_resize(int w, int h) override;
     void on_press(const CanvasMouse& m) override;
     void on_motion(const CanvasMouse& m) override;
+    void on_release(const CanvasMouse& m) override;
+    void on_double_click(const CanvasMouse& m) override;
     void on_wheel(double x, double y, int delta, Qt::KeyboardModifiers mods) override;
     void on_minimap_press(double px, double py) override;
     void on_minimap_toggle() override;
 
    private:
     App& app_;
+    WheelSteps wheel_;
   };
 
   QtFileChooser qt_files_;
@@ -150,7 +166,11 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   EditorState state_;
   ViewCaches caches_;
   std::unique_ptr<Geometry> geo_;
+  AppEditorUi editor_ui_{*this};
+  std::unique_ptr<Editor> editor_;
+  std::unique_ptr<DeviceCommands> devices_;
   CanvasEvents canvas_events_{*this};
+  std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;

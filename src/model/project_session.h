@@ -107,6 +107,9 @@ class ProjectSession {
   // caller marks the project modified).
   std::string snapshot() const;
   Status load_snapshot(std::string_view text);
+  // The document was put back to an undo or redo step in place: the load hook runs as after a snapshot
+  // load (path and flag stay).
+  void restored();
 
   // Autosave. The switch and the interval (minutes) are the configuration's values, read at every call.
   // The window keeps one single-shot QTimer: arm it with start_autosave(), and after every tick with the

@@ -68,6 +68,8 @@ class PictureCache {
   QImage get(std::int64_t id, std::string_view data_b64, int pw, int ph, std::uint64_t revision);
   // Emptied when a project is loaded.
   void clear() { entries_.clear(); }
+  // A deleted picture's image.
+  void erase(std::int64_t id) { entries_.erase(id); }
   std::size_t size() const { return entries_.size(); }
   std::size_t decodes() const { return decodes_; }
   // The pixel size cached for a picture, or (0, 0).

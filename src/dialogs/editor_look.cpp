@@ -1,0 +1,118 @@
+#include "dialogs/editor_look.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "dialogs/chrome_style.h"
+#include "dialogs/color_chooser.h"
+
+namespace kolvera {
+
+QString editor_style(std::string_view object_name) {
+  return QString("QDialog#%1 { background: %2; }"
+                 "QLabel { background: transparent; }"
+                 "QLineEdit, QPlainTextEdit { background: #374151; color: white; border: none;"
+                 " selection-background-color: #1d4ed8; }"
+                 "QComboBox { background: #374151; color: white; border: none; padding: 2px 4px; }"
+                 "QComboBox QAbstractItemView { background: #374151; color: white; }"
+                 "QRadioButton { color: #e2e8f0; background: #111827; }")
+      .arg(qstr(object_name), qstr(EDITOR_BG));
+}
+
+QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color, double pt) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(chrome_font(pt));
+  l->setStyleSheet(QString("color: %1;").arg(qstr(color)));
+  return l;
+}
+
+namespace {
+
+QPushButton* flat_button(const QString& text, QWidget* parent, std::string_view bg, std::string_view fg,
+                         bool bold, double pt = 9) {
+  auto* b = new QPushButton(text, parent);
+  b->setFont(chrome_font(pt, bold));
+  b->setCursor(Qt::PointingHandCursor);
+  b->setAutoDefault(false);
+  b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; padding: 4px 6px; }")
+                       .arg(qstr(bg), qstr(fg)));
+  return b;
+}
+
+}  // namespace
+
+QPushButton* save_button(const QString& text, QWidget* parent) {
+  return flat_button(text, parent, "#1d4ed8", "white", true);
+}
+
+QPushButton* cancel_button(const QString& text, QWidget* parent) {
+  return flat_button(text, parent, "#374151", "white", false);
+}
+
+ColorRow::ColorRow(Options options, std::optional<std::string> value, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), value_(std::move(value)) {
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(2);
+  const QFontMetrics fm(chrome_font(9));
+  const int ch = fm.horizontalAdvance(QLatin1Char('0'));
+  patch_ = new QLabel(this);
+  patch_->setObjectName("patch");
+  patch_->setFixedSize(ch * options_.patch_chars + 4, fm.height() + 4);
+  h->addWidget(patch_);
+  h->addSpacing(4);
+  for (const std::string& c : options_.presets) {
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(ch * 2 + 6, fm.height() + 2);
+    b->setStyleSheet(QString("QPushButton { background: %1; border: none; }").arg(qstr(c)));
+    b->setToolTip(qstr(c));
+    connect(b, &QPushButton::clicked, this, [this, c] { set_value(c); });
+    h->addWidget(b);
+    swatches_.push_back(b);
+  }
+  if (options_.offer_none) {
+    none_ = flat_button("✕", this, "#374151", "#f87171", false);
+    none_->setObjectName("no_color");
+    h->addSpacing(2);
+    h->addWidget(none_);
+    connect(none_, &QPushButton::clicked, this, [this] { set_value(std::nullopt); });
+  }
+  custom_ = flat_button("✎", this, "#374151", "white", false);
+  custom_->setObjectName("custom_color");
+  h->addSpacing(2);
+  h->addWidget(custom_);
+  connect(custom_, &QPushButton::clicked, this, [this] { choose_custom(); });
+  h->addStretch(1);
+  paint_patch();
+}
+
+void ColorRow::set_value(std::optional<std::string> v) {
+  if (v && v->empty()) v.reset();
+  value_ = std::move(v);
+  paint_patch();
+}
+
+void ColorRow::choose_custom() {
+  if (!options_.chooser) return;
+  const std::string start = value_ ? *value_ : std::string("#ffffff");
+  if (auto c = options_.chooser->choose(start, options_.chooser_title); c && !c->empty()) set_value(*c);
+}
+
+void ColorRow::paint_patch() {
+  const QString shown = value_ ? qstr(*value_) : qstr(NO_COLOR_PATCH);
+  // A stored colour that does not read leaves the patch as it was; the value itself is kept.
+  if (!QColor::isValidColorName(shown)) {
+    patch_color_.clear();
+    return;
+  }
+  patch_color_ = shown;
+  patch_->setStyleSheet(QString("QLabel#patch { background: %1; border: 2px solid #111827; }").arg(shown));
+}
+
+}  // namespace kolvera

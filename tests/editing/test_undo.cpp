@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "common/files.h"
+#include "editing/editor_fixture.h"
+
+using namespace kolvera;
+using namespace kolvera::test;
+
+namespace {
+
+// A project that has something in every part of the document.
+void fill(Document& d) {
+  d.project.firma = "Firma";
+  d.project.kunde = "Kunde Ä";
+  Node& a = d.add_node(Num(40), Num(60), "Switch");
+  a.icon_b64 = std::string(3000, 'A');
+  a.patch_entries.push_back({"P1", "1", "ankommend", "Raum 1", {}});
+  a.patch_entries.push_back({"P1", "2", "abgehend", "Raum 2", {}});
+  a.patch_bridges.push_back({"Brücke", 0, 1, {}});
+  d.add_node(Num(300.5), Num(60), "Router");
+  Connection& c = d.add_connection(1, 2);
+  c.waypoints = {{Num(100), Num(200)}, {Num(150.0), Num(200)}};
+  c.src_port = EndPort{"top", 0.25};
+  d.add_textbox(Num(5), Num(6), "Hinweis\nzweite Zeile");
+  d.add_canvas_image(Num(7), Num(8), std::string(5000, 'B')).border_color = "#ff0000";
+  d.add_zone(Num(0), Num(0)).label = "Keller";
+  d.changelog.push_back({{"ts", "01.02.2026 03:04"}, {"msg", "Gerät hinzugefügt: Switch"}});
+  d.counters.conn = 9;  // counters above the ids stay as they are
+  d.touch();
+}
+
+std::string text(const Document& d) { return project_data(d, JsonWriter::Style::Compact); }
+
+}  // namespace
+
+// A device at x = 0; every "change" records a step and moves it one to the right, so x tells which state
+// the model is in.
+struct UndoCase {
+  const char* name;
+  std::vector<std::string> steps;
+  int x;
+  std::size_t undo_depth, redo_depth;
+  std::string status;  // the last status text; "" when none was shown
+};
+
+class UndoSequence : public EditorFixture, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoSequence, EndsInTheExpectedState) {
+  const UndoCase& c = GetParam();
+  doc().add_node(Num(0), Num(0), "A");
+  for (const std::string& s : c.steps) {
+    if (s == "change") {
+      ed->push_undo();
+      doc().nodes.at_index(0).x = Num(doc().nodes.at_index(0).x.i + 1);
+      doc().touch();
+    } else if (s == "undo") {
+      ed->undo();
+    } else if (s == "redo") {
+      ed->redo();
+    } else if (s.starts_with("change*")) {
+      for (int i = std::stoi(s.substr(7)); i > 0; --i) {
+        ed->push_undo();
+        doc().nodes.at_index(0).x = Num(doc().nodes.at_index(0).x.i + 1);
+        doc().touch();
+      }
+    } else if (s.starts_with("undo*")) {
+      for (int i = std::stoi(s.substr(5)); i > 0; --i) ed->undo();
+    }
+  }
+  ASSERT_EQ(doc().nodes.size(), 1u);
+  EXPECT_EQ(doc().nodes.at_index(0).x.i, c.x);
+  EXPECT_EQ(ed->history().undo_depth(), c.undo_depth);
+  EXPECT_EQ(ed->history().redo_depth(), c.redo_depth);
+  EXPECT_EQ(ui.last_status(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, UndoSequence,
+    ::testing::Values(
+        UndoCase{"UndoWithNothingRecorded", {"undo"}, 0, 0, 0, "Nichts zum Rückgängig machen."},
+        UndoCase{"RedoWithNothingUndone", {"change", "redo"}, 1, 1, 0, "Nichts zum Wiederholen."},
+        UndoCase{"UndoOne", {"change", "change", "undo"}, 1, 1, 1, "Rückgängig gemacht."},
+        UndoCase{"UndoThenRedo", {"change", "change", "undo", "undo", "redo"}, 1, 1, 1, "Wiederholt."},
+        UndoCase{"EmptyUndoLeavesRedo", {"change", "undo", "undo"}, 0, 0, 1, "Nichts zum Rückgängig machen."},
+        UndoCase{"NewChangeClearsRedo", {"change", "change", "undo", "change", "redo"}, 2, 2, 0,
+                 "Nichts zum Wiederholen."},
+        UndoCase{"FiftyStepsOnly", {"change*51", "undo*50"}, 1, 0, 50, "Rückgängig gemacht."},
+        UndoCase{"TheFirstStateIsGoneAfter51", {"change*51", "undo*51"}, 1, 0, 50, "Nichts zum Rückgängig machen."},
+        UndoCase{"BothStacksTogetherHoldFifty", {"change*60", "undo*20", "change"}, 41, 31, 0, "Rückgängig gemacht."},
+        UndoCase{"RedoPastTheLimitKeepsAll", {"change*50", "undo*50", "redo", "redo"}, 2, 2, 48, "Wiederholt."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorFixture, UndoAndRedoRestoreTheWholeDocument) {
+  fill(doc());
+  const std::string before = text(doc());
+  ed->push_undo();
+  // Change every part of it.
+  doc().project.firma = "Andere";
+  doc().nodes.find(1)->patch_entries.clear();
+  doc().nodes.find(2)->x = Num(301);  // same value, other kind
+  doc().remove_node(1);
+  doc().add_node(Num(1), Num(1), "Neu");
+  doc().textboxes.clear();
+  doc().canvas_images.find(1)->border_color.reset();
+  doc().zones.find(1)->w = Num(10);
+  doc().changelog.push_back({{"ts", "x"}, {"msg", "später"}});
+  doc().touch();
+  const std::string after = text(doc());
+  ASSERT_NE(before, after);
+
+  st.selected_node = 2;
+  st.selected_tb = 1;
+  st.multi_selected = {2, 3};
+  ed->undo();
+  EXPECT_EQ(text(doc()), before);
+  EXPECT_EQ(doc().counters, (IdCounters{2, 9, 1, 1, 1}));
+  EXPECT_FALSE(st.selected_node);
+  EXPECT_FALSE(st.selected_tb);
+  EXPECT_TRUE(st.multi_selected.empty());
+  ed->redo();
+  EXPECT_EQ(text(doc()), after);
+  // Ids given out after a restore stay unique.
+  EXPECT_EQ(doc().add_node(Num(0), Num(0)).id, 4);
+}
+
+TEST_F(EditorFixture, TheGeometryFollowsARestore) {
+  doc().add_node(Num(0), Num(0), "A");
+  (void)geo->cards();
+  ed->push_undo();
+  doc().nodes.at_index(0).x = Num(500);
+  doc().touch();
+  ASSERT_EQ(geo->card(1)->x, 500);
+  ed->undo();
+  EXPECT_EQ(geo->card(1)->x, 0);
+}
+
+TEST_F(EditorFixture, EveryStepMarksTheProjectModified) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("p.kvx").toStdString();
+  doc().add_node(Num(0), Num(0), "A");
+  ed->push_undo();
+  EXPECT_TRUE(session->modified());
+  doc().nodes.at_index(0).x = Num(40);
+  ASSERT_TRUE(session->write(path));
+  ASSERT_FALSE(session->modified());
+  ed->undo();
+  EXPECT_TRUE(session->modified());
+  ASSERT_TRUE(session->write(path));
+  ed->redo();
+  EXPECT_TRUE(session->modified());
+  ASSERT_TRUE(session->write(path));
+  ed->undo();
+  ed->undo();  // nothing left: no change, no mark
+  ASSERT_TRUE(session->write(path));
+  ed->undo();
+  EXPECT_FALSE(session->modified());
+}
+
+TEST_F(EditorFixture, LocksSurviveUndoAndGesturesEnd) {
+  doc().add_node(Num(0), Num(0), "A");
+  doc().add_node(Num(0), Num(100), "B");
+  ed->push_undo();
+  doc().remove_node(2);
+  st.locked_nodes = {1, 2};
+  st.connect_mode = true;
+  st.connect_src = 1;
+  st.connect_waypoints = {{Num(1), Num(2)}};
+  st.drag_node = 1;
+  st.port_drag = PortDrag{1, CableEnd::Src, 1};
+  st.wp_drag = WaypointDrag{1, 0};
+  st.drag_zone = ZoneDrag{};
+  st.sel_rect_start = CanvasPoint{1, 1};
+  ed->undo();
+  EXPECT_EQ(doc().nodes.size(), 2u);
+  EXPECT_EQ(st.locked_nodes, (std::set<std::int64_t>{1, 2}));
+  EXPECT_TRUE(st.connect_mode);
+  EXPECT_FALSE(st.connect_src);
+  EXPECT_TRUE(st.connect_waypoints.empty());
+  EXPECT_FALSE(st.drag_node);
+  EXPECT_FALSE(st.port_drag);
+  EXPECT_FALSE(st.wp_drag);
+  EXPECT_FALSE(st.drag_zone);
+  EXPECT_FALSE(st.sel_rect_start);
+  ed->redo();
+  EXPECT_EQ(st.locked_nodes, (std::set<std::int64_t>{1, 2}));
+}
+
+TEST_F(EditorFixture, ALoadOrNewEmptiesBothStacksAndClearsLocks) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("other.kvx").toStdString();
+  {
+    Document other;
+    other.add_node(Num(0), Num(0), "Fremd");
+    ASSERT_TRUE(write_file_atomic(path, project_data(other, JsonWriter::Style::Indented)).ok());
+  }
+  for (const char* how : {"open", "open_recent", "new"}) {
+    SCOPED_TRACE(how);
+    doc().add_node(Num(0), Num(0), "A");
+    ed->push_undo();
+    ed->push_undo();
+    ed->undo();
+    st.locked_nodes = {1};
+    ASSERT_EQ(ed->history().redo_depth(), 1u);
+    if (std::string(how) == "open") ASSERT_TRUE(session->open_path(path));
+    if (std::string(how) == "open_recent") ASSERT_TRUE(session->open_recent(path));
+    if (std::string(how) == "new") ASSERT_TRUE(session->new_project());
+    EXPECT_EQ(ed->history().undo_depth(), 0u);
+    EXPECT_EQ(ed->history().redo_depth(), 0u);
+    EXPECT_TRUE(st.locked_nodes.empty());
+    const std::string loaded = text(doc());
+    ed->undo();
+    EXPECT_EQ(ui.last_status(), "Nichts zum Rückgängig machen.");
+    EXPECT_EQ(text(doc()), loaded);
+  }
+}
+
+TEST_F(EditorFixture, AFailedOpenKeepsTheStacks) {
+  doc().add_node(Num(0), Num(0), "A");
+  ed->push_undo();
+  EXPECT_FALSE(session->open_path("/nonexistent/x.kvx"));
+  EXPECT_EQ(ed->history().undo_depth(), 1u);
+}
+
+// Unchanged records are shared between steps; a changed one is not, down to the kind of a number. A
+// move shares everything but the position.
+TEST(UndoHistory, SharesOnlyWhatDidNotChange) {
+  Document d;
+  fill(d);
+  const std::string original = text(d);
+  UndoHistory h;
+  UndoSnapshot a = h.capture(d);
+  d.nodes.find(2)->x = Num(300.5);          // equal: shared
+  d.nodes.find(1)->name = "Switch 2";       // changed
+  d.canvas_images.at_index(0).x = Num(99);  // moved: the picture data is shared
+  d.textboxes.at_index(0).text = "anders";
+  d.zones.at_index(0).y = Num(0.0);  // same value as a real: a different file
+  UndoSnapshot b = h.capture(d);
+  EXPECT_NE(a.nodes[0].body, b.nodes[0].body);
+  EXPECT_EQ(a.nodes[1].body, b.nodes[1].body);
+  EXPECT_EQ(a.connections[0].body, b.connections[0].body);
+  EXPECT_NE(a.textboxes[0].body, b.textboxes[0].body);
+  EXPECT_EQ(a.canvas_images[0].body, b.canvas_images[0].body);
+  EXPECT_TRUE(b.zones[0].y.same(Num(0.0)));
+  EXPECT_EQ(a.changelog, b.changelog);
+  EXPECT_EQ(text(a.to_document()), original);
+  EXPECT_EQ(text(b.to_document()), text(d));
+  // Records that moved in the order are still found by id.
+  Document r;
+  r.project = d.project;
+  r.counters = d.counters;
+  r.changelog = d.changelog;
+  r.nodes.put(*d.nodes.find(2));
+  r.nodes.put(*d.nodes.find(1));
+  UndoSnapshot c = h.capture(r);
+  EXPECT_EQ(c.nodes[0].body, b.nodes[1].body);
+  EXPECT_EQ(c.nodes[1].body, b.nodes[0].body);
+}
+
+// Undo and redo through steps that share bodies but differ in positions and content.
+TEST(UndoHistory, StepsThroughMovesAndEdits) {
+  Document d;
+  fill(d);
+  UndoHistory h;
+  std::vector<std::string> states{text(d)};
+  auto change = [&](auto f) {
+    h.push(d);
+    f();
+    d.touch();
+    states.push_back(text(d));
+  };
+  change([&] { for (Node& n : d.nodes) n.y = Num(n.y.i + 20); });
+  change([&] { d.nodes.find(1)->patch_entries.pop_back(); });
+  change([&] { d.canvas_images.at_index(0).x = Num(7.5); });
+  change([&] { for (Node& n : d.nodes) n.y = Num(0); d.zones.clear(); });
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(h.undo(d));
+    EXPECT_EQ(text(d), states[i - 1]) << i;
+  }
+  EXPECT_FALSE(h.undo(d));
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(h.redo(d));
+    EXPECT_EQ(text(d), states[i]) << i;
+  }
+}

@@ -59,4 +59,6 @@ void CanvasMouseHost::missing(const char* op) {
   app_.status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
 }
 
+void CanvasMouseHost::edit_node(std::int64_t id) { app_.devices().edit_node(id); }
+
 }  // namespace kolvera

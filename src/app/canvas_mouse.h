@@ -28,7 +28,7 @@ class CanvasMouseHost : public MouseHost {
   void toggle_zone_mode() override;
   void picture_placed() override {}
   void open_conn_dialog(std::int64_t, std::int64_t) override { missing("open_conn_dialog"); }
-  void edit_node(std::int64_t) override { missing("edit_node"); }
+  void edit_node(std::int64_t id) override;
   void edit_textbox(std::int64_t) override { missing("edit_textbox"); }
   void edit_conn(std::int64_t) override { missing("edit_conn"); }
   std::optional<ZoneAnswer> zone_dialog(std::int64_t) override {

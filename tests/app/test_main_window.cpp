@@ -161,8 +161,9 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
 
 TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
   App app;
-  app.run("show_kabelplan");
-  EXPECT_NE(app.status_text().find("show_kabelplan"), std::string::npos);
+  // A name no part registers: real commands arrive as their parts are merged.
+  app.run("no_such_command");
+  EXPECT_NE(app.status_text().find("no_such_command"), std::string::npos);
 }
 
 namespace {

@@ -3,23 +3,18 @@
 // whole. Reports the growth of the peak resident size over each run (MB).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <string>
 
 #include <QApplication>
 
 #include "model/document.h"
+#include "support/memory.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
 namespace {
 
-double peak_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
+using bench::peak_rss_mb;
 
 std::string members(int n) {
   std::string s;
@@ -28,14 +23,14 @@ std::string members(int n) {
 }
 
 void load_and_save(benchmark::State& state, const std::string& text) {
-  const double before = peak_mb();
+  const double before = peak_rss_mb();
   for (auto _ : state) {
     Result<Document> d = load_data_text(text);
     if (!d) state.SkipWithError(d.error().c_str());
     else benchmark::DoNotOptimize(project_data(*d, JsonWriter::Style::Indented));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["peak_growth_MB"] = peak_mb() - before;
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
 }
 
 void BM_ManyMembersInOnePatchRow(benchmark::State& state) {
@@ -50,23 +45,23 @@ BENCHMARK(BM_ManyMembersInOneHistoryEntry)->Arg(10000)->Arg(100000)->Arg(400000)
 
 void BM_RefuseNestedBrackets(benchmark::State& state) {
   const std::string text(static_cast<std::size_t>(state.range(0)) << 20, '[');
-  const double before = peak_mb();
+  const double before = peak_rss_mb();
   for (auto _ : state) {
     Result<Document> d = load_data_text(text);
     if (d) state.SkipWithError("loaded");
   }
-  state.counters["peak_growth_MB"] = peak_mb() - before;
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
 }
 BENCHMARK(BM_RefuseNestedBrackets)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LayOutAHugeName(benchmark::State& state) {
   const std::string name(static_cast<std::size_t>(state.range(0)) << 20, 'W');
-  const double before = peak_mb();
+  const double before = peak_rss_mb();
   for (auto _ : state) {
     TextLayouter layouter;
     benchmark::DoNotOptimize(layouter.layout(name, FontSpec{11, true, false}, 0));
   }
-  state.counters["peak_growth_MB"] = peak_mb() - before;
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
 }
 BENCHMARK(BM_LayOutAHugeName)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 

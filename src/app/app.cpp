@@ -21,6 +21,7 @@
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
+#include "app/object_wiring.h"
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
@@ -136,6 +137,7 @@ void App::register_commands() {
   register_pdf_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
+  register_object_commands();
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("export_xlsx", [this] {
     export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
@@ -172,10 +174,7 @@ void App::register_commands() {
     if (!j) return;
     state_.view = j->view;
     state_.search_idx = j->next_idx;
-    state_.selected_node = j->node_id;
-    state_.selected_conn.reset();
-    update_info();
-    redraw();
+    editor_->select_node(j->node_id);
     // Replaces the repaint's own count until the next repaint.
     search_bar_->set_search_info(j->label);
   });

@@ -32,6 +32,10 @@ class SidePanel;
 class HelpCommands;
 }
 class QMenu;
+namespace kolvera {
+class ObjectActions;
+class ObjectWiring;
+}
 class QTimer;
 
 namespace kolvera {
@@ -64,6 +68,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   DeviceCommands& devices() { return *devices_; }
   FileChooser& files() { return *files_; }
   MessageBoxes& boxes() { return *boxes_; }
+  // The object editors' operations (cables, zones, notes, customer data, pictures).
+  ObjectActions& objects();
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
   MouseMachine& mouse() { return mouse_->machine(); }
@@ -117,6 +123,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void register_pdf_commands();      // pdf_wiring.cpp
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
+  void register_object_commands();   // object_wiring.cpp
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
@@ -169,6 +176,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   AppEditorUi editor_ui_{*this};
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<DeviceCommands> devices_;
+  std::unique_ptr<ObjectWiring> objects_;
   CanvasEvents canvas_events_{*this};
   std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;

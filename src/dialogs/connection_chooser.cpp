@@ -1,5 +1,7 @@
 #include "dialogs/connection_chooser.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/numbers.h"
@@ -82,7 +85,6 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   setStyleSheet(editor_style("connection_chooser"));
   set_icon(this, parent);
   auto_size_dialog(this, 400, 280);
-  setFixedSize(size());
 
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(16, 16, 16, 12);
@@ -103,9 +105,17 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   cap->setContentsMargins(4, 0, 0, 0);
   v->addWidget(cap);
 
-  auto* list = new QFrame(this);
+  // Many cables between one pair scroll inside the list; the window keeps its size.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* list = new QFrame;
   list->setObjectName("chooser_list");
-  list->setStyleSheet("QFrame#chooser_list { background: #111827; }");
+  list->setStyleSheet(
+      "QFrame#chooser_list { background: #111827; }"
+      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid #9ca3af; }"
+      "QRadioButton::indicator:checked { background: #1d4ed8; border: 1px solid #e2e8f0; }");
   auto* lv = new QVBoxLayout(list);
   lv->setContentsMargins(4, 2, 4, 2);
   lv->setSpacing(2);
@@ -123,7 +133,9 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
     h->addWidget(rb, 1);
     lv->addWidget(row);
   }
-  v->addWidget(list);
+  lv->addStretch(1);
+  scroll->setWidget(list);
+  v->addWidget(scroll, 1);
   v->addSpacing(6);
   v->addWidget(rule(this));
   v->addSpacing(6);
@@ -140,7 +152,8 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   }
   buttons->addStretch(1);
   v->addLayout(buttons);
-  v->addStretch(1);
+  // The three buttons stay whole where the font is wider than the one the size was chosen for.
+  setFixedSize(std::max(width(), sizeHint().width()), height());
 
   connect(new_, &QPushButton::clicked, this, [this] {
     answer_ = {ChooserAnswer::Action::New, 0};

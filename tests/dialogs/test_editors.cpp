@@ -163,7 +163,11 @@ TEST(ConnectionChooser, RowsAndAnswers) {
   for (QLabel* l : c.findChildren<QLabel*>())
     asks |= l->text() == "Es gibt bereits 2 Verbindung(en). Was möchten Sie tun?";
   EXPECT_TRUE(asks);
-  EXPECT_EQ(c.size(), QSize(400, 280));
+  EXPECT_EQ(c.height(), 280);
+  EXPECT_GE(c.width(), 400);
+  std::vector<const Connection*> many(12, &a);  // more rows scroll; the window keeps its size
+  ConnectionChooser big(nullptr, "Core", "Edge", many);
+  EXPECT_EQ(big.size(), c.size());
 }
 
 TEST(ZoneDialog, AnswersTable) {

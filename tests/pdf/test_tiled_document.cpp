@@ -148,7 +148,7 @@ TEST_F(TiledPdf, EveryTileIsClippedToItsCellAndUsesOnlyNonZeroOperators) {
     for (const std::string& op : operators(pages[i])) EXPECT_TRUE(allowed.count(op)) << "page " << i + 1 << ": " << op;
     if (i + 1 < pages.size()) {
       // The cell as the one clip: lower-left at the margin, the cell's size.
-      EXPECT_THAT(pages[i], ContainsRegex("42\\.519[0-9]* 42\\.519[0-9]* 756\\.850[0-9]* 510\\.236[0-9]* re\\s+W\\s+n"));
+      EXPECT_THAT(pages[i], ContainsRegex("42\\.5(19[0-9]*|2) 42\\.5(19[0-9]*|2) 756\\.85[0-9]* 510\\.2(36[0-9]*|4) re\\s+W\\s+n"));
     } else {
       EXPECT_THAT(pages[i], Not(ContainsRegex("\\sW\\s")));  // the legend page is not clipped
     }

@@ -36,8 +36,6 @@ void App::register_object_commands() {
   objects_ = std::make_unique<ObjectWiring>(*this, *files_, *boxes_);
   commands_.add("edit_project", [this] { objects().edit_project(); });
   commands_.add("insert_canvas_image", [this] { objects().insert_picture(); });
-  // The side panel's Edit button on a selected cable opens the cable editor.
-  devices_->set_edit_connection([this](std::int64_t id) { objects().edit_connection(id); });
   commands_.add("show_stats", [this] { show_statistics(this, doc()); });
   commands_.add("show_kabelplan", [this] {
     show_cable_plan(

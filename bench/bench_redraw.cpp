@@ -22,6 +22,8 @@
 
 #include "common/base64.h"
 #include "common/files.h"
+#include "geometry/constants.h"
+#include "geometry/coords.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "support/generate.h"
@@ -201,6 +203,44 @@ BENCHMARK_CAPTURE(BM_File, project_1000_zoom1, "project_1000.json", Zoom::One)->
 BENCHMARK_CAPTURE(BM_File, project_1000_fit, "project_1000.json", Zoom::Fit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_File, project_5000_zoom1, "project_5000.json", Zoom::One)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_File, project_5000_fit, "project_5000.json", Zoom::Fit)->Unit(benchmark::kMillisecond);
+
+// One drag step at zoom 1 centred on the diagram: `group` devices around the middle one move by one grid
+// step, each touched alone as the mouse handler does, then the frame is built and painted with the
+// overview map. Steps alternate direction, so the project stays as it was.
+void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
+  const Bounds b = content_box(*s.doc, *s.geo);
+  s.st.view = centred(b, 1.0);
+  s.redraw();
+  std::vector<std::size_t> members;
+  for (std::size_t i = 0; i < group && i < s.doc->nodes.size(); ++i)
+    members.push_back((s.doc->nodes.size() / 2 + i * 7) % s.doc->nodes.size());
+  double d = GRID;
+  for (auto _ : state) {
+    for (std::size_t i : members) {
+      Node& n = s.doc->nodes.at_index(i);
+      n.x = snap(n.x.value() + d);
+      s.doc->touch_node(n.id);
+    }
+    d = -d;
+    benchmark::DoNotOptimize(s.redraw());
+  }
+  state.counters["devices"] = static_cast<double>(members.size());
+}
+
+void BM_DragStep(benchmark::State& state) {
+  run_drag(state, generated(5000), static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DragStep)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
+
+void BM_DragStepFile(benchmark::State& state) {
+  Scene* s = from_file("project_5000.json");
+  if (!s) {
+    state.SkipWithError("reference project not found");
+    return;
+  }
+  run_drag(state, *s, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DragStepFile)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- pictures for looking at
 

@@ -17,6 +17,7 @@
 
 #include "app/autosave_dialog.h"
 #include "app/chrome_style.h"
+#include "app/help_wiring.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
 #include "app/menu_table.h"
@@ -90,6 +91,9 @@ App::App(Ports ports, QWidget* parent)
   state_.theme = theme_colors(state_.dark_mode);
   geo_ = std::make_unique<Geometry>(session_->doc());
   editor_ = std::make_unique<Editor>(*session_, state_, *geo_, editor_ui_);
+  devices_ = std::make_unique<DeviceCommands>(*this);
+  devices_->templates().load();
+  mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
   autosave_timer_->setSingleShot(true);
@@ -131,9 +135,8 @@ void App::register_commands() {
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
   register_object_commands();
-  // The silent check at start shows nothing unless it finds an update; until update checks exist it has
-  // nothing to find and must not report itself as missing.
-  commands_.add("check_update_silent", [] {});
+  help_ = std::make_unique<HelpCommands>(*this, *boxes_);
+  help_->register_commands(commands_);
   commands_.add("show_autosave_settings", [this] { show_autosave_settings(); });
   commands_.add("export_xlsx", [this] {
     export_xlsx(doc(), session_->file_path(), [this] { return session_->get_projekt_dir(); },
@@ -142,6 +145,7 @@ void App::register_commands() {
   commands_.add("toggle_theme", [this] { toggle_theme_command(); });
   commands_.add("toggle_language", [this] { toggle_language(); });
   register_editing_commands(commands_, *editor_, this);
+  devices_->register_commands(commands_);
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -250,9 +254,11 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
-  caches_.document_replaced();
+  // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
+  if (origin != LoadOrigin::snapshot) caches_.document_replaced();
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
@@ -260,6 +266,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
+  mouse().end_gestures();
   caches_.document_replaced();
   editor_->document_started();
   side_panel_->build_kunden_box(doc().project);
@@ -286,22 +293,15 @@ void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.v
 
 void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
 
-// Middle and right button pan the view; the left button belongs to the editing of the diagram.
-void App::CanvasEvents::on_press(const CanvasMouse& m) {
-  if (m.button == Qt::MiddleButton || m.button == Qt::RightButton) {
-    app_.state_.pan_start = CanvasPoint{m.x - app_.state_.view.pan_x, m.y - app_.state_.view.pan_y};
-  }
-}
-
-void App::CanvasEvents::on_motion(const CanvasMouse& m) {
-  if (!(m.buttons & (Qt::MiddleButton | Qt::RightButton)) || !app_.state_.pan_start) return;
-  app_.state_.view.pan_x = m.x - app_.state_.pan_start->x;
-  app_.state_.view.pan_y = m.y - app_.state_.pan_start->y;
-  app_.redraw();
-}
+void App::CanvasEvents::on_press(const CanvasMouse& m) { app_.mouse().press(m); }
+void App::CanvasEvents::on_motion(const CanvasMouse& m) { app_.mouse().motion(m); }
+void App::CanvasEvents::on_release(const CanvasMouse& m) { app_.mouse().release(m); }
+void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
-  app_.zoom_about(x, y, delta > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
+  // Touchpads report fractions of a notch: a zoom step for every whole notch gathered.
+  for (int steps = wheel_.feed(delta); steps != 0; steps += steps > 0 ? -1 : 1)
+    app_.zoom_about(x, y, steps > 0 ? ZOOM_WHEEL_IN : ZOOM_WHEEL_OUT);
 }
 
 void App::CanvasEvents::on_minimap_press(double px, double py) {
@@ -441,6 +441,11 @@ void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 
 bool App::confirm_close() { return session_->on_close(); }
+
+void App::close_without_asking() {
+  closing_ = true;
+  close();
+}
 
 void App::closeEvent(QCloseEvent* e) {
   bool may_close = closing_;

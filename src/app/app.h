@@ -7,10 +7,13 @@
 
 #include <QMainWindow>
 
+#include "app/canvas_mouse.h"
 #include "app/commands.h"
+#include "app/device_wiring.h"
 #include "app/editing_wiring.h"
 #include "app/qt_ports.h"
 #include "common/theme.h"
+#include "dialogs/icon_choice.h"
 #include "geometry/geometry.h"
 #include "view/canvas_input.h"
 #include "view/editor_state.h"
@@ -26,6 +29,7 @@ class CanvasWidget;
 class ToolbarRow;
 class SearchBar;
 class SidePanel;
+class HelpCommands;
 }
 class QMenu;
 namespace kolvera {
@@ -62,8 +66,13 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   Editor& editor() { return *editor_; }
   // The object editors' operations (cables, zones, notes, customer data, pictures).
   ObjectActions& objects();
+  // Adding and editing devices, device templates.
+  DeviceCommands& devices() { return *devices_; }
+  FileChooser& files() { return *files_; }
+  MessageBoxes& boxes() { return *boxes_; }
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
+  MouseMachine& mouse() { return mouse_->machine(); }
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
 
@@ -94,6 +103,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
 
   // The close guard; true when the window may close. Quit and the close button both go through it.
   bool confirm_close();
+  // Closes the window without the close guard, for callers that asked already.
+  void close_without_asking();
 
  signals:
   void theme_button_text_changed(const QString& text);
@@ -110,6 +121,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void register_commands();
   void register_library_commands();  // library_wiring.cpp
   void register_object_commands();   // object_wiring.cpp
+  // The icon library window as the device editor opens it.
+  std::unique_ptr<IconLibraryPort> icon_library_;
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
@@ -129,12 +142,15 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
     void on_resize(int w, int h) override;
     void on_press(const CanvasMouse& m) override;
     void on_motion(const CanvasMouse& m) override;
+    void on_release(const CanvasMouse& m) override;
+    void on_double_click(const CanvasMouse& m) override;
     void on_wheel(double x, double y, int delta, Qt::KeyboardModifiers mods) override;
     void on_minimap_press(double px, double py) override;
     void on_minimap_toggle() override;
 
    private:
     App& app_;
+    WheelSteps wheel_;
   };
 
   QtFileChooser qt_files_;
@@ -159,11 +175,14 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   AppEditorUi editor_ui_{*this};
   std::unique_ptr<Editor> editor_;
   std::unique_ptr<ObjectWiring> objects_;
+  std::unique_ptr<DeviceCommands> devices_;
   CanvasEvents canvas_events_{*this};
+  std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
+  std::unique_ptr<HelpCommands> help_;
 };
 
 }  // namespace kolvera

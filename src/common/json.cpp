@@ -1,9 +1,12 @@
 #include "common/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
+#include "common/json_fault.h"
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -14,27 +17,46 @@ ParsedJson::~ParsedJson() = default;
 ParsedJson::ParsedJson(ParsedJson&&) noexcept = default;
 ParsedJson& ParsedJson::operator=(ParsedJson&&) noexcept = default;
 
+namespace {
+
+// German for what simdjson reports, for the rare fault that the scan of the text does not place.
+std::string simdjson_message(simdjson::error_code e) {
+  switch (e) {
+    case simdjson::EMPTY: return "Der Text ist leer.";
+    case simdjson::DEPTH_ERROR: return "Das Dokument ist zu tief verschachtelt.";
+    case simdjson::NUMBER_ERROR: return "Eine Zahl ist ungültig oder zu groß.";
+    case simdjson::STRING_ERROR: return "Ein Text ist ungültig.";
+    case simdjson::UNESCAPED_CHARS: return "Ein Text enthält ein Steuerzeichen ohne Escape-Folge.";
+    case simdjson::UNCLOSED_STRING: return "Ein Text endet ohne schließendes Anführungszeichen.";
+    case simdjson::UTF8_ERROR: return "Der Text ist kein gültiges UTF-8.";
+    case simdjson::CAPACITY:
+    case simdjson::MEMALLOC: return "Die Datei ist zu groß.";
+    default: return "Der Aufbau des Dokuments ist fehlerhaft.";
+  }
+}
+
+}  // namespace
+
 Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_view text) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
     return Error{"Ungültiges JSON: Der Text beginnt mit einer Byte-Order-Markierung (BOM)."};
   }
+  // simdjson counts a level only where it holds a value; one level more than ours keeps it from refusing
+  // what the scan below accepts.
+  if (parser.max_depth() != JSON_MAX_DEPTH + 1) {
+    if (parser.allocate(std::max<std::size_t>(text.size(), 64), JSON_MAX_DEPTH + 1) != simdjson::SUCCESS) {
+      return Error{"Ungültiges JSON: Die Datei ist zu groß."};
+    }
+  }
   // The parser copies the text into its own padded buffer, which it keeps for the next call.
   auto r = parser.parse(text.data(), text.size(), true);
   if (r.error() != simdjson::SUCCESS) {
-    // simdjson says what went wrong but not where; the slower parser finds the place.
-    std::string where;
-    try {
-      auto probe = nlohmann::json::parse(text.begin(), text.end());
-      (void)probe;
-    } catch (const nlohmann::json::parse_error& e) {
-      where = e.what();
-      // nlohmann prefixes "[json.exception.parse_error.101] "; the rest is the useful part.
-      if (auto p = where.find("] "); p != std::string::npos) where = where.substr(p + 2);
-    } catch (...) {
+    // simdjson says what went wrong but not where; a scan of the text finds the place.
+    if (std::optional<JsonFault> f = find_json_fault(text)) {
+      return Error{"Ungültiges JSON in Zeile " + std::to_string(f->line) + ", Spalte " + std::to_string(f->column) +
+                   ": " + f->what};
     }
-    std::string msg = "Ungültiges JSON: ";
-    msg += where.empty() ? simdjson::error_message(r.error()) : where;
-    return Error{msg};
+    return Error{"Ungültiges JSON: " + simdjson_message(r.error())};
   }
   return r.value_unsafe();
 }
@@ -70,8 +92,18 @@ Json to_json(JsonElement e) {
       return a;
     }
     case simdjson::dom::element_type::OBJECT: {
+      // The object's own lookup is a linear scan; an index keeps objects with many members linear. A
+      // repeated key keeps its first place and takes its last value.
       Json o = Json::object();
-      for (auto field : JsonObject(e)) o[std::string(field.key)] = to_json(field.value);
+      auto& members = o.get_ref<Json::object_t&>();
+      JsonObject obj(e);
+      members.reserve(obj.size());
+      std::unordered_map<std::string_view, std::size_t> index;
+      for (auto field : obj) {
+        auto [it, fresh] = index.try_emplace(field.key, members.size());
+        if (fresh) members.Json::object_t::Container::emplace_back(std::string(field.key), to_json(field.value));
+        else (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(field.value);
+      }
       return o;
     }
     case simdjson::dom::element_type::INT64: return Json(std::int64_t(e.get_int64().value_unsafe()));

@@ -562,7 +562,7 @@ void NodeDialog::save() {
 std::optional<DeviceAnswer> edit_device(QWidget* parent, DeviceForm form, NodeDialogPorts ports) {
   NodeDialog dlg(parent, std::move(form), std::move(ports));
   dlg.exec();
-  return dlg.result();
+  return dlg.answer();
 }
 
 }  // namespace kolvera

@@ -46,7 +46,7 @@ class NodeDialog : public Dialog {
  public:
   NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports);
 
-  const std::optional<DeviceAnswer>& result() const { return result_; }
+  const std::optional<DeviceAnswer>& answer() const { return result_; }
   const DeviceForm& form() const { return form_; }
 
   // The form's operations, as its buttons call them.
@@ -101,5 +101,12 @@ class NodeDialog : public Dialog {
 
 // Opens the editor modally and gives its answer, or nothing when it was cancelled or closed.
 std::optional<DeviceAnswer> edit_device(QWidget* parent, DeviceForm form, NodeDialogPorts ports);
+
+// How commands open the device editor: the real one opens NodeDialog, tests answer from a script.
+class DeviceEditorPort {
+ public:
+  virtual ~DeviceEditorPort() = default;
+  virtual std::optional<DeviceAnswer> edit(DeviceForm form) = 0;
+};
 
 }  // namespace kolvera

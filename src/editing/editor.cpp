@@ -117,31 +117,29 @@ void Editor::push_undo() {
   session_.mark_modified();
 }
 
-void Editor::restore(Document d) {
+void Editor::restored() {
   end_gestures();
   // The window's load hook deselects, repaints and schedules the fit of the view.
-  session_.restore(std::move(d));
+  session_.restored();
   // A restored project differs from the saved file as much as any other change.
   session_.mark_modified();
 }
 
 void Editor::undo() {
-  auto d = history_.undo(doc());
-  if (!d) {
+  if (!history_.undo(doc())) {
     ui_.status(T("status_undo_empty"));
     return;
   }
-  restore(std::move(*d));
+  restored();
   ui_.status(T("status_undo"));
 }
 
 void Editor::redo() {
-  auto d = history_.redo(doc());
-  if (!d) {
+  if (!history_.redo(doc())) {
     ui_.status(T("status_redo_empty"));
     return;
   }
-  restore(std::move(*d));
+  restored();
   ui_.status(T("status_redo"));
 }
 

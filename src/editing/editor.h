@@ -96,7 +96,7 @@ class Editor {
   void log_change(const std::string& msg);
 
  private:
-  void restore(Document d);
+  void restored();
 
   ProjectSession& session_;
   EditorState& state_;

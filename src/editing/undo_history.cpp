@@ -1,38 +1,64 @@
 #include "editing/undo_history.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace kolvera {
 
 namespace {
 
-// Shares each record with the previous capture when it is unchanged. Most edits keep the order of the
-// records, so the previous record at the same position is tried first; an index by id is built only
-// when that fails.
+// Whether `r` equals the body apart from its position. The record briefly takes the body's position for
+// the comparison, so no field list has to be kept in step with the record types.
 template <class T>
-std::vector<std::shared_ptr<const T>> share_records(const RecordMap<T>& now,
-                                                    const std::vector<std::shared_ptr<const T>>& before) {
-  std::vector<std::shared_ptr<const T>> out;
+bool same_body(T& r, const RecordStep<T>& s) {
+  if constexpr (RecordStep<T>::positioned) {
+    const Num rx = r.x, ry = r.y;
+    r.x = s.body->x, r.y = s.body->y;
+    const bool same = *s.body == r;
+    r.x = rx, r.y = ry;
+    return same;
+  } else {
+    return *s.body == r;
+  }
+}
+
+template <class T>
+RecordStep<T> make_step(const T& r) {
+  RecordStep<T> s;
+  s.body = std::make_shared<const T>(r);
+  if constexpr (RecordStep<T>::positioned) s.x = r.x, s.y = r.y;
+  return s;
+}
+
+// Shares each record's body with the previous capture when it is unchanged. Most edits keep the order
+// of the records, so the previous record at the same position is tried first; an index by id is built
+// only when that fails.
+template <class T>
+std::vector<RecordStep<T>> share_records(RecordMap<T>& now, const std::vector<RecordStep<T>>& before) {
+  std::vector<RecordStep<T>> out;
   out.reserve(now.size());
   std::unordered_map<std::int64_t, std::size_t> by_id;
   bool indexed = false;
   std::size_t i = 0;
-  for (const T& r : now) {
-    const std::shared_ptr<const T>* match = nullptr;
-    if (i < before.size() && before[i]->id == r.id) {
+  for (T& r : now) {
+    const RecordStep<T>* match = nullptr;
+    if (i < before.size() && before[i].id() == r.id) {
       match = &before[i];
     } else {
       if (!indexed) {
         by_id.reserve(before.size());
-        for (std::size_t k = 0; k < before.size(); ++k) by_id.emplace(before[k]->id, k);
+        for (std::size_t k = 0; k < before.size(); ++k) by_id.emplace(before[k].id(), k);
         indexed = true;
       }
       if (auto it = by_id.find(r.id); it != by_id.end()) match = &before[it->second];
     }
-    if (match && **match == r) {
-      out.push_back(*match);
+    if (match && same_body(r, *match)) {
+      RecordStep<T> s;
+      s.body = match->body;
+      if constexpr (RecordStep<T>::positioned) s.x = r.x, s.y = r.y;
+      out.push_back(std::move(s));
     } else {
-      out.push_back(std::make_shared<const T>(r));
+      out.push_back(make_step(r));
     }
     ++i;
   }
@@ -40,9 +66,33 @@ std::vector<std::shared_ptr<const T>> share_records(const RecordMap<T>& now,
 }
 
 template <class T>
-void put_records(RecordMap<T>& into, const std::vector<std::shared_ptr<const T>>& from) {
+void put_records(RecordMap<T>& into, const std::vector<RecordStep<T>>& from) {
   into.reserve(from.size());
-  for (const auto& r : from) into.put(*r);
+  for (const auto& s : from) into.put(s.record());
+}
+
+// Puts the records of `target` into `into`, whose content `current` was captured from just now. Where
+// both share a body only the position may need setting; only when the order of ids differs is the
+// container rebuilt.
+template <class T>
+void put_back(RecordMap<T>& into, const std::vector<RecordStep<T>>& current,
+              const std::vector<RecordStep<T>>& target) {
+  bool same_ids = current.size() == target.size();
+  for (std::size_t i = 0; same_ids && i < target.size(); ++i) same_ids = current[i].id() == target[i].id();
+  if (!same_ids) {
+    into.clear();
+    put_records(into, target);
+    return;
+  }
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    T& r = into.at_index(i);
+    if (current[i].body != target[i].body) {
+      r = target[i].record();
+    } else if constexpr (RecordStep<T>::positioned) {
+      r.x = target[i].x;
+      r.y = target[i].y;
+    }
+  }
 }
 
 }  // namespace
@@ -61,7 +111,7 @@ Document UndoSnapshot::to_document() const {
   return d;
 }
 
-UndoSnapshot UndoHistory::capture(const Document& doc) {
+UndoSnapshot UndoHistory::capture(Document& doc) {
   UndoSnapshot s;
   s.project = doc.project;
   s.nodes = share_records(doc.nodes, last_.nodes);
@@ -76,25 +126,33 @@ UndoSnapshot UndoHistory::capture(const Document& doc) {
   return s;
 }
 
-void UndoHistory::push(const Document& doc) {
+void UndoHistory::push(Document& doc) {
   undo_.push_back(capture(doc));
   while (undo_.size() > UNDO_LIMIT) undo_.pop_front();
   redo_.clear();
 }
 
-std::optional<Document> UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to,
-                                          const Document& current) {
-  if (from.empty()) return std::nullopt;
-  to.push_back(capture(current));
+bool UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to, Document& doc) {
+  if (from.empty()) return false;
+  to.push_back(capture(doc));
+  const UndoSnapshot& now = to.back();
   UndoSnapshot s = std::move(from.back());
   from.pop_back();
-  Document d = s.to_document();
+  doc.project = s.project;
+  put_back(doc.nodes, now.nodes, s.nodes);
+  put_back(doc.connections, now.connections, s.connections);
+  put_back(doc.textboxes, now.textboxes, s.textboxes);
+  put_back(doc.canvas_images, now.canvas_images, s.canvas_images);
+  put_back(doc.zones, now.zones, s.zones);
+  if (now.changelog != s.changelog) doc.changelog = s.changelog ? *s.changelog : Json::array();
+  doc.counters = s.counters;
+  doc.touch();
   last_ = std::move(s);
-  return d;
+  return true;
 }
 
-std::optional<Document> UndoHistory::undo(const Document& current) { return step(undo_, redo_, current); }
-std::optional<Document> UndoHistory::redo(const Document& current) { return step(redo_, undo_, current); }
+bool UndoHistory::undo(Document& doc) { return step(undo_, redo_, doc); }
+bool UndoHistory::redo(Document& doc) { return step(redo_, undo_, doc); }
 
 void UndoHistory::clear() {
   undo_.clear();

@@ -2,9 +2,10 @@
 // Undo and redo stacks of whole-project snapshots. A snapshot holds what a project file holds (customer
 // data, every record, the change history, the id counters) and nothing of the view or editing state.
 // Records are kept as shared immutable copies: a record equal to its counterpart in the snapshot taken or
-// restored just before is shared with it instead of copied, so fifty steps over a large project with
-// embedded pictures and icons cost little more than one copy of it. Equality is decided by comparing
-// the records, so no edit has to report what it touched.
+// restored just before is shared with it instead of copied, and the position of a device, note, picture
+// or zone is kept beside its shared body, so moving things shares the rest (icons, picture data, patch
+// rows). Fifty steps over a large project thus cost little more than one copy of it. Equality is decided
+// by comparing the records, so no edit has to report what it touched.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -17,13 +18,36 @@ namespace kolvera {
 
 inline constexpr std::size_t UNDO_LIMIT = 50;
 
+// One record of a snapshot. For records with a position, `x` and `y` hold it and the body's own
+// position is not used.
+template <class T>
+struct RecordStep {
+  static constexpr bool positioned = true;
+  std::shared_ptr<const T> body;
+  Num x, y;
+  std::int64_t id() const { return body->id; }
+  T record() const {
+    T r = *body;
+    r.x = x, r.y = y;
+    return r;
+  }
+};
+// Cables have no position of their own.
+template <>
+struct RecordStep<Connection> {
+  static constexpr bool positioned = false;
+  std::shared_ptr<const Connection> body;
+  std::int64_t id() const { return body->id; }
+  Connection record() const { return *body; }
+};
+
 struct UndoSnapshot {
   Project project;
-  std::vector<std::shared_ptr<const Node>> nodes;
-  std::vector<std::shared_ptr<const Connection>> connections;
-  std::vector<std::shared_ptr<const TextBox>> textboxes;
-  std::vector<std::shared_ptr<const CanvasImage>> canvas_images;
-  std::vector<std::shared_ptr<const Zone>> zones;
+  std::vector<RecordStep<Node>> nodes;
+  std::vector<RecordStep<Connection>> connections;
+  std::vector<RecordStep<TextBox>> textboxes;
+  std::vector<RecordStep<CanvasImage>> canvas_images;
+  std::vector<RecordStep<Zone>> zones;
   std::shared_ptr<const Json> changelog;
   IdCounters counters;
 
@@ -33,16 +57,18 @@ struct UndoSnapshot {
 
 class UndoHistory {
  public:
-  // A snapshot of `doc`, sharing the records that did not change since the last capture or restore.
-  UndoSnapshot capture(const Document& doc);
+  // A snapshot of `doc`, sharing what did not change since the last capture or restore. The document is
+  // only read (positions are set aside and put back while records are compared).
+  UndoSnapshot capture(Document& doc);
 
   // Records the current project before a change: the undo stack grows (its oldest step dropped beyond
   // UNDO_LIMIT) and the redo stack empties.
-  void push(const Document& doc);
+  void push(Document& doc);
   // Exchanges the current project with the newest step of one stack, the current one going onto the
-  // other; none when that stack is empty. The caller puts the returned document in place.
-  std::optional<Document> undo(const Document& current);
-  std::optional<Document> redo(const Document& current);
+  // other. The document is changed in place, only in the records that differ, and touched. False when
+  // that stack is empty (nothing changes then).
+  bool undo(Document& doc);
+  bool redo(Document& doc);
   // Both stacks emptied: another project was loaded or started.
   void clear();
 
@@ -52,8 +78,7 @@ class UndoHistory {
   const std::deque<UndoSnapshot>& redo_stack() const { return redo_; }
 
  private:
-  std::optional<Document> step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to,
-                               const Document& current);
+  bool step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to, Document& doc);
 
   std::deque<UndoSnapshot> undo_, redo_;
   // The snapshot that equals the document as last captured or restored; new captures share with it.

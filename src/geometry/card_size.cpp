@@ -71,9 +71,14 @@ double measure_text_width(std::string_view text, int font_size, bool bold) {
 }
 
 int bridge_margin(const Node& node) {
-  if (node.patch_bridges.empty()) return 0;
   std::size_t max_lbl = 0;
-  for (const auto& b : node.patch_bridges) max_lbl = std::max(max_lbl, cp_length(b.label));
+  bool any = false;
+  for (const auto& b : node.patch_bridges) {
+    if (!b.usable()) continue;  // kept for the file only, never drawn
+    any = true;
+    max_lbl = std::max(max_lbl, cp_length(b.label));
+  }
+  if (!any) return 0;
   const auto lbl_px = trunc_to_int((static_cast<double>(max_lbl) * 6) * 0.65);
   constexpr int stub_px = 14, spine_px = 8;
   return static_cast<int>(lbl_px + stub_px + spine_px + 6);

@@ -1,6 +1,7 @@
 #include "geometry/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/end_ports.h"
 
@@ -8,6 +9,10 @@ namespace kolvera {
 
 void Geometry::refresh() const {
   if (valid_ && revision_ == doc_->revision()) return;
+  if (valid_ && apply(doc_->changes_since(revision_))) {
+    revision_ = doc_->revision();
+    return;
+  }
   cards_ = CardBoxes::build(*doc_);
   ports_.reset();
   obstacles_.reset();
@@ -16,6 +21,98 @@ void Geometry::refresh() const {
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
   revision_ = doc_->revision();
   valid_ = true;
+}
+
+namespace {
+
+// The widest a route reaches past its two cards while it looks for a free middle leg (the largest
+// shift), so an obstacle outside that area cannot change it.
+constexpr double ROUTE_REACH = 3 * ROUTE_OFFSET + 1;
+
+bool same_box(const CardBox& a, const CardBox& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x_int == b.x_int && a.y_int == b.y_int;
+}
+
+bool overlaps(const ObstacleBox& a, const ObstacleBox& b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+}  // namespace
+
+bool Geometry::apply(const Document::Changes& ch) const {
+  if (ch.all || cards_.boxes.size() != doc_->nodes.size() || routes_.size() != doc_->connections.size())
+    return false;
+  std::vector<std::size_t> touched_nodes, routes;
+  std::vector<std::size_t> moved;  // devices whose boxes changed, with their boxes before
+  std::vector<CardBox> before;
+  for (std::int64_t id : ch.nodes) {
+    const std::size_t i = cards_.index_of(*doc_, id);
+    if (i == NO_INDEX) return false;
+    touched_nodes.push_back(i);
+  }
+  for (std::int64_t id : ch.conns) {
+    const std::size_t i = record_index(doc_->connections, id);
+    if (i == NO_INDEX) return false;
+    routes.push_back(i);
+  }
+  std::sort(touched_nodes.begin(), touched_nodes.end());
+  touched_nodes.erase(std::unique(touched_nodes.begin(), touched_nodes.end()), touched_nodes.end());
+
+  for (std::size_t i : touched_nodes) {
+    const CardBox now = card_box(doc_->nodes.at_index(i));
+    if (now.id != cards_.boxes[i].id) return false;
+    if (same_box(now, cards_.boxes[i])) continue;
+    moved.push_back(i);
+    before.push_back(cards_.boxes[i]);
+    cards_.boxes[i] = now;
+  }
+
+  if (!moved.empty()) {
+    obstacles_.reset();  // rebuilt on demand; it answers exactly whatever its cell size
+    if (ports_) {
+      const std::vector<std::size_t> moved_ends = ports_->update(cards_, moved);
+      routes.insert(routes.end(), moved_ends.begin(), moved_ends.end());
+      for (std::size_t i : moved)
+        for (std::uint32_t ci : ports_->cables_at(i)) routes.push_back(ci);
+      // Automatic routes avoid the other cards: a route near a card's old or new place may change.
+      std::vector<ObstacleBox> dirty;
+      ObstacleBox all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+      for (std::size_t k = 0; k < moved.size(); ++k)
+        for (const CardBox* b : {&before[k], &cards_.boxes[moved[k]]}) {
+          const ObstacleBox o = node_rect(*b);
+          dirty.push_back(o);
+          all = ObstacleBox{std::min(all.x1, o.x1), std::min(all.y1, o.y1), std::max(all.x2, o.x2),
+                            std::max(all.y2, o.y2)};
+        }
+      for (std::size_t ci = 0; ci < route_state_.size(); ++ci) {
+        if (route_state_[ci] != RouteState::Ready) continue;
+        const std::size_t s = ports_->src_index(ci), d = ports_->dst_index(ci);
+        if (!doc_->connections.at_index(ci).waypoints.empty()) continue;
+        const CardBox& a = cards_.boxes[s];
+        const CardBox& b = cards_.boxes[d];
+        const ObstacleBox reach{std::min(a.x, b.x) - ROUTE_REACH, std::min(a.y, b.y) - ROUTE_REACH,
+                                std::max(a.x + a.w, b.x + b.w) + ROUTE_REACH,
+                                std::max(a.y + a.h, b.y + b.h) + ROUTE_REACH};
+        if (!overlaps(reach, all)) continue;
+        for (const auto& o : dirty)
+          if (overlaps(reach, o)) {
+            routes.push_back(ci);
+            break;
+          }
+      }
+    }
+  }
+
+  std::sort(routes.begin(), routes.end());
+  routes.erase(std::unique(routes.begin(), routes.end()), routes.end());
+  for (std::size_t ci : routes) route_state_[ci] = RouteState::Unknown;
+  return true;
+}
+
+const Route* Geometry::known_route(std::size_t conn_index) const {
+  refresh();
+  if (conn_index >= routes_.size() || route_state_[conn_index] != RouteState::Ready) return nullptr;
+  return &routes_[conn_index];
 }
 
 const CardBoxes& Geometry::cards() const {

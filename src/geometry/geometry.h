@@ -65,8 +65,13 @@ class Geometry {
   // Geometry may have seen before.
   void invalidate() const { valid_ = false; }
 
+  // Routes computed so far (no new route is computed); for comparing with a fresh Geometry in tests.
+  const Route* known_route(std::size_t conn_index) const;
+
  private:
   void refresh() const;
+  // Applies single changes of the document; false when only a full rebuild will do.
+  bool apply(const Document::Changes& changes) const;
   const Obstacles& obstacles() const;
   // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
   // `dst` (its own devices), else NO_INDEX.

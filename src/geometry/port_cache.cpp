@@ -22,15 +22,79 @@ SideIndex facing_side(double rel_x, double rel_y) {
   return rel_x >= 0 ? RIGHT : LEFT;
 }
 
-// One cable end in its side group (device × side).
-struct End {
-  std::size_t group;
-  double sort_key;
-  std::int64_t conn_id;
-  std::size_t conn_index;
-};
+using port_cache_detail::End;
+
+End make_end(const CardBoxes& cards, std::size_t own, std::size_t partner, std::int64_t conn_id,
+             std::size_t ci) {
+  const CardBox& a = cards.boxes[own];
+  const CardBox& b = cards.boxes[partner];
+  const SideIndex side = facing_side(b.centre_x() - a.centre_x(), b.centre_y() - a.centre_y());
+  const double key = (side == TOP || side == BOTTOM) ? b.centre_x() : b.centre_y();
+  return End{own * 4 + side, key, conn_id, ci};
+}
+
+bool before(const End& a, const End& b) {
+  if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
+  return a.conn_id < b.conn_id;
+}
+
+// Within a group the ends go by partner coordinate, then cable id, equal pairs in the order of addition.
+void sort_group(std::vector<End>& ends, std::size_t lo, std::size_t hi) {
+  if (hi - lo <= 1) return;
+  if (hi - lo > 16) {
+    std::stable_sort(ends.begin() + static_cast<std::ptrdiff_t>(lo),
+                     ends.begin() + static_cast<std::ptrdiff_t>(hi), before);
+    return;
+  }
+  // Most groups hold a few ends: a stable insertion sort, without the buffer stable_sort takes.
+  for (std::size_t i = lo + 1; i < hi; ++i) {
+    const End e = ends[i];
+    std::size_t j = i;
+    for (; j > lo && before(e, ends[j - 1]); --j) ends[j] = ends[j - 1];
+    ends[j] = e;
+  }
+}
 
 }  // namespace
+
+// Spreads the sorted ends [first, last) of one group along their side.
+void PortCache::place_group(const CardBoxes& cards, const std::vector<End>& ends, std::size_t first,
+                            std::size_t last, std::vector<Ends>& out, std::vector<std::size_t>* changed) {
+  const std::size_t node_index = ends[first].group / 4;
+  const auto side = static_cast<SideIndex>(ends[first].group % 4);
+  const CardBox& box = cards.boxes[node_index];
+  const std::int64_t node_id = box.id;
+  const std::size_t n = last - first;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = n == 1 ? 0.5 : MARGIN + USABLE * static_cast<double>(i) / static_cast<double>(n - 1);
+    // Along the side the place is real; across it the card's own coordinate keeps its kind.
+    Slot s;
+    s.set = true;
+    switch (side) {
+      case TOP:
+      case BOTTOM:
+        s.x = box.x + box.w * t;
+        s.y = side == TOP ? box.y : box.y + box.h;
+        s.y_int = box.y_int;
+        break;
+      case LEFT:
+      case RIGHT:
+        s.x = side == LEFT ? box.x : box.x + box.w;
+        s.x_int = box.x_int;
+        s.y = box.y + box.h * t;
+        break;
+    }
+    const std::size_t ci = ends[first + i].conn_index;
+    Ends& e = out[ci];
+    if (changed) {
+      const bool differs = (node_id == e.src_id && !(e.src == s)) || (node_id == e.dst_id && !(e.dst == s));
+      if (differs) changed->push_back(ci);
+    }
+    // A cable from a device to itself has one entry for both ends: the later store wins.
+    if (node_id == e.src_id) e.src = s;
+    if (node_id == e.dst_id) e.dst = s;
+  }
+}
 
 std::optional<Point> PortCache::Slot::point() const {
   if (!set) return std::nullopt;
@@ -42,17 +106,14 @@ std::optional<Point> PortCache::Slot::point() const {
 
 PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
   PortCache out;
+  out.n_nodes_ = cards.boxes.size();
   const std::size_t n_conns = doc.connections.size();
   out.ends_.resize(n_conns);
 
   std::vector<End> ends;
   ends.reserve(2 * n_conns);
   auto add_end = [&](std::size_t own, std::size_t partner, std::int64_t conn_id, std::size_t ci) {
-    const CardBox& a = cards.boxes[own];
-    const CardBox& b = cards.boxes[partner];
-    const SideIndex side = facing_side(b.centre_x() - a.centre_x(), b.centre_y() - a.centre_y());
-    const double key = (side == TOP || side == BOTTOM) ? b.centre_x() : b.centre_y();
-    ends.push_back(End{own * 4 + side, key, conn_id, ci});
+    ends.push_back(make_end(cards, own, partner, conn_id, ci));
   };
   for (std::size_t ci = 0; ci < n_conns; ++ci) {
     const Connection& c = doc.connections.at_index(ci);
@@ -80,59 +141,12 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
     for (const auto& e : ends) grouped[fill[e.group]++] = e;
     ends = std::move(grouped);
   }
-  const auto before = [](const End& a, const End& b) {
-    if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
-    return a.conn_id < b.conn_id;
-  };
-  for (std::size_t g = 0; g < n_groups; ++g) {
-    const std::size_t lo = start[g], hi = start[g + 1];
-    if (hi - lo <= 1) continue;
-    if (hi - lo > 16) {
-      std::stable_sort(ends.begin() + static_cast<std::ptrdiff_t>(lo),
-                       ends.begin() + static_cast<std::ptrdiff_t>(hi), before);
-      continue;
-    }
-    // Most groups hold a few ends: a stable insertion sort, without the buffer stable_sort takes.
-    for (std::size_t i = lo + 1; i < hi; ++i) {
-      const End e = ends[i];
-      std::size_t j = i;
-      for (; j > lo && before(e, ends[j - 1]); --j) ends[j] = ends[j - 1];
-      ends[j] = e;
-    }
-  }
+  for (std::size_t g = 0; g < n_groups; ++g) sort_group(ends, start[g], start[g + 1]);
 
   for (std::size_t first = 0; first < ends.size();) {
     std::size_t last = first;
     while (last < ends.size() && ends[last].group == ends[first].group) ++last;
-    const std::size_t node_index = ends[first].group / 4;
-    const auto side = static_cast<SideIndex>(ends[first].group % 4);
-    const CardBox& box = cards.boxes[node_index];
-    const std::int64_t node_id = box.id;
-    const std::size_t n = last - first;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double t = n == 1 ? 0.5 : MARGIN + USABLE * static_cast<double>(i) / static_cast<double>(n - 1);
-      // Along the side the place is real; across it the card's own coordinate keeps its kind.
-      Slot s;
-      s.set = true;
-      switch (side) {
-        case TOP:
-        case BOTTOM:
-          s.x = box.x + box.w * t;
-          s.y = side == TOP ? box.y : box.y + box.h;
-          s.y_int = box.y_int;
-          break;
-        case LEFT:
-        case RIGHT:
-          s.x = side == LEFT ? box.x : box.x + box.w;
-          s.x_int = box.x_int;
-          s.y = box.y + box.h * t;
-          break;
-      }
-      Ends& e = out.ends_[ends[first + i].conn_index];
-      // A cable from a device to itself has one entry for both ends: the later store wins.
-      if (node_id == e.src_id) e.src = s;
-      if (node_id == e.dst_id) e.dst = s;
-    }
+    place_group(cards, ends, first, last, out.ends_, nullptr);
     first = last;
   }
 
@@ -141,6 +155,65 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
     if (e.dst.set && e.dst_id != e.src_id) ++out.entries_;
   }
   return out;
+}
+
+void PortCache::build_adjacency(std::size_t n_nodes) const {
+  adj_start_.assign(n_nodes + 1, 0);
+  for (const auto& e : ends_) {
+    if (e.src_index != NO_INDEX) ++adj_start_[e.src_index + 1];
+    if (e.dst_index != NO_INDEX && e.dst_index != e.src_index) ++adj_start_[e.dst_index + 1];
+  }
+  for (std::size_t i = 0; i < n_nodes; ++i) adj_start_[i + 1] += adj_start_[i];
+  adj_items_.resize(adj_start_[n_nodes]);
+  std::vector<std::uint32_t> fill(adj_start_.begin(), adj_start_.end() - 1);
+  for (std::size_t ci = 0; ci < ends_.size(); ++ci) {
+    const Ends& e = ends_[ci];
+    if (e.src_index != NO_INDEX) adj_items_[fill[e.src_index]++] = static_cast<std::uint32_t>(ci);
+    if (e.dst_index != NO_INDEX && e.dst_index != e.src_index)
+      adj_items_[fill[e.dst_index]++] = static_cast<std::uint32_t>(ci);
+  }
+}
+
+std::span<const std::uint32_t> PortCache::cables_at(std::size_t node_index) const {
+  if (adj_start_.empty()) build_adjacency(n_nodes_);
+  if (node_index + 1 >= adj_start_.size()) return {};
+  return {adj_items_.data() + adj_start_[node_index], adj_items_.data() + adj_start_[node_index + 1]};
+}
+
+void PortCache::place_device(const CardBoxes& cards, std::size_t d, std::vector<std::size_t>* changed) {
+  // The same ends, groups and order as the full build: by cable position, a cable's source end first.
+  std::vector<End> ends;
+  for (std::uint32_t ci : cables_at(d)) {
+    const Ends& e = ends_[ci];
+    if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) continue;
+    if (e.src_index == d) ends.push_back(make_end(cards, d, e.dst_index, e.conn_id, ci));
+    if (e.dst_index == d) ends.push_back(make_end(cards, d, e.src_index, e.conn_id, ci));
+  }
+  std::stable_sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.group < b.group; });
+  for (std::size_t first = 0; first < ends.size();) {
+    std::size_t last = first;
+    while (last < ends.size() && ends[last].group == ends[first].group) ++last;
+    sort_group(ends, first, last);
+    place_group(cards, ends, first, last, ends_, changed);
+    first = last;
+  }
+}
+
+std::vector<std::size_t> PortCache::update(const CardBoxes& cards, std::span<const std::size_t> moved) {
+  std::vector<std::size_t> devices(moved.begin(), moved.end());
+  for (std::size_t d : moved)
+    for (std::uint32_t ci : cables_at(d)) {
+      const Ends& e = ends_[ci];
+      if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) continue;
+      devices.push_back(e.src_index == d ? e.dst_index : e.src_index);
+    }
+  std::sort(devices.begin(), devices.end());
+  devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
+  std::vector<std::size_t> changed;
+  for (std::size_t d : devices) place_device(cards, d, &changed);
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  return changed;
 }
 
 std::optional<Point> PortCache::find(std::int64_t node_id, std::int64_t conn_id) const {

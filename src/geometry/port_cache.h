@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,16 @@
 #include "model/document.h"
 
 namespace kolvera {
+
+namespace port_cache_detail {
+// One cable end in its side group (device position × 4 + side).
+struct End {
+  std::size_t group;
+  double sort_key;
+  std::int64_t conn_id;
+  std::size_t conn_index;
+};
+}  // namespace port_cache_detail
 
 class PortCache {
  public:
@@ -33,6 +44,15 @@ class PortCache {
   std::size_t src_index(std::size_t conn_index) const { return ends_[conn_index].src_index; }
   std::size_t dst_index(std::size_t conn_index) const { return ends_[conn_index].dst_index; }
 
+  // The cables at the device at position `node_index` of Document::nodes, as positions in
+  // Document::connections, ascending; a cable from a device to itself once.
+  std::span<const std::uint32_t> cables_at(std::size_t node_index) const;
+
+  // Brings the cache up to moved or resized cards: `cards` holds the new boxes, `moved` the positions of
+  // the devices whose boxes changed; no cable or device was added or removed. The ends at those devices
+  // and at their partners are placed again. Returns the positions of the cables one of whose ends moved.
+  std::vector<std::size_t> update(const CardBoxes& cards, std::span<const std::size_t> moved);
+
   std::size_t size() const { return entries_; }
   bool empty() const { return entries_ == 0; }
 
@@ -40,6 +60,7 @@ class PortCache {
   struct Slot {
     double x = 0, y = 0;
     bool set = false, x_int = false, y_int = false;
+    bool operator==(const Slot&) const = default;
     std::optional<Point> point() const;
   };
   struct Ends {
@@ -47,10 +68,21 @@ class PortCache {
     std::size_t src_index = NO_INDEX, dst_index = NO_INDEX;
     Slot src, dst;
   };
+  struct Ends;
+  static void place_group(const CardBoxes& cards, const std::vector<port_cache_detail::End>& ends,
+                          std::size_t first, std::size_t last, std::vector<Ends>& out,
+                          std::vector<std::size_t>* changed);
+  void build_adjacency(std::size_t n_nodes) const;
+  // Places the ends at one device again; adds the cables whose slots changed to `changed`.
+  void place_device(const CardBoxes& cards, std::size_t node_index, std::vector<std::size_t>* changed);
+
   std::vector<Ends> ends_;  // by connection index
+  // Cables by device position (CSR), built on first use.
+  mutable std::vector<std::uint32_t> adj_start_, adj_items_;
   // Built on the first lookup by id; the routes of the document's own cables never need it.
   mutable std::shared_ptr<std::unordered_map<std::int64_t, std::size_t>> by_conn_id_;
   std::size_t entries_ = 0;
+  std::size_t n_nodes_ = 0;
 };
 
 }  // namespace kolvera

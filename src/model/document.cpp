@@ -29,6 +29,33 @@ Zone& Document::add_zone(Num x, Num y) {
   return zones.put(Zone::make(counters.zone, x, y));
 }
 
+namespace {
+// Beyond this many single changes a full rebuild is as cheap as replaying them.
+constexpr std::size_t JOURNAL_MAX = 1 << 16;
+}  // namespace
+
+void Document::note(Touched kind, std::int64_t id) {
+  ++revision_;
+  if (journal_.size() >= JOURNAL_MAX) {
+    journal_.clear();
+    journal_base_ = revision_;
+    return;
+  }
+  journal_.push_back(Entry{revision_, kind, id});
+}
+
+Document::Changes Document::changes_since(std::uint64_t revision) const {
+  Changes out;
+  if (revision < journal_base_ || revision > revision_) {
+    out.all = true;
+    return out;
+  }
+  auto it = std::upper_bound(journal_.begin(), journal_.end(), revision,
+                             [](std::uint64_t r, const Entry& e) { return r < e.revision; });
+  for (; it != journal_.end(); ++it) (it->kind == Touched::Node ? out.nodes : out.conns).push_back(it->id);
+  return out;
+}
+
 bool Document::remove_node(std::int64_t id) {
   if (!nodes.erase(id)) return false;
   std::vector<std::int64_t> gone;
@@ -87,7 +114,8 @@ std::string record_label(std::string_view member, std::size_t index, JsonElement
 }
 
 template <class R>
-Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into, std::int64_t& counter) {
+Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into, std::int64_t& counter,
+                    std::string_view counter_key) {
   if (arr.type() == element_type::NULL_VALUE) return {};
   if (arr.type() != element_type::ARRAY) return Status::failure("„" + std::string(member) + "“ muss eine Liste sein");
   JsonArray a(arr);
@@ -97,6 +125,11 @@ Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into
     R record;
     if (Status st = R::read(e, counter, record); !st)
       return Status::failure(record_label(member, i, e) + ": " + st.error);
+    // Refused here rather than written later into a file that would not open again.
+    if (record.id > fields::LOADED_ID_LIMIT)
+      return Status::failure(record_label(member, i, e) + ": Feld „id“ ist zu groß");
+    if (counter > fields::LOADED_ID_LIMIT)
+      return Status::failure(record_label(member, i, e) + ": Feld „" + std::string(counter_key) + "“ ist zu groß");
     into.put(std::move(record));
     ++i;
   }
@@ -144,14 +177,15 @@ Result<Document> load_data(JsonElement data) {
     auto v = member(c.key);
     if (!v || v->type() == element_type::NULL_VALUE) continue;
     if (Status st = fields::integer(*v, c.key, *c.target); !st) return Error{st.error};
+    if (*c.target > fields::LOADED_ID_LIMIT) return Error{"Feld „" + std::string(c.key) + "“ ist zu groß"};
   }
 
   Status st;
-  if (auto v = member("nodes"); v && !(st = load_records(*v, "nodes", doc.nodes, doc.counters.node))) return Error{st.error};
-  if (auto v = member("connections"); v && !(st = load_records(*v, "connections", doc.connections, doc.counters.conn))) return Error{st.error};
-  if (auto v = member("textboxes"); v && !(st = load_records(*v, "textboxes", doc.textboxes, doc.counters.tb))) return Error{st.error};
-  if (auto v = member("canvas_images"); v && !(st = load_records(*v, "canvas_images", doc.canvas_images, doc.counters.cimg))) return Error{st.error};
-  if (auto v = member("zones"); v && !(st = load_records(*v, "zones", doc.zones, doc.counters.zone))) return Error{st.error};
+  if (auto v = member("nodes"); v && !(st = load_records(*v, "nodes", doc.nodes, doc.counters.node, "node_id"))) return Error{st.error};
+  if (auto v = member("connections"); v && !(st = load_records(*v, "connections", doc.connections, doc.counters.conn, "conn_id"))) return Error{st.error};
+  if (auto v = member("textboxes"); v && !(st = load_records(*v, "textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
+  if (auto v = member("canvas_images"); v && !(st = load_records(*v, "canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
+  if (auto v = member("zones"); v && !(st = load_records(*v, "zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};
 
   if (auto v = member("changelog"); v && v->type() != element_type::NULL_VALUE) {
     if (v->type() != element_type::ARRAY) return Error{"„changelog“ muss eine Liste sein"};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
 #include "common/result.h"
@@ -33,9 +34,32 @@ class Document {
   // Raised by every change of the records; caches derived from the model (card sizes, port cache, routes)
   // compare it to know when to rebuild.
   std::uint64_t revision() const { return revision_; }
-  void touch() { ++revision_; }
+  // Anything may have changed, records added or removed included: every cache rebuilds.
+  void touch() {
+    ++revision_;
+    journal_.clear();
+    journal_base_ = revision_;
+  }
+  // One record's fields changed and no record was added or removed, so caches recompute only what
+  // depends on it. A device: position, texts, anything on its card. A cable: its waypoints, end ports,
+  // type or texts, never which devices it joins (that is a touch()).
+  void touch_node(std::int64_t id) { note(Touched::Node, id); }
+  void touch_conn(std::int64_t id) { note(Touched::Conn, id); }
+
+  // What changed after `revision`: everything (a touch, a replaced document, a revision this document
+  // never had, or more single changes than are kept), or the ids touched, possibly repeated.
+  struct Changes {
+    bool all = false;
+    std::vector<std::int64_t> nodes, conns;
+  };
+  Changes changes_since(std::uint64_t revision) const;
+
   // A document that replaces another continues its revision, so caches keyed on it always rebuild.
-  void continue_revision(std::uint64_t previous) { revision_ = std::max(revision_, previous) + 1; }
+  void continue_revision(std::uint64_t previous) {
+    revision_ = std::max(revision_, previous) + 1;
+    journal_.clear();
+    journal_base_ = revision_;
+  }
 
   // New records: each raises its kind's counter and takes the new value as its id.
   Node& add_node(Num x, Num y, std::string name = {});
@@ -48,7 +72,18 @@ class Document {
   bool remove_node(std::int64_t id);
 
  private:
+  enum class Touched : std::uint8_t { Node, Conn };
+  struct Entry {
+    std::uint64_t revision;
+    Touched kind;
+    std::int64_t id;
+  };
+  void note(Touched kind, std::int64_t id);
+
   std::uint64_t revision_ = 0;
+  // The single changes after journal_base_, oldest first; a cache older than the base rebuilds whole.
+  std::vector<Entry> journal_;
+  std::uint64_t journal_base_ = 0;
 };
 
 // The project document as JSON text: Indented is the file form (project file, autosave copy), Compact the

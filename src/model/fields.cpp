@@ -24,19 +24,29 @@ Status text(JsonElement v, std::string_view name, std::string& out) {
   }
 }
 
-Status optional_text(JsonElement v, std::string_view name, std::optional<std::string>& out) {
+Status text(JsonElement v, std::string_view name, std::string& out, StoredKinds& kinds) {
+  Status st = text(v, name, out);
+  if (!st) return st;
+  if (v.type() == element_type::STRING) kinds.forget(name);  // a repeated member counts with its last value
+  else kinds.keep(name, to_json(v));
+  return st;
+}
+
+Status optional_text(JsonElement v, std::string_view name, std::optional<std::string>& out, StoredKinds* kinds) {
   if (v.type() == element_type::NULL_VALUE) {
     out.reset();
+    if (kinds) kinds->forget(name);
     return {};
   }
   std::string s;
-  Status st = text(v, name, s);
+  Status st = kinds ? text(v, name, s, *kinds) : text(v, name, s);
   if (st) out = std::move(s);
   return st;
 }
 
-Status optional_colour(JsonElement v, std::string_view name, std::optional<std::string>& out) {
-  Status st = optional_text(v, name, out);
+Status optional_colour(JsonElement v, std::string_view name, std::optional<std::string>& out,
+                       StoredKinds* kinds) {
+  Status st = optional_text(v, name, out, kinds);
   if (out && out->empty()) out.reset();
   return st;
 }
@@ -57,9 +67,7 @@ Status number(JsonElement v, std::string_view name, Num& out) {
 }
 
 Status integer(JsonElement v, std::string_view name, std::int64_t& out) {
-  // Ids and counters are counted up from these values; beyond 2^53 that could overflow, and no sane
-  // file holds such ids.
-  constexpr std::int64_t limit = std::int64_t{1} << 53;
+  constexpr std::int64_t limit = INTEGER_LIMIT;
   if (v.type() == element_type::INT64) {
     const std::int64_t i = v.get_int64().value_unsafe();
     if (i > limit || i < -limit) return Status::failure("Feld " + quoted(name) + " ist zu groß");

@@ -274,12 +274,12 @@ std::string ProjectSession::snapshot() const {
   return project_data(doc_, JsonWriter::Style::Compact);
 }
 
-void ProjectSession::restore(Document next) {
+void ProjectSession::restored() {
+  if (!hooks_.after_load) return;
   std::vector<DeviceIcon> icons;
-  for (const Node& n : next.nodes)
+  for (const Node& n : doc_.nodes)
     if (!n.icon_b64.empty()) icons.push_back({n.icon_b64, n.name});
-  replace_document(std::move(next));
-  if (hooks_.after_load) hooks_.after_load(icons, LoadOrigin::snapshot);
+  hooks_.after_load(icons, LoadOrigin::snapshot);
 }
 
 Status ProjectSession::load_snapshot(std::string_view text) {

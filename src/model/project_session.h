@@ -107,9 +107,9 @@ class ProjectSession {
   // caller marks the project modified).
   std::string snapshot() const;
   Status load_snapshot(std::string_view text);
-  // Puts an undo or redo step in place as a snapshot load does (path and flag stay, the load hook runs
-  // with LoadOrigin::snapshot), without a detour through text.
-  void restore(Document next);
+  // The document was put back to an undo or redo step in place: the load hook runs as after a snapshot
+  // load (path and flag stay).
+  void restored();
 
   // Autosave. The switch and the interval (minutes) are the configuration's values, read at every call.
   // The window keeps one single-shot QTimer: arm it with start_autosave(), and after every tick with the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/text.h"
 #include "model/fields.h"
@@ -15,11 +17,6 @@ namespace {
 
 bool is_object(JsonElement e) { return e.type() == element_type::OBJECT; }
 bool is_array(JsonElement e) { return e.type() == element_type::ARRAY; }
-
-void note_key(PassThrough& rest, std::string_view key) {
-  std::string k(key);
-  if (std::find(rest.order.begin(), rest.order.end(), k) == rest.order.end()) rest.order.push_back(std::move(k));
-}
 
 // Finds a member name in a record's table of known names. Stored records list their members in the
 // written order almost always, so the search starts just after the member found last: one comparison
@@ -48,7 +45,8 @@ class KeyMatcher {
 };
 
 // Records the member order of a stored object only once it departs from the default order, so the
-// ordinary row costs no allocation.
+// ordinary row costs no allocation. The keys seen are views into the parsed document, which outlives
+// the tracker; a set of them keeps a row of many members linear.
 class OrderTracker {
  public:
   template <std::size_t N>
@@ -62,8 +60,9 @@ class OrderTracker {
       }
       in_default_ = false;
       rest_.order.assign(defaults_, defaults_ + pos_);
+      seen_.insert(defaults_, defaults_ + pos_);
     }
-    note_key(rest_, key);
+    if (seen_.insert(key).second) rest_.order.emplace_back(key);
   }
   // A stored object that stopped early lacks members: its order says which it has.
   void finish() {
@@ -77,6 +76,39 @@ class OrderTracker {
   std::size_t n_;
   std::size_t pos_ = 0;
   bool in_default_ = true;
+  std::unordered_set<std::string_view> seen_;
+};
+
+// Collects the members a record does not know in stored order, a repeated one with its last value at
+// its first place, in time linear in their number (the JSON object's own lookups are linear scans).
+class ExtraMembers {
+ public:
+  explicit ExtraMembers(Json& extra) : extra_(extra.get_ref<Json::object_t&>()) {}
+  void add(std::string_view key, JsonElement value) {
+    auto [it, fresh] = index_.try_emplace(key, extra_.size());
+    if (fresh) extra_.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
+    else (extra_.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
+  }
+
+ private:
+  Json::object_t& extra_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+// Walks a record's unknown members along its stored order. Both hold them in first-seen order, so the
+// next unknown key is almost always the next member; a search is the fallback once they were edited.
+class ExtraCursor {
+ public:
+  explicit ExtraCursor(const Json& extra) : extra_(extra), next_(extra.begin()) {}
+  const Json* find(const std::string& key) {
+    if (next_ != extra_.end() && next_.key() == key) return &*next_++;
+    auto it = extra_.find(key);
+    return it == extra_.end() ? nullptr : &*it;
+  }
+
+ private:
+  const Json& extra_;
+  Json::const_iterator next_;
 };
 
 constexpr std::string_view kPatchKeys[] = {"patchfeld", "port", "richtung", "ziel"};
@@ -117,7 +149,7 @@ const std::string* Project::field(std::string_view n) const {
 
 void Project::to_dict(JsonWriter& w) const {
   w.begin_object();
-  for (auto name : _FIELDS) w.member(name, *field(name));
+  for (auto name : _FIELDS) write_text_member(w, name, *field(name), kinds);
   w.end_object();
 }
 
@@ -127,7 +159,7 @@ Status Project::from_dict(JsonElement d) {
   for (auto name : _FIELDS) next.field(name)->clear();
   for (auto f : JsonObject(d)) {
     if (std::string* target = next.field(f.key)) {
-      if (Status st = fields::text(f.value, f.key, *target); !st) return st;
+      if (Status st = fields::text(f.value, f.key, *target, next.kinds); !st) return st;
     }
   }
   *this = std::move(next);
@@ -150,20 +182,25 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
     if (k == "ziel") return &e.ziel;
     return nullptr;
   };
+  const StoredKinds& kinds = e.rest.kinds;
   if (e.rest.order.empty() && !e.rest.stored_empty) {
-    for (auto k : {"patchfeld", "port", "richtung", "ziel"}) w.member(k, *known(k));
+    for (auto k : {"patchfeld", "port", "richtung", "ziel"}) write_text_member(w, k, *known(k), kinds);
     for (auto it = e.rest.extra.begin(); it != e.rest.extra.end(); ++it) w.member(it.key(), it.value());
   } else {
+    ExtraCursor extra(e.rest.extra);
+    bool has[4] = {false, false, false, false};
     for (const auto& k : e.rest.order) {
       if (const std::string* v = known(k)) {
-        w.member(k, *v);
-      } else if (auto it = e.rest.extra.find(k); it != e.rest.extra.end()) {
-        w.member(k, *it);
+        write_text_member(w, k, *v, kinds);
+        has[v == &e.patchfeld ? 0 : v == &e.port ? 1 : v == &e.richtung ? 2 : 3] = true;
+      } else if (const Json* x = extra.find(k)) {
+        w.member(k, *x);
       }
     }
     // A row stored without some of the four keeps lacking them, unless a value was set since.
+    int i = 0;
     for (auto k : {"patchfeld", "port", "richtung", "ziel"}) {
-      if (!known(k)->empty() && e.rest.lacks(k)) w.member(k, *known(k));
+      if (!has[i++] && !known(k)->empty()) w.member(k, *known(k));
     }
   }
   w.end_object();
@@ -173,6 +210,7 @@ static Status read_patch_entry(JsonElement d, PatchEntry& e) {
   if (!is_object(d)) return Status::failure("eine Zeile von „patch_entries“ ist kein JSON-Objekt");
   OrderTracker order(e.rest, kPatchKeys);
   KeyMatcher keys(kPatchKeys);
+  ExtraMembers extra(e.rest.extra);
   for (auto f : JsonObject(d)) {
     order.see(f.key);
     std::string* target = nullptr;
@@ -184,9 +222,9 @@ static Status read_patch_entry(JsonElement d, PatchEntry& e) {
       default: break;
     }
     if (target) {
-      if (Status st = fields::text(f.value, f.key, *target); !st) return st;
+      if (Status st = fields::text(f.value, f.key, *target, e.rest.kinds); !st) return st;
     } else {
-      e.rest.extra[std::string(f.key)] = to_json(f.value);
+      extra.add(f.key, f.value);
     }
   }
   order.finish();
@@ -208,50 +246,71 @@ Result<PatchEntry> patch_entry_from_json(const Json& j) {
 }
 
 static void write_bridge(JsonWriter& w, const PatchBridge& b) {
+  if (b.rest.unusable) {
+    w.value(*b.rest.unusable);
+    return;
+  }
   w.begin_object();
   if (b.rest.order.empty()) {
-    w.member("label", b.label);
+    write_text_member(w, "label", b.label, b.rest.kinds);
     w.member("idx_a", b.idx_a);
     w.member("idx_b", b.idx_b);
     for (auto it = b.rest.extra.begin(); it != b.rest.extra.end(); ++it) w.member(it.key(), it.value());
   } else {
+    ExtraCursor extra(b.rest.extra);
+    bool stored_label = false;
     for (const auto& k : b.rest.order) {
-      if (k == "label") w.member(k, b.label);
+      if (k == "label") write_text_member(w, k, b.label, b.rest.kinds), stored_label = true;
       else if (k == "idx_a") w.member(k, b.idx_a);
       else if (k == "idx_b") w.member(k, b.idx_b);
-      else if (auto it = b.rest.extra.find(k); it != b.rest.extra.end()) w.member(k, *it);
+      else if (const Json* x = extra.find(k)) w.member(k, *x);
     }
     // Stored without a label (shown as "Brücke"): a label given since must not be lost.
-    const bool stored_label = std::find(b.rest.order.begin(), b.rest.order.end(), "label") != b.rest.order.end();
     if (!stored_label && b.label != "Brücke") w.member("label", b.label);
   }
   w.end_object();
 }
 
+// A bracket index the painters can use: a whole number (also as a real without fraction).
+static bool usable_index(JsonElement v) {
+  std::int64_t i = 0;
+  return fields::integer(v, "", i).ok();
+}
+
+// Bridges are read as they are: an entry that cannot be used is kept whole instead of failing the load.
 static Status read_bridge(JsonElement d, PatchBridge& b) {
-  if (!is_object(d)) return Status::failure("ein Eintrag von „patch_bridges“ ist kein JSON-Objekt");
+  const auto keep_whole = [&] {
+    b = PatchBridge{};
+    b.idx_a = b.idx_b = -1;
+    b.rest.unusable = to_json(d);
+    return Status{};
+  };
+  if (!is_object(d)) return keep_whole();
   bool has_a = false, has_b = false;
   OrderTracker order(b.rest, kBridgeKeys);
   KeyMatcher keys(kBridgeKeys);
+  ExtraMembers extra(b.rest.extra);
   for (auto f : JsonObject(d)) {
     order.see(f.key);
-    Status st;
     switch (keys.find(f.key)) {
-      case 0: st = fields::text(f.value, "label", b.label); break;
+      case 0:
+        if (f.value.is_array() || f.value.is_object()) return keep_whole();
+        (void)fields::text(f.value, "label", b.label, b.rest.kinds);
+        break;
       case 1:
-        st = fields::integer(f.value, "idx_a", b.idx_a);
+        if (!usable_index(f.value)) return keep_whole();
+        (void)fields::integer(f.value, "idx_a", b.idx_a);
         has_a = true;
         break;
       case 2:
-        st = fields::integer(f.value, "idx_b", b.idx_b);
+        if (!usable_index(f.value)) return keep_whole();
+        (void)fields::integer(f.value, "idx_b", b.idx_b);
         has_b = true;
         break;
-      default: b.rest.extra[std::string(f.key)] = to_json(f.value); break;
+      default: extra.add(f.key, f.value); break;
     }
-    if (!st) return st;
   }
-  if (!has_a) return fields::missing("idx_a");
-  if (!has_b) return fields::missing("idx_b");
+  if (!has_a || !has_b) return keep_whole();
   // A bridge stored without a label keeps having none in the file (its order lacks it); readers show
   // "Brücke".
   order.finish();
@@ -282,11 +341,11 @@ void Node::to_dict(JsonWriter& w) const {
   w.member("id", id);
   w.member("x", x);
   w.member("y", y);
-  w.member("name", name);
-  w.member("haus", haus);
-  w.member("raum", raum);
-  w.member("ip", ip);
-  w.member("info", info);
+  write_text_member(w, "name", name, kinds);
+  write_text_member(w, "haus", haus, kinds);
+  write_text_member(w, "raum", raum, kinds);
+  write_text_member(w, "ip", ip, kinds);
+  write_text_member(w, "info", info, kinds);
   w.key("patch_entries");
   w.begin_array();
   for (const auto& e : patch_entries) write_patch_entry(w, e);
@@ -295,11 +354,11 @@ void Node::to_dict(JsonWriter& w) const {
   w.begin_array();
   for (const auto& b : patch_bridges) write_bridge(w, b);
   w.end_array();
-  w.member("icon_b64", icon_b64);
-  w.member("border_color", border_color);
-  w.member("bg_color", bg_color);
-  w.member("kategorie", kategorie);
-  w.member("status", status);
+  write_text_member(w, "icon_b64", icon_b64, kinds);
+  write_text_member(w, "border_color", border_color, kinds);
+  write_text_member(w, "bg_color", bg_color, kinds);
+  write_text_member(w, "kategorie", kategorie, kinds);
+  write_text_member(w, "status", status, kinds);
   w.end_object();
 }
 
@@ -342,8 +401,10 @@ Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
       case 15: text = &standort; break;
       default: break;  // members a device does not know are dropped
     }
-    if (text) {
+    if (text == &standort) {
       if (Status st = fields::text(f.value, k, *text); !st) return st;
+    } else if (text) {
+      if (Status st = fields::text(f.value, k, *text, n.kinds); !st) return st;
     } else if (number) {
       if (Status st = fields::number(f.value, k, *number); !st) return st;
     }
@@ -462,16 +523,12 @@ void Connection::to_dict(JsonWriter& w) const {
   w.member("id", id);
   w.member("src_id", src_id);
   w.member("dst_id", dst_id);
-  w.member("cable_type", cable_type);
-  w.member("kabel_bezeichnung", kabel_bezeichnung);
-  if (meter_number && format_num(*meter_number) == meter) {
-    w.member("meter", *meter_number);
-  } else {
-    w.member("meter", meter);
-  }
-  w.member("info", info);
-  w.member("stecker_a", stecker_a);
-  w.member("stecker_b", stecker_b);
+  write_text_member(w, "cable_type", cable_type, kinds);
+  write_text_member(w, "kabel_bezeichnung", kabel_bezeichnung, kinds);
+  write_text_member(w, "meter", meter, kinds);
+  write_text_member(w, "info", info, kinds);
+  write_text_member(w, "stecker_a", stecker_a, kinds);
+  write_text_member(w, "stecker_b", stecker_b, kinds);
   w.key("waypoints");
   w.begin_array();
   for (const auto& p : waypoints) {
@@ -483,7 +540,7 @@ void Connection::to_dict(JsonWriter& w) const {
   w.end_array();
   write_port(w, "src_port", src_port);
   write_port(w, "dst_port", dst_port);
-  if (!comment.empty()) w.member("comment", comment);
+  if (!comment.empty() || kinds.value_for("comment", comment)) write_text_member(w, "comment", comment, kinds);
   w.end_object();
 }
 
@@ -558,19 +615,7 @@ Status Connection::read(JsonElement d, std::int64_t& counter, Connection& c) {
       case 2: integer = &c.dst_id; has_dst = true; break;
       case 3: text = &c.cable_type; break;
       case 4: text = &c.kabel_bezeichnung; break;
-      case 5:
-        if (f.value.type() == element_type::INT64 || f.value.type() == element_type::DOUBLE) {
-          Num n;
-          st = fields::number(f.value, k, n);
-          if (st) {
-            c.meter = format_num(n);
-            c.meter_number = n;
-          }
-        } else {
-          text = &c.meter;
-          c.meter_number.reset();
-        }
-        break;
+      case 5: text = &c.meter; break;
       case 6: text = &c.info; break;
       case 7: text = &c.stecker_a; break;
       case 8: text = &c.stecker_b; break;
@@ -581,7 +626,7 @@ Status Connection::read(JsonElement d, std::int64_t& counter, Connection& c) {
       default: break;
     }
     if (text) {
-      if (Status t = fields::text(f.value, k, *text); !t) return t;
+      if (Status t = fields::text(f.value, k, *text, c.kinds); !t) return t;
     } else if (integer) {
       if (Status t = fields::integer(f.value, k, *integer); !t) return t;
     } else if (!st) {
@@ -611,9 +656,9 @@ void TextBox::to_dict(JsonWriter& w) const {
   w.member("id", id);
   w.member("x", x);
   w.member("y", y);
-  w.member("text", text);
-  w.member("color", color);
-  if (bg_color && !bg_color->empty()) w.member("bg_color", *bg_color);
+  write_text_member(w, "text", text, kinds);
+  write_text_member(w, "color", color, kinds);
+  if (bg_color && !bg_color->empty()) write_text_member(w, "bg_color", *bg_color, kinds);
   w.end_object();
 }
 
@@ -644,9 +689,9 @@ Result<TextBox> TextBox::from_dict(JsonElement d, std::int64_t& counter) {
 Status TextBox::read(JsonElement d, std::int64_t& counter, TextBox& t) {
   t.text.clear();  // a stored note without text has none, unlike a new one
   Status st = read_placed(d, "Notiz", t, [](TextBox& r, std::string_view k, JsonElement v) -> Status {
-    if (k == "text") return fields::text(v, k, r.text);
-    if (k == "color") return fields::text(v, k, r.color);
-    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color);
+    if (k == "text") return fields::text(v, k, r.text, r.kinds);
+    if (k == "color") return fields::text(v, k, r.color, r.kinds);
+    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color, &r.kinds);
     return {};
   });
   if (st) ++counter;
@@ -669,12 +714,13 @@ void CanvasImage::to_dict(JsonWriter& w) const {
   w.member("id", id);
   w.member("x", x);
   w.member("y", y);
-  w.member("data_b64", data_b64);
-  w.member("filename", filename);
+  write_text_member(w, "data_b64", data_b64, kinds);
+  write_text_member(w, "filename", filename, kinds);
   w.member("width", width);
   w.member("height", height);
   w.key("border_color");
-  if (border_color) w.value(*border_color);
+  if (const Json* stored = border_color ? kinds.value_for("border_color", *border_color) : nullptr) w.value(*stored);
+  else if (border_color) w.value(*border_color);
   else w.null();
   w.end_object();
 }
@@ -688,12 +734,12 @@ Status CanvasImage::read(JsonElement d, std::int64_t& counter, CanvasImage& c) {
   Status st = read_placed(d, "Bild", c, [&](CanvasImage& r, std::string_view k, JsonElement v) -> Status {
     if (k == "data_b64") {
       has_data = true;
-      return fields::text(v, k, r.data_b64);
+      return fields::text(v, k, r.data_b64, r.kinds);
     }
-    if (k == "filename") return fields::text(v, k, r.filename);
+    if (k == "filename") return fields::text(v, k, r.filename, r.kinds);
     if (k == "width") return fields::number(v, k, r.width);
     if (k == "height") return fields::number(v, k, r.height);
-    if (k == "border_color") return fields::optional_text(v, k, r.border_color);
+    if (k == "border_color") return fields::optional_text(v, k, r.border_color, &r.kinds);
     return {};
   });
   if (!st) return st;
@@ -719,9 +765,9 @@ void Zone::to_dict(JsonWriter& w) const {
   w.member("y", y);
   w.member("w", this->w);
   w.member("h", h);
-  w.member("label", label);
-  w.member("color", color);
-  if (bg_color && !bg_color->empty()) w.member("bg_color", *bg_color);
+  write_text_member(w, "label", label, kinds);
+  write_text_member(w, "color", color, kinds);
+  if (bg_color && !bg_color->empty()) write_text_member(w, "bg_color", *bg_color, kinds);
   w.end_object();
 }
 
@@ -731,9 +777,9 @@ Status Zone::read(JsonElement d, std::int64_t& counter, Zone& z) {
   Status st = read_placed(d, "Zone", z, [](Zone& r, std::string_view k, JsonElement v) -> Status {
     if (k == "w") return fields::number(v, k, r.w);
     if (k == "h") return fields::number(v, k, r.h);
-    if (k == "label") return fields::text(v, k, r.label);
-    if (k == "color") return fields::text(v, k, r.color);
-    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color);
+    if (k == "label") return fields::text(v, k, r.label, r.kinds);
+    if (k == "color") return fields::text(v, k, r.color, r.kinds);
+    if (k == "bg_color") return fields::optional_colour(v, k, r.bg_color, &r.kinds);
     return {};
   });
   if (st) ++counter;

@@ -11,6 +11,7 @@
 #include "common/json.h"
 #include "common/numbers.h"
 #include "common/result.h"
+#include "model/stored_kinds.h"
 
 namespace kolvera {
 
@@ -21,6 +22,10 @@ struct PassThrough {
   Json extra = Json::object();
   // The stored object had no members at all ("{}"): none of the known members is present.
   bool stored_empty = false;
+  StoredKinds kinds;  // known text members stored in another kind
+  // An entry that cannot be used (a bridge that is not an object, or whose index is missing or not a
+  // whole number): kept exactly as stored and written back so, while painters and editors skip it.
+  std::optional<Json> unusable;
   bool operator==(const PassThrough&) const = default;
 
   // Whether the stored object lacked a known member (an object built in code has them all).
@@ -36,6 +41,7 @@ struct Project {
                                                  "telefon", "email",     "info",  "revision"};
   std::string firma, ersteller, kunde, ansprechp, adresse, telefon, email, info;
   std::string revision = "A";
+  StoredKinds kinds;  // text members stored in another kind
 
   std::string* field(std::string_view name);
   const std::string* field(std::string_view name) const;
@@ -61,6 +67,8 @@ struct PatchBridge {
   std::int64_t idx_a = 0;
   std::int64_t idx_b = 0;
   PassThrough rest;
+  // False for an entry kept only for the file (see PassThrough::unusable); its indexes are -1.
+  bool usable() const { return !rest.unusable; }
   bool operator==(const PatchBridge&) const = default;
 };
 
@@ -82,6 +90,7 @@ struct Node {
   std::vector<PatchBridge> patch_bridges;
   std::string icon_b64, border_color, bg_color, kategorie;
   std::string status = "aktiv";
+  StoredKinds kinds;  // text members stored in another kind
 
   static constexpr std::string_view BUILTIN_KATEGORIEN[] = {
       "", "Switch", "Router", "Firewall", "Kamera", "Zentrale", "Server", "Access Point", "Patchpanel",
@@ -132,11 +141,9 @@ struct Connection {
   std::int64_t src_id = 0, dst_id = 0;
   std::string cable_type = "Kupfer";
   std::string kabel_bezeichnung, meter, info, stecker_a, stecker_b, comment;
-  // The file held the length as a number: it is written back as that number for as long as `meter` is
-  // still its text, so an untouched project keeps its bytes. An edited length is written as text.
-  std::optional<Num> meter_number;
   std::vector<Point> waypoints;
   std::optional<EndPort> src_port, dst_port;  // none: placed automatically
+  StoredKinds kinds;  // text members stored in another kind
 
   static Connection make(std::int64_t& counter, std::int64_t src_id, std::int64_t dst_id);
   void to_dict(JsonWriter& w) const;
@@ -151,6 +158,7 @@ struct TextBox {
   std::string text = "Notiz";
   std::string color = "#facc15";
   std::optional<std::string> bg_color;
+  StoredKinds kinds;  // text members stored in another kind
 
   static TextBox make(std::int64_t& counter, Num x, Num y, std::string text = "Notiz");
   void to_dict(JsonWriter& w) const;
@@ -166,6 +174,7 @@ struct CanvasImage {
   std::string filename;
   Num width = Num(200), height = Num(150);
   std::optional<std::string> border_color;
+  StoredKinds kinds;  // text members stored in another kind
 
   static CanvasImage make(std::int64_t& counter, Num x, Num y, std::string data_b64);
   void to_dict(JsonWriter& w) const;
@@ -173,7 +182,7 @@ struct CanvasImage {
   static Status read(JsonElement d, std::int64_t& counter, CanvasImage& out);  // as Node::read
   bool operator==(const CanvasImage& o) const {
     return id == o.id && x.same(o.x) && y.same(o.y) && data_b64 == o.data_b64 && filename == o.filename &&
-           width.same(o.width) && height.same(o.height) && border_color == o.border_color;
+           width.same(o.width) && height.same(o.height) && border_color == o.border_color && kinds == o.kinds;
   }
 };
 
@@ -184,6 +193,7 @@ struct Zone {
   std::string label = "Zone";
   std::string color = "#4fa3f7";
   std::optional<std::string> bg_color;
+  StoredKinds kinds;  // text members stored in another kind
 
   static Zone make(std::int64_t& counter, Num x, Num y);
   void to_dict(JsonWriter& w) const;
@@ -191,7 +201,7 @@ struct Zone {
   static Status read(JsonElement d, std::int64_t& counter, Zone& out);  // as Node::read
   bool operator==(const Zone& o) const {
     return id == o.id && x.same(o.x) && y.same(o.y) && w.same(o.w) && h.same(o.h) && label == o.label &&
-           color == o.color && bg_color == o.bg_color;
+           color == o.color && bg_color == o.bg_color && kinds == o.kinds;
   }
 };
 

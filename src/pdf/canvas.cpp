@@ -2,9 +2,13 @@
 
 #include <hpdf.h>
 #include <hpdf_doc.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 #include <QBuffer>
@@ -24,6 +28,7 @@ constexpr double SAFE_LIMIT = 30000.0;
 // Clamped points of a partly visible filled shape end this far outside the page.
 constexpr double CLAMP_MARGIN = 1000.0;
 constexpr int DECODE_LIMIT_MB = 256;
+constexpr std::size_t FLUSH_BYTES = 256 * 1024;
 constexpr qint64 MAX_SOURCE_PIXELS = 64LL * 1024 * 1024;
 // Control-point distance of a quarter circle from cubic Béziers.
 constexpr double KAPPA = 0.5522847498307936;
@@ -86,19 +91,76 @@ std::string hex_code(unsigned long code) {
   return "0x" + s;
 }
 
+// PDF numbers: fixed notation with at most four decimals, never the locale's decimal sign. Written by
+// hand: a page of a large diagram holds millions of them.
+void put_num(std::string& out, double v) {
+  if (!std::isfinite(v)) v = 0;
+  v = std::clamp(v, -1e12, 1e12);
+  long long q = std::llround(v * 10000.0);
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  const bool neg = q < 0;
+  unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
+  unsigned frac = static_cast<unsigned>(u % 10000);
+  u /= 10000;
+  if (frac) {
+    int digits = 4;
+    while (frac % 10 == 0) frac /= 10, --digits;
+    for (int i = 0; i < digits; ++i) *--p = static_cast<char>('0' + frac % 10), frac /= 10;
+    *--p = '.';
+  }
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (neg) *--p = '-';
+  out.append(p, end);
+  out.push_back(' ');
+}
+
+void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op) {
+  for (double v : vs) put_num(out, v);
+  out.append(op);
+  out.push_back('\n');
+}
+
+// A literal string; bytes outside printable ASCII as octal escapes.
+void put_string(std::string& out, std::string_view bytes) {
+  out.push_back('(');
+  for (unsigned char ch : bytes) {
+    if (ch == '(' || ch == ')' || ch == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(ch));
+    } else if (ch < 0x20 || ch > 0x7E) {
+      out.push_back('\\');
+      out.push_back(static_cast<char>('0' + (ch >> 6)));
+      out.push_back(static_cast<char>('0' + ((ch >> 3) & 7)));
+      out.push_back(static_cast<char>('0' + (ch & 7)));
+    } else {
+      out.push_back(static_cast<char>(ch));
+    }
+  }
+  out.push_back(')');
+}
+
 }  // namespace
 
 struct Canvas::Doc {
   HPDF_Doc pdf = nullptr;
   HPDF_STATUS error = HPDF_OK;
   HPDF_STATUS detail = 0;
-  HPDF_Font fonts[5] = {};  // Helvetica, -Bold, -Oblique, Symbol, ZapfDingbats
+  HPDF_Font fonts[5] = {};     // Helvetica, -Bold, -Oblique, Symbol, ZapfDingbats
+  double widths[5][256] = {};  // glyph widths in 1/1000 em, by font and code
+  bool widths_known[5] = {};
 
   // Drawing state as last written to the page, so unchanged settings are not repeated.
   struct State {
     Rgb fill{0, 0, 0}, stroke{0, 0, 0};
     double line_width = 1;
-    std::vector<HPDF_UINT16> dash;
+    std::vector<double> dash;
+    const char* tf_name = nullptr;  // font resource and size of the text state
+    double tf_size = 0;
   };
   State want, have;
   std::vector<std::pair<State, State>> stack;
@@ -146,7 +208,18 @@ void Canvas::need_page() const {
   if (!page_) throw LocatedError("PDF drawing before the first page.");
 }
 
+// libharu's own operators clear a 512-byte buffer byte by byte for every call; the page content is
+// therefore written here and handed to the page's stream in one piece.
+void Canvas::flush_page() {
+  if (!page_ || ops_.empty()) return;
+  if (ops_.capacity() < FLUSH_BYTES) ops_.reserve(FLUSH_BYTES);
+  auto attr = static_cast<HPDF_PageAttr>(P(page_)->attr);
+  HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(ops_.data()), HPDF_UINT(ops_.size()));
+  ops_.clear();
+}
+
 void Canvas::begin_page(PageSize size) {
+  flush_page();
   page_ = HPDF_AddPage(doc_->pdf);
   if (!page_) throw LocatedError("The PDF library could not add a page.");
   size_ = size;
@@ -162,14 +235,14 @@ void Canvas::begin_page(PageSize size) {
 void Canvas::save_state() {
   need_page();
   apply_state();
-  HPDF_Page_GSave(P(page_));
+  ops_ += "q\n";
   doc_->stack.emplace_back(doc_->want, doc_->have);
 }
 
 void Canvas::restore_state() {
   need_page();
   if (doc_->stack.empty()) return;
-  HPDF_Page_GRestore(P(page_));
+  ops_ += "Q\n";
   doc_->want = doc_->stack.back().first;
   doc_->have = doc_->stack.back().second;
   doc_->stack.pop_back();
@@ -187,25 +260,34 @@ void Canvas::set_line_width(double w) {
 }
 
 void Canvas::set_dash(const std::vector<double>& pattern) {
-  std::vector<HPDF_UINT16> d;
+  std::vector<double> d;
+  bool all_zero = true;
   for (double v : pattern) {
     if (d.size() == 8) break;
-    d.push_back(static_cast<HPDF_UINT16>(std::clamp(std::nearbyint(v), 1.0, double(HPDF_MAX_DASH_PATTERN))));
+    d.push_back(std::isfinite(v) ? std::max(0.0, v) : 0.0);
+    all_zero = all_zero && d.back() == 0;
   }
-  if (d.size() == 1) d.push_back(d[0]);
+  if (all_zero) d.clear();  // a pattern of zeros would draw nothing at all
   doc_->want.dash = std::move(d);
 }
 
 void Canvas::apply_state() {
+  // Handing the content over in pieces keeps one warm buffer instead of growing one per page.
+  if (ops_.size() >= FLUSH_BYTES) flush_page();
   Doc::State& w = doc_->want;
   Doc::State& h = doc_->have;
-  if (!(w.fill == h.fill))
-    HPDF_Page_SetRGBFill(P(page_), HPDF_REAL(w.fill.r), HPDF_REAL(w.fill.g), HPDF_REAL(w.fill.b));
-  if (!(w.stroke == h.stroke))
-    HPDF_Page_SetRGBStroke(P(page_), HPDF_REAL(w.stroke.r), HPDF_REAL(w.stroke.g), HPDF_REAL(w.stroke.b));
-  if (w.line_width != h.line_width) HPDF_Page_SetLineWidth(P(page_), HPDF_REAL(w.line_width));
-  if (w.dash != h.dash)
-    HPDF_Page_SetDash(P(page_), w.dash.empty() ? nullptr : w.dash.data(), HPDF_UINT(w.dash.size()), 0);
+  auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  if (!(w.fill == h.fill)) put_nums(ops_, {unit(w.fill.r), unit(w.fill.g), unit(w.fill.b)}, "rg");
+  if (!(w.stroke == h.stroke)) put_nums(ops_, {unit(w.stroke.r), unit(w.stroke.g), unit(w.stroke.b)}, "RG");
+  if (w.line_width != h.line_width) put_nums(ops_, {w.line_width}, "w");
+  if (w.dash != h.dash) {
+    ops_ += '[';
+    for (std::size_t i = 0; i < w.dash.size(); ++i) {
+      put_num(ops_, w.dash[i]);
+      if (i + 1 == w.dash.size()) ops_.pop_back();
+    }
+    ops_ += "] 0 d\n";
+  }
   h = w;
 }
 
@@ -251,21 +333,26 @@ void Canvas::circle_path(double cx, double cy, double r) {
 }
 
 void Canvas::arc_path(double cx, double cy, double r, double start_deg, double extent_deg, bool move) {
+  arc_path(cx, cy, r, r, start_deg, extent_deg, move);
+}
+
+void Canvas::arc_path(double cx, double cy, double rx, double ry, double start_deg, double extent_deg,
+                      bool move) {
   if (extent_deg == 0) return;
   const int n = std::max(1, static_cast<int>(std::ceil(std::abs(extent_deg) / 90.0 - 1e-9)));
   const double step = extent_deg / n * std::numbers::pi / 180.0;
   double a = start_deg * std::numbers::pi / 180.0;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
-  double x0 = cx + r * std::cos(a), y0 = cy + r * std::sin(a);
+  double x0 = cx + rx * std::cos(a), y0 = cy + ry * std::sin(a);
   if (move || path_.empty())
     move_to(x0, y0);
   else
     line_to(x0, y0);
   for (int i = 0; i < n; ++i) {
     const double b = a + step;
-    const double x3 = cx + r * std::cos(b), y3 = cy + r * std::sin(b);
-    curve_to(x0 - k * r * std::sin(a), y0 + k * r * std::cos(a), x3 + k * r * std::sin(b),
-             y3 - k * r * std::cos(b), x3, y3);
+    const double x3 = cx + rx * std::cos(b), y3 = cy + ry * std::sin(b);
+    curve_to(x0 - k * rx * std::sin(a), y0 + k * ry * std::cos(a), x3 + k * rx * std::sin(b),
+             y3 - k * ry * std::cos(b), x3, y3);
     a = b;
     x0 = x3;
     y0 = y3;
@@ -304,27 +391,26 @@ bool Canvas::path_visible(double& x1, double& y1, double& x2, double& y2) const 
 
 void Canvas::emit_path(bool clamp) {
   const double m = CLAMP_MARGIN;
-  auto cx = [&](double v) { return HPDF_REAL(clamp ? std::clamp(v, -m, size_.w + m) : v); };
-  auto cy = [&](double v) { return HPDF_REAL(clamp ? std::clamp(v, -m, size_.h + m) : v); };
+  auto cx = [&](double v) { return clamp ? std::clamp(v, -m, size_.w + m) : v; };
+  auto cy = [&](double v) { return clamp ? std::clamp(v, -m, size_.h + m) : v; };
   for (const PathOp& op : path_) {
     switch (op.kind) {
       case PathOp::Move:
-        HPDF_Page_MoveTo(P(page_), cx(op.v[0]), cy(op.v[1]));
+        put_nums(ops_, {cx(op.v[0]), cy(op.v[1])}, "m");
         break;
       case PathOp::Line:
-        HPDF_Page_LineTo(P(page_), cx(op.v[0]), cy(op.v[1]));
+        put_nums(ops_, {cx(op.v[0]), cy(op.v[1])}, "l");
         break;
       case PathOp::Curve:
-        HPDF_Page_CurveTo(P(page_), cx(op.v[0]), cy(op.v[1]), cx(op.v[2]), cy(op.v[3]), cx(op.v[4]),
-                          cy(op.v[5]));
+        put_nums(ops_, {cx(op.v[0]), cy(op.v[1]), cx(op.v[2]), cy(op.v[3]), cx(op.v[4]), cy(op.v[5])}, "c");
         break;
       case PathOp::Close:
-        HPDF_Page_ClosePath(P(page_));
+        ops_ += "h\n";
         break;
       case PathOp::Rect: {
         const double x1 = cx(op.v[0]), y1 = cy(op.v[1]);
         const double x2 = cx(op.v[0] + op.v[2]), y2 = cy(op.v[1] + op.v[3]);
-        HPDF_Page_Rectangle(P(page_), HPDF_REAL(x1), HPDF_REAL(y1), HPDF_REAL(x2 - x1), HPDF_REAL(y2 - y1));
+        put_nums(ops_, {x1, y1, x2 - x1, y2 - y1}, "re");
         break;
       }
     }
@@ -340,8 +426,8 @@ void Canvas::emit_clipped_lines() {
   auto segment = [&](double x1, double y1, double x2, double y2) {
     const bool was_at = pen_at && x1 == px && y1 == py;
     if (clip_segment(x1, y1, x2, y2, page)) {
-      if (!(was_at && x1 == px && y1 == py)) HPDF_Page_MoveTo(P(page_), HPDF_REAL(x1), HPDF_REAL(y1));
-      HPDF_Page_LineTo(P(page_), HPDF_REAL(x2), HPDF_REAL(y2));
+      if (!(was_at && x1 == px && y1 == py)) put_nums(ops_, {x1, y1}, "m");
+      put_nums(ops_, {x2, y2}, "l");
       pen_at = true;
     } else {
       pen_at = false;
@@ -393,14 +479,8 @@ void Canvas::paint(bool stroke, bool fill) {
   else
     emit_path(true);
   path_.clear();
-  if (stroke && fill)
-    HPDF_Page_FillStroke(P(page_));
-  else if (fill)
-    HPDF_Page_Fill(P(page_));
-  else if (stroke)
-    HPDF_Page_Stroke(P(page_));
-  else
-    HPDF_Page_EndPath(P(page_));
+  ops_ += path_operator(stroke, fill, true);
+  ops_ += '\n';
 }
 
 void Canvas::clip() {
@@ -419,8 +499,7 @@ void Canvas::clip() {
   }
   emit_path(!visible || !Box{x1, y1, x2, y2}.inside(SAFE_LIMIT));
   path_.clear();
-  HPDF_Page_Clip(P(page_));
-  HPDF_Page_EndPath(P(page_));
+  ops_ += "W n\n";
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2) {
@@ -432,9 +511,9 @@ void Canvas::line(double x1, double y1, double x2, double y2) {
   // Cut only what libharu would clamp, so a dash keeps its phase on ordinary lines.
   if (!bounds.inside(SAFE_LIMIT) && !clip_segment(x1, y1, x2, y2, page)) return;
   apply_state();
-  HPDF_Page_MoveTo(P(page_), HPDF_REAL(x1), HPDF_REAL(y1));
-  HPDF_Page_LineTo(P(page_), HPDF_REAL(x2), HPDF_REAL(y2));
-  HPDF_Page_Stroke(P(page_));
+  put_nums(ops_, {x1, y1}, "m");
+  put_nums(ops_, {x2, y2}, "l");
+  ops_ += "S\n";
 }
 
 void Canvas::rect(double x, double y, double w, double h, bool fill, bool stroke) {
@@ -471,11 +550,16 @@ void* Canvas::hpdf_font(Face face, Font text_font) {
 double Canvas::runs_width(const std::vector<GlyphRun>& runs, Font f, double size) {
   double units = 0;
   for (const GlyphRun& r : runs) {
-    auto font = static_cast<HPDF_Font>(hpdf_font(r.face, f));
-    if (!font) continue;
-    const HPDF_TextWidth tw = HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(r.bytes.data()),
-                                                  HPDF_UINT(r.bytes.size()));
-    units += tw.width;
+    const int i = r.face == Face::Text ? static_cast<int>(f) : r.face == Face::Symbol ? 3 : 4;
+    if (!doc_->widths_known[i]) {
+      auto font = static_cast<HPDF_Font>(hpdf_font(r.face, f));
+      for (int code = 1; code < 256; ++code) {
+        const HPDF_BYTE b = static_cast<HPDF_BYTE>(code);
+        doc_->widths[i][code] = font ? HPDF_Font_TextWidth(font, &b, 1).width : 0;
+      }
+      doc_->widths_known[i] = true;
+    }
+    for (unsigned char ch : r.bytes) units += doc_->widths[i][ch];
   }
   return units * size / 1000.0;
 }
@@ -485,20 +569,33 @@ double Canvas::string_width(std::string_view text, Font f, double size) {
 }
 
 void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width) {
-  const double size = std::min(font_size_, double(HPDF_MAX_FONTSIZE));
+  const double size = font_size_;
   if (runs.empty() || !(size > 0)) return;
   const double m = CULL_MARGIN;
   if (!Box{x, y - size, x + width, y + size}.intersects({-m, -m, size_.w + m, size_.h + m})) return;
   apply_state();
-  HPDF_Page_BeginText(P(page_));
-  HPDF_Page_MoveTextPos(P(page_), HPDF_REAL(x), HPDF_REAL(y));
+  ops_ += "BT\n";
+  put_nums(ops_, {x, y}, "Td");
   for (const GlyphRun& r : runs) {
     auto font = static_cast<HPDF_Font>(hpdf_font(r.face, font_));
-    if (!font) continue;
-    HPDF_Page_SetFontAndSize(P(page_), font, HPDF_REAL(size));
-    HPDF_Page_ShowText(P(page_), r.bytes.c_str());
+    const char* name = font ? HPDF_Page_GetLocalFontName(P(page_), font) : nullptr;
+    if (!name) continue;
+    // The text font is graphics state: it outlives the text object, so repeat it only on a change.
+    Doc::State& h = doc_->have;
+    if (!h.tf_name || std::strcmp(h.tf_name, name) != 0 || h.tf_size != size) {
+      ops_ += '/';
+      ops_ += name;
+      ops_ += ' ';
+      put_nums(ops_, {size}, "Tf");
+      h.tf_name = name;
+      h.tf_size = size;
+      doc_->want.tf_name = name;
+      doc_->want.tf_size = size;
+    }
+    put_string(ops_, r.bytes);
+    ops_ += " Tj\n";
   }
-  HPDF_Page_EndText(P(page_));
+  ops_ += "ET\n";
 }
 
 void Canvas::draw_string(double x, double y, std::string_view text) {
@@ -572,8 +669,16 @@ bool Canvas::place_image(void* image, double x, double y, double w, double h) {
   if (!b.intersects({-m, -m, size_.w + m, size_.h + m})) return true;
   if (!b.inside(SAFE_LIMIT)) return true;  // a picture thousands of pages wide shows nothing useful
   apply_state();
-  HPDF_Page_DrawImage(P(page_), static_cast<HPDF_Image>(image), HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(w),
-                      HPDF_REAL(h));
+  const char* name = HPDF_Page_GetXObjectName(P(page_), static_cast<HPDF_Image>(image));
+  if (!name) {
+    doc_->reset_error();
+    return false;
+  }
+  ops_ += "q\n";
+  put_nums(ops_, {w, 0, 0, h, x, y}, "cm");
+  ops_ += '/';
+  ops_ += name;
+  ops_ += " Do\nQ\n";
   return true;
 }
 
@@ -609,6 +714,7 @@ bool Canvas::draw_image(const QImage& image, std::string_view key, double x, dou
 // ---- output
 
 Result<std::string> Canvas::bytes() {
+  flush_page();
   if (doc_->error != HPDF_OK)
     return Error{"The PDF library reported error " + hex_code(doc_->error) + " (detail " +
                  std::to_string(doc_->detail) + ")."};

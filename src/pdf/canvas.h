@@ -8,13 +8,14 @@
 // - Page sizes are taken exactly as given (mm() converts millimetres; nothing is rounded).
 // - Every filled shape uses the non-zero winding rule: fill "f", fill and stroke "B", stroke "S",
 //   neither "n"; a clip is "W n". The even-odd operators are never written.
-// - Numbers in content streams never depend on the locale (libharu formats them itself).
+// - Numbers in content streams never depend on the locale (written with std::to_chars, at most four
+//   decimals).
 // - Text is UTF-8. The text font's WinAnsi encoding carries what it can; Symbol and ZapfDingbats carry
 //   the rest they hold (↔, Greek, ✓, …); anything else is drawn as one replacement glyph
 //   (pdf/text_encoding.h). Widths are measured from the fonts' metrics over all runs.
 // - Shapes, lines, texts and images lying wholly outside the page (beyond CULL_MARGIN) are left out, and
-//   what reaches far past the page is cut before libharu would clamp its numbers (±32767), so a far-out
-//   point never bends a visible line.
+//   what reaches far past the page is cut to it, so no number grows beyond what PDF readers take
+//   (±32767) and a far-out point never bends a visible line.
 // - Pictures are decoded with an allocation limit and embedded once per document, keyed by their data;
 //   transparency becomes a soft mask (PDF 1.4). A picture that cannot be decoded or embedded is left
 //   out and libharu's error state reset, so the rest of the document is still written.
@@ -74,8 +75,7 @@ class Canvas {
   void set_fill(Rgb c);
   void set_stroke(Rgb c);
   void set_line_width(double w);
-  // Dash and gap lengths in points, phase 0; empty for a solid line. libharu takes whole points, so
-  // lengths are rounded to the nearest whole number (at least 1).
+  // Dash and gap lengths in points, phase 0; empty (or all zero) for a solid line.
   void set_dash(const std::vector<double>& pattern);
   void set_solid() { set_dash({}); }
 
@@ -92,6 +92,8 @@ class Canvas {
   // positive extents, 0° pointing right), as Béziers of at most 90° each. With `move` the arc starts
   // a new subpath, otherwise it is joined to the current point with a line.
   void arc_path(double cx, double cy, double r, double start_deg, double extent_deg, bool move = true);
+  // The same on the ellipse with radii rx and ry.
+  void arc_path(double cx, double cy, double rx, double ry, double start_deg, double extent_deg, bool move);
   void paint(bool stroke, bool fill);
   // Intersects the clip with the current path (non-zero rule) and ends the path.
   void clip();
@@ -137,6 +139,7 @@ class Canvas {
   };
 
   void need_page() const;
+  void flush_page();
   void apply_state();
   void* hpdf_font(Face face, Font text_font);
   void draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width);
@@ -152,6 +155,7 @@ class Canvas {
   PageSize size_;
   int page_count_ = 0;
   std::vector<PathOp> path_;
+  std::string ops_;  // content of the current page not yet handed to libharu
   Font font_ = Font::Helvetica;
   double font_size_ = 10;
   bool font_set_on_page_ = false;

@@ -28,6 +28,8 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setCursor(Qt::CrossCursor);
   setFocusPolicy(Qt::ClickFocus);
+  // The right button pans or opens a picture's own menu; the system's context menu never comes up.
+  setContextMenuPolicy(Qt::PreventContextMenu);
 
   minimap_ = new MinimapWidget(this);
   toggle_ = new QToolButton(this);

@@ -1,6 +1,7 @@
 #pragma once
 // What the redraw needs to leave out, cheaply, the devices and cables that cannot reach the visible
-// area: per model revision, each card's character counts and each cable's world extent. The tests are
+// area: each card's character counts and each cable's world extent, recomputed for the records an edit
+// touched. The tests are
 // conservative (a character is taken as at most 1.5 em wide and a line as 1.5 em high), so what they
 // leave out is never seen.
 #include <cstdint>
@@ -36,7 +37,7 @@ class CullIndex {
   bool cable_may_show(std::size_t i, const PaintContext& c) const;
   // The finer test once the cable's route is known (from the geometry, kept for this revision): its
   // own extent with room for the caption. Not for the selected cable, whose handles reach further.
-  bool route_may_show(std::size_t i, const PaintContext& c);
+  bool route_may_show(std::size_t i, const PaintContext& c) const;
 
  private:
   struct Card {
@@ -53,9 +54,9 @@ class CullIndex {
     std::size_t si = NO_INDEX, di = NO_INDEX;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // world box of the cards, the waypoints and the route shifts
     std::uint32_t chars = 0, lines = 0;     // caption and comment
-    bool route_known = false;
-    double rx1 = 0, ry1 = 0, rx2 = 0, ry2 = 0;  // world box of the route
   };
+  static Card card_entry(const Node& n);
+  static Cable cable_entry(const Document& doc, const CardBoxes& cards, std::size_t conn_index);
   const Document* doc_ = nullptr;
   std::uint64_t revision_ = 0;
   std::vector<Card> cards_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "common/numbers.h"
 #include "common/text.h"
@@ -80,6 +81,38 @@ void draw_grid(PaintContext& c, int w_px, int h_px) {
     c.out.add(LineItem{{0, y}, {w, y}, stroke});
 }
 
+namespace {
+
+// Cards that a later card (drawn on top, opaque) hides completely: it has the same top-left corner and
+// at least the same size, so also its rounded corners cover theirs. Leaving them out keeps a redraw's
+// cost that of the cards one can see, however many are stacked on one spot.
+std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>& boxes, const EditorState& st) {
+  std::vector<char> hidden(boxes.size(), 0);
+  struct Corner {
+    double x, y;
+    bool operator==(const Corner&) const = default;
+  };
+  struct CornerHash {
+    std::size_t operator()(const Corner& k) const {
+      return std::hash<double>{}(k.x) * 31 + std::hash<double>{}(k.y);
+    }
+  };
+  std::unordered_map<Corner, std::pair<int, int>, CornerHash> top;  // the largest card above, per corner
+  for (std::size_t i = boxes.size(); i-- > 0;) {
+    const CardBox& b = boxes[i];
+    auto [it, fresh] = top.try_emplace(Corner{b.x, b.y}, b.w, b.h);
+    if (fresh) continue;
+    auto& [w, h] = it->second;
+    // The selected card's wider border reaches beyond its box: it stays drawn.
+    const bool selected = st.selected_node && *st.selected_node == doc.nodes.at_index(i).id;
+    if (w >= b.w && h >= b.h && !selected) hidden[i] = 1;
+    else if (b.w >= w && b.h >= h) w = b.w, h = b.h;
+  }
+  return hidden;
+}
+
+}  // namespace
+
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
                   CanvasSize size, bool cull) {
   Frame frame;
@@ -123,8 +156,9 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     }
   }
   const auto& boxes = geo.cards().boxes;
+  const std::vector<char> hidden = cull ? covered_cards(doc, boxes, st) : std::vector<char>();
   for (std::size_t i = 0; i < doc.nodes.size(); ++i)
-    if (!cull || caches.cull.card_may_show(i, boxes[i], c))
+    if (!cull || (!hidden[i] && caches.cull.card_may_show(i, boxes[i], c)))
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
   draw_overlays(c);
 

@@ -1,6 +1,7 @@
 #include "view/minimap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kolvera {
 
@@ -28,6 +29,75 @@ Extent world_extent(const Document& doc, const Geometry& geo) {
   for (const auto& z : doc.zones)
     e.add(z.x.value(), z.x.value() + z.w.value(), z.y.value(), z.y.value() + z.h.value());
   return e;
+}
+
+Box card_rect(const MinimapTransform& t, const CardBox& b) {
+  double x1 = t.mx(b.x), y1 = t.my(b.y), x2 = t.mx(b.x + b.w), y2 = t.my(b.y + b.h);
+  if (x2 - x1 < 2) x2 = x1 + 2;
+  if (y2 - y1 < 2) y2 = y1 + 2;
+  return Box{x1, y1, x2, y2};
+}
+
+Pt centre(const CardBox& b, const MinimapTransform& t) {
+  return Pt{t.mx(b.centre_x()), t.my(b.centre_y())};
+}
+
+void grow(std::optional<Box>& box, const Box& b) {
+  if (!box) {
+    box = b;
+    return;
+  }
+  box->x1 = std::min(box->x1, b.x1), box->y1 = std::min(box->y1, b.y1);
+  box->x2 = std::max(box->x2, b.x2), box->y2 = std::max(box->y2, b.y2);
+}
+
+Box line_box(Pt a, Pt b) {
+  return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+Pt mid(const Box& b) {
+  return Pt{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+}
+
+// The part of the map that differs from the previous content after the single changes `ch`: where the
+// touched devices and their cables were and are, and the old and new selected device. None when the
+// whole map must be painted again.
+std::optional<Box> changed_area(const Document& doc, const Geometry& geo, const MinimapTransform& t,
+                                const ViewCaches& caches, const Document::Changes& ch,
+                                std::optional<std::int64_t> old_sel, std::optional<std::int64_t> new_sel) {
+  const ViewCaches::MinimapPlaces& old = caches.minimap_places;
+  if (ch.all || old.sc != t.sc || old.ox != t.ox || old.oy != t.oy || old.cards.size() != doc.nodes.size())
+    return std::nullopt;
+  const CardBoxes& cards = geo.cards();
+  const PortCache& ports = geo.port_cache();
+  std::optional<Box> area;
+  auto device = [&](std::size_t i) {
+    grow(area, old.cards[i]);
+    grow(area, card_rect(t, cards.boxes[i]));
+  };
+  auto cable = [&](std::size_t ci) {
+    const std::size_t s = ports.src_index(ci), d = ports.dst_index(ci);
+    if (s == NO_INDEX || d == NO_INDEX) return;
+    grow(area, line_box(mid(old.cards[s]), mid(old.cards[d])));
+    grow(area, line_box(centre(cards.boxes[s], t), centre(cards.boxes[d], t)));
+  };
+  for (std::int64_t id : ch.nodes) {
+    const std::size_t i = cards.index_of(doc, id);
+    if (i == NO_INDEX) return std::nullopt;
+    device(i);
+    for (std::uint32_t ci : ports.cables_at(i)) cable(ci);
+  }
+  for (std::int64_t id : ch.conns) {
+    const std::size_t ci = record_index(doc.connections, id);
+    if (ci == NO_INDEX) return std::nullopt;
+    cable(ci);
+  }
+  if (old_sel != new_sel)
+    for (const auto& sel : {old_sel, new_sel})
+      if (sel)
+        if (std::size_t i = cards.index_of(doc, *sel); i != NO_INDEX) device(i);
+  if (!area) return Box{0, 0, 0, 0};  // nothing to repaint
+  // Whole pixels with a pixel to spare for strokes and rounding.
+  return Box{std::floor(area->x1) - 2, std::floor(area->y1) - 2, std::ceil(area->x2) + 2, std::ceil(area->y2) + 2};
 }
 
 std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geometry& geo,
@@ -62,11 +132,9 @@ std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geom
     const CardBox& b = boxes[i++];
     const Color outline =
         n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
-    double x1 = t.mx(b.x), y1 = t.my(b.y), x2 = t.mx(b.x + b.w), y2 = t.my(b.y + b.h);
-    if (x2 - x1 < 2) x2 = x1 + 2;
-    if (y2 - y1 < 2) y2 = y1 + 2;
+    const Box r = card_rect(t, b);
     const bool selected = st.selected_node && *st.selected_node == n.id;
-    list->add(RectItem{{x1, y1}, {x2, y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}});
+    list->add(RectItem{{r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}});
   }
   return list;
 }
@@ -140,12 +208,25 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
 
   const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
   if (!caches.minimap_content || caches.minimap_key != key) {
+    std::optional<Box> dirty;
+    if (caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key))
+      dirty = changed_area(doc, geo, *t, caches, doc.changes_since(caches.minimap_key->revision),
+                           caches.minimap_key->selected_node, st.selected_node);
     caches.minimap_content = build_content(doc, geo, st, *t);
     caches.minimap_key = key;
-    ++caches.minimap_generation;
+    const std::uint64_t base = caches.minimap_generation++;
+    caches.minimap_dirty = dirty;
+    caches.minimap_base = dirty ? base : 0;
+    ViewCaches::MinimapPlaces& places = caches.minimap_places;
+    places.sc = t->sc, places.ox = t->ox, places.oy = t->oy;
+    places.cards.resize(doc.nodes.size());
+    const auto& boxes = geo.cards().boxes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) places.cards[i] = card_rect(*t, boxes[i]);
   }
   f.content = caches.minimap_content;
   f.generation = caches.minimap_generation;
+  f.base_generation = caches.minimap_base;
+  f.dirty = caches.minimap_dirty;
 
   const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
   const ViewState& v = st.view;

@@ -52,6 +52,10 @@ struct MinimapFrame {
   // and the selected device stay the same. `generation` changes whenever it is rebuilt.
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
+  // When set, the content differs from that of generation `base_generation` only inside `dirty` (map
+  // pixels), so a painter holding that one repaints just this part.
+  std::uint64_t base_generation = 0;
+  std::optional<Box> dirty;
   DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
 };
 

@@ -56,14 +56,25 @@ struct ViewCaches {
     ThemeColors theme;
     std::optional<std::int64_t> selected_node;
     bool operator==(const MinimapKey&) const = default;
+    bool same_but_model_and_selection(const MinimapKey& o) const { return doc == o.doc && theme == o.theme; }
   };
   std::optional<MinimapKey> minimap_key;
+  // Of the latest content: the transform and, by device position, each device's map rectangle, so an
+  // edit of a few devices repaints only the part of the map they covered and cover now.
+  struct MinimapPlaces {
+    double sc = 0, ox = 0, oy = 0;
+    std::vector<Box> cards;
+  };
+  MinimapPlaces minimap_places;
+  std::optional<Box> minimap_dirty;  // of the latest content against generation minimap_base
+  std::uint64_t minimap_base = 0;
 
   // A project was loaded or started anew (the document replaced): pictures and icons are decoded afresh.
   void document_replaced() {
     pictures.clear();
     icons.clear();
     minimap_key.reset();
+    minimap_dirty.reset();
     cull.reset();
   }
 };

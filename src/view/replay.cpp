@@ -191,8 +191,12 @@ class Replayer {
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
     const double pad = std::ceil(l.line_height / 2) + 2;  // room for italic and accent overhangs
-    if (l.width * dpr_ <= 2048 && l.height() * dpr_ <= 1024) {
-      if (l.image.isNull() || l.image_rgb != t.fill.rgb || l.image_dpr != dpr_) {
+    // The frame holds its layouts, so images painted for them stay alive until the next frame: past the
+    // budget, texts are painted directly (10,000 cards on one spot would otherwise hold as many images).
+    const bool cached = !l.image.isNull() && l.image_rgb == t.fill.rgb && l.image_dpr == dpr_;
+    const bool room = !l.image_bytes || *l.image_bytes <= TEXT_IMAGE_BUDGET;
+    if (l.width * dpr_ <= 2048 && l.height() * dpr_ <= 1024 && (cached || room)) {
+      if (!cached) {
         const std::size_t old = l.image.isNull() ? 0 : static_cast<std::size_t>(l.image.sizeInBytes());
         QImage img(static_cast<int>(std::ceil((l.width + 2 * pad) * dpr_)),
                    static_cast<int>(std::ceil((l.height() + 2 * pad) * dpr_)),

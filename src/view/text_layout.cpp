@@ -15,8 +15,10 @@ namespace kolvera {
 namespace {
 
 constexpr std::size_t MAX_CACHED = 200000;
-// Painted text blocks kept for reuse; beyond this the cache starts afresh.
-constexpr std::size_t TEXT_IMAGE_BUDGET = 96u * 1024 * 1024;
+// No canvas text shows more than this, at any zoom: a longer text (a name pasted by mistake, a hostile
+// file) is cut before it is laid out, so time and memory stay bounded by what can be seen.
+constexpr std::size_t LAYOUT_MAX_CHARS = 4096;
+constexpr std::size_t LAYOUT_MAX_LINES = 256;
 
 bool is_blank(QChar c) {
   return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -63,6 +65,19 @@ void wrap_paragraph(const QString& para, const QFontMetricsF& fm, double wrap, s
     pos = best;
     while (pos < n && is_blank(para[pos])) ++pos;
   }
+}
+
+// The part of a text that is laid out: at most LAYOUT_MAX_CHARS code points and LAYOUT_MAX_LINES lines.
+std::string_view layout_part(std::string_view text) {
+  std::size_t chars = 0, lines = 1, i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '\n' && ++lines > LAYOUT_MAX_LINES) break;
+    if (++chars > LAYOUT_MAX_CHARS) break;
+    if (b < 0x80) ++i;
+    else next_cp(text, i);
+  }
+  return text.substr(0, i);
 }
 
 }  // namespace
@@ -179,7 +194,8 @@ const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
 std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font,
                                                        double wrap) {
   // The original canvas takes a wrap width in whole pixels.
-  wrap = wrap > 0 ? std::floor(wrap + 0.5) : 0;
+  wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
+  text = layout_part(text);
   if (cache_.size() >= MAX_CACHED || *image_bytes_ > TEXT_IMAGE_BUDGET) {
     cache_.clear();
     image_bytes_ = std::make_shared<std::size_t>(0);

@@ -21,6 +21,10 @@
 
 namespace kolvera {
 
+// Bytes of painted text blocks kept for reuse; beyond this the layout cache starts afresh, and within
+// one frame further blocks are painted directly instead of into images.
+inline constexpr std::size_t TEXT_IMAGE_BUDGET = 96u * 1024 * 1024;
+
 struct TextLayout {
   QFont font;
   std::vector<QStaticText> lines;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/json.h"
+#include "common/json_fault.h"
 
 namespace kolvera {
 namespace {
@@ -193,26 +194,57 @@ TEST(ParseJson, MalformedTextSaysWhere) {
     const char* where;
   };
   const Case cases[] = {
-      {"", "line 1, column 1"},
-      {"  ", "line 1"},
-      {"{\"a\": 1", "line 1, column 8"},  // truncated
-      {"[1, 2", "line 1, column 6"},
-      {"\"abc", "line 1"},
-      {"{\"a\" 1}", "line 1, column 6"},
-      {"{\"a\": tru}", "line 1"},
-      {"[1,]", "line 1, column 4"},
-      {"{\"a\": 1}}", "line 1, column 9"},
-      {"[01]", "line 1"},
-      {"[NaN]", "line 1"},
-      {"[\"\\ud800\"]", "line 1"},
-      {"[\"\xFF\"]", "line 1"},
-      {"{\r\n  \"a\": 1,\r\n  \"b\": \r\n}", "line 4, column 1"},
-      {"{\n  \"a\": 1,\n  \"b\": \n}", "line 4, column 1"},
+      {"", "Zeile 1, Spalte 1"},
+      {"  ", "Zeile 1"},
+      {"{\"a\": 1", "Zeile 1, Spalte 8"},  // truncated
+      {"[1, 2", "Zeile 1, Spalte 6"},
+      {"\"abc", "Zeile 1"},
+      {"{\"a\" 1}", "Zeile 1, Spalte 6"},
+      {"{\"a\": tru}", "Zeile 1"},
+      {"[1,]", "Zeile 1, Spalte 4"},
+      {"{\"a\": 1}}", "Zeile 1, Spalte 9"},
+      {"[01]", "Zeile 1"},
+      {"[NaN]", "Zeile 1"},
+      {"[\"\\ud800\"]", "Zeile 1"},
+      {"[\"\xFF\"]", "Zeile 1"},
+      {"{\r\n  \"a\": 1,\r\n  \"b\": \r\n}", "Zeile 4, Spalte 1"},
+      {"{\n  \"a\": 1,\n  \"b\": \n}", "Zeile 4, Spalte 1"},
+      {"{\n  \"ä\": x}", "Zeile 2, Spalte 8: Unerwartetes Zeichen"},  // columns count code points
+      {"[1e400]", "Spalte 2: Die Zahl ist zu groß"},
+      {"[-1e400]", "Spalte 2: Die Zahl ist zu groß"},
+      {"[18446744073709551616]", "Spalte 2: Die Zahl ist zu groß"},
+      {"[-9223372036854775809]", "Spalte 2: Die Zahl ist zu groß"},
+      {"[\"\\udc00\"]", "Spalte 3: Ein Text enthält eine einzelne UTF-16-Ersatzhälfte"},
+      {"[\"\\q\"]", "Spalte 3: Ungültige Escape-Folge"},
+      {"[\"a\tb\"]", "Spalte 4: Ein Text enthält ein Steuerzeichen"},
   };
   for (const auto& c : cases) {
     auto r = parse_json(c.in);
     ASSERT_FALSE(r.ok()) << testing::PrintToString(std::string(c.in));
     EXPECT_NE(r.error().find(c.where), std::string::npos) << r.error();
+  }
+}
+
+// Deep nesting is refused early, at the bracket that goes past the limit, and the position is found
+// without building a second document (the 50 MB case would take gigabytes that way).
+TEST(ParseJson, RefusesDeepNestingWithItsPosition) {
+  const std::string ok = std::string(JSON_MAX_DEPTH, '[') + "1" + std::string(JSON_MAX_DEPTH, ']');
+  EXPECT_TRUE(parse_json(ok).ok()) << parse_json(ok).error();
+  for (const std::string& deep : {std::string(JSON_MAX_DEPTH + 1, '[') + "1" + std::string(JSON_MAX_DEPTH + 1, ']'),
+                                  std::string(3'000'000, '['), "{\"a\": " + std::string(2'000'000, '[')}) {
+    auto r = parse_json(deep);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().find("zu tief verschachtelt"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("Zeile 1, Spalte "), std::string::npos) << r.error();
+  }
+}
+
+// Tiny reals read as zero, as the parser takes them; the scan must not call them faults.
+TEST(ParseJson, ScanAgreesOnTextsTheParserAccepts) {
+  for (const char* in : {"[1e-400, -0, 0.0, 18446744073709551615, -9223372036854775808]",
+                         "{\"a\": \"\\ud83d\\ude00 \\/\\u00e4\", \"b\": [true, false, null, {}]}", "\r\n 7 \r\n"}) {
+    ASSERT_TRUE(parse_json(in).ok()) << in << ": " << parse_json(in).error();
+    EXPECT_FALSE(find_json_fault(in)) << in << ": " << find_json_fault(in)->what;
   }
 }
 

@@ -223,22 +223,28 @@ TEST_F(EditorFixture, AFailedOpenKeepsTheStacks) {
   EXPECT_EQ(ed->history().undo_depth(), 1u);
 }
 
-// Unchanged records are shared between steps; a changed one is not, down to the kind of a number.
-TEST(UndoHistory, SharesOnlyUnchangedRecords) {
+// Unchanged records are shared between steps; a changed one is not, down to the kind of a number. A
+// move shares everything but the position.
+TEST(UndoHistory, SharesOnlyWhatDidNotChange) {
   Document d;
   fill(d);
+  const std::string original = text(d);
   UndoHistory h;
   UndoSnapshot a = h.capture(d);
-  d.nodes.find(2)->x = Num(300.5);  // equal: shared
-  d.nodes.find(1)->y = Num(60.0);   // same value as a real: a different file
+  d.nodes.find(2)->x = Num(300.5);          // equal: shared
+  d.nodes.find(1)->name = "Switch 2";       // changed
+  d.canvas_images.at_index(0).x = Num(99);  // moved: the picture data is shared
   d.textboxes.at_index(0).text = "anders";
+  d.zones.at_index(0).y = Num(0.0);  // same value as a real: a different file
   UndoSnapshot b = h.capture(d);
-  EXPECT_NE(a.nodes[0], b.nodes[0]);
-  EXPECT_EQ(a.nodes[1], b.nodes[1]);
-  EXPECT_EQ(a.connections[0], b.connections[0]);
-  EXPECT_NE(a.textboxes[0], b.textboxes[0]);
-  EXPECT_EQ(a.canvas_images[0], b.canvas_images[0]);
+  EXPECT_NE(a.nodes[0].body, b.nodes[0].body);
+  EXPECT_EQ(a.nodes[1].body, b.nodes[1].body);
+  EXPECT_EQ(a.connections[0].body, b.connections[0].body);
+  EXPECT_NE(a.textboxes[0].body, b.textboxes[0].body);
+  EXPECT_EQ(a.canvas_images[0].body, b.canvas_images[0].body);
+  EXPECT_TRUE(b.zones[0].y.same(Num(0.0)));
   EXPECT_EQ(a.changelog, b.changelog);
+  EXPECT_EQ(text(a.to_document()), original);
   EXPECT_EQ(text(b.to_document()), text(d));
   // Records that moved in the order are still found by id.
   Document r;
@@ -248,6 +254,33 @@ TEST(UndoHistory, SharesOnlyUnchangedRecords) {
   r.nodes.put(*d.nodes.find(2));
   r.nodes.put(*d.nodes.find(1));
   UndoSnapshot c = h.capture(r);
-  EXPECT_EQ(c.nodes[0], b.nodes[1]);
-  EXPECT_EQ(c.nodes[1], b.nodes[0]);
+  EXPECT_EQ(c.nodes[0].body, b.nodes[1].body);
+  EXPECT_EQ(c.nodes[1].body, b.nodes[0].body);
+}
+
+// Undo and redo through steps that share bodies but differ in positions and content.
+TEST(UndoHistory, StepsThroughMovesAndEdits) {
+  Document d;
+  fill(d);
+  UndoHistory h;
+  std::vector<std::string> states{text(d)};
+  auto change = [&](auto f) {
+    h.push(d);
+    f();
+    d.touch();
+    states.push_back(text(d));
+  };
+  change([&] { for (Node& n : d.nodes) n.y = Num(n.y.i + 20); });
+  change([&] { d.nodes.find(1)->patch_entries.pop_back(); });
+  change([&] { d.canvas_images.at_index(0).x = Num(7.5); });
+  change([&] { for (Node& n : d.nodes) n.y = Num(0); d.zones.clear(); });
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(h.undo(d));
+    EXPECT_EQ(text(d), states[i - 1]) << i;
+  }
+  EXPECT_FALSE(h.undo(d));
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(h.redo(d));
+    EXPECT_EQ(text(d), states[i]) << i;
+  }
 }

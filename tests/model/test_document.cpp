@@ -227,6 +227,44 @@ TEST(DocumentRoundTrip, FixtureIsWrittenBackByteForByte) {
   EXPECT_EQ(project_data(*undone, Style::Compact), with_counters(snapshot, twice, Style::Compact));
 }
 
+// Text members stored as numbers, truth values or null in every kind of record (customer data, devices,
+// patch rows and bridges, cables, notes, pictures, zones) are shown as text and written back as stored;
+// an edited one is written as the text it now holds.
+TEST(DocumentRoundTrip, StoredKindsOfTextMembersAreKept) {
+  auto file = read_file(fixture_path("kept_kinds.kvx"));
+  ASSERT_TRUE(file) << file.error();
+  auto d = load_data_text(*file);
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(project_data(*d, Style::Indented), with_counters(*file, d->counters, Style::Indented));
+
+  Connection& cable = d->connections.at_index(0);
+  EXPECT_EQ(cable.meter, "25");
+  EXPECT_EQ(cable.info, "");
+  EXPECT_EQ(cable.stecker_a, "true");
+  EXPECT_EQ(d->nodes.at_index(0).name, "42");
+  EXPECT_EQ(d->nodes.at_index(0).patch_entries.at(0).port, "24");
+  EXPECT_EQ(d->project.telefon, "2211234");
+
+  // Through an undo snapshot the kinds stay.
+  auto undone = load_data_text(project_data(*d, Style::Compact));
+  ASSERT_TRUE(undone) << undone.error();
+  undone->counters = d->counters;
+  EXPECT_EQ(project_data(*undone, Style::Indented), project_data(*d, Style::Indented));
+
+  cable.meter = "25,5";
+  cable.info = "neu";
+  d->connections.at_index(1).meter = "7.5";  // typed as it was shown: the stored number stays
+  d->nodes.at_index(0).patch_entries.at(0).port = "";
+  d->project.revision = "4";
+  d->zones.at_index(0).label = "3.250";
+  const std::string edited = project_data(*d, Style::Compact);
+  for (const char* part : {R"("meter": "25,5", "info": "neu", "stecker_a": true)", R"("meter": 7.5)",
+                           R"("patchfeld": 1, "port": "", "richtung": "ankommend", "ziel": null)",
+                           R"("revision": "4")", R"("label": "3.250")", R"("kabel_bezeichnung": 101)"}) {
+    EXPECT_NE(edited.find(part), std::string::npos) << part << " in " << edited;
+  }
+}
+
 TEST(DocumentRoundTrip, ReferenceProjectsLoadAndRewriteLosslessly) {
   for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
     SCOPED_TRACE(name);

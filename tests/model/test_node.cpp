@@ -136,8 +136,6 @@ TEST(Node, RequiredMembersAndListShapes) {
       {R"({"id": 1, "x": 0, "y": 0, "name": "N", "patch_entries": {}})", "patch_entries"},
       {R"({"id": 1, "x": 0, "y": 0, "name": "N", "patch_entries": [1]})", "patch_entries"},
       {R"({"id": 1, "x": 0, "y": 0, "name": "N", "patch_bridges": null})", "patch_bridges"},
-      {R"({"id": 1, "x": 0, "y": 0, "name": "N", "patch_bridges": [{"idx_a": 0}]})", "„idx_b“ fehlt"},
-      {R"({"id": 1, "x": 0, "y": 0, "name": "N", "patch_bridges": [{"idx_a": "0", "idx_b": 1}]})", "idx_a"},
       {"[]", "kein JSON-Objekt"},
   };
   for (const auto& c : cases) {

@@ -203,7 +203,7 @@ TEST(PlacedRecords, ReadingDrawsOneIdAndKeepsTheStoredOne) {
 }
 
 // One rule for every member: texts take a text, null becomes "", a number or truth value its JSON
-// text; anything else is an error that names the member. Numbers must be numbers and keep their kind;
+// text (and is written back as it was stored); anything else is an error that names the member. Numbers must be numbers and keep their kind;
 // ids must be whole numbers.
 TEST(Fields, TypedConversion) {
   struct Case {
@@ -213,11 +213,12 @@ TEST(Fields, TypedConversion) {
     const char* error_part;
   } cases[] = {
       {"raum", R"("Keller")", R"("raum": "Keller")", nullptr},
-      {"raum", "null", R"("raum": "")", nullptr},
-      {"raum", "42", R"("raum": "42")", nullptr},
-      {"raum", "-2.5", R"("raum": "-2.5")", nullptr},
-      {"raum", "40.0", R"("raum": "40.0")", nullptr},
-      {"raum", "true", R"("raum": "true")", nullptr},
+      // Shown as text, written back in the stored kind while unedited.
+      {"raum", "null", R"("raum": null)", nullptr},
+      {"raum", "42", R"("raum": 42)", nullptr},
+      {"raum", "-2.5", R"("raum": -2.5)", nullptr},
+      {"raum", "40.0", R"("raum": 40.0)", nullptr},
+      {"raum", "true", R"("raum": true)", nullptr},
       {"raum", "[1]", nullptr, "„raum“ muss ein Text sein, ist aber Liste"},
       {"raum", "{}", nullptr, "„raum“ muss ein Text sein, ist aber Objekt"},
       {"name", "null", R"("name": "Gerät 1")", nullptr},

@@ -93,4 +93,14 @@ inline int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The content stream of page 1 in QDF form.
+inline std::string page_content(const std::string& file, int page = 1) {
+  const std::string all = qdf(file);
+  const auto start = all.find("%% Contents for page " + std::to_string(page) + "\n");
+  if (start == std::string::npos) return all;
+  const auto s = all.find("stream\n", start);
+  const auto e = all.find("endstream", s);
+  return all.substr(s + 7, e - s - 7);
+}
+
 }  // namespace kolvera::testing

@@ -1,36 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
-#include "common/base64.h"
 #include "pdf/canvas.h"
 #include "pdf/pdf_readers.h"
+#include "pdf/single_page_fixture.h"
 
 namespace kolvera::pdf {
 namespace {
 
 using namespace kolvera::testing;
-
-std::string png_b64(int w, int h, QColor colour) {
-  QImage img(w, h, QImage::Format_ARGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return base64_encode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-// The content stream of page 1 in QDF form.
-std::string page_content(const std::string& file) {
-  const std::string all = qdf(file);
-  const auto start = all.find("%% Contents for page 1");
-  if (start == std::string::npos) return all;
-  const auto s = all.find("stream\n", start);
-  const auto e = all.find("endstream", s);
-  return all.substr(s + 7, e - s - 7);
-}
 
 class CanvasTest : public ::testing::Test {
  protected:
@@ -109,7 +88,7 @@ TEST_F(CanvasTest, PaintsWithTheNonZeroRuleOnly) {
   EXPECT_EQ(count_of(content, "\nf\n"), 1) << content;
   EXPECT_EQ(count_of(content, "\nB\n"), 1) << content;
   EXPECT_EQ(count_of(content, "\nS\n"), 1) << content;
-  EXPECT_NE(content.find("re\nW\nn\n"), std::string::npos) << content;
+  EXPECT_NE(content.find("re\nW n\n"), std::string::npos) << content;
   EXPECT_EQ(content.find("f*"), std::string::npos);
   EXPECT_EQ(content.find("B*"), std::string::npos);
   EXPECT_EQ(content.find("W*"), std::string::npos);
@@ -139,7 +118,7 @@ TEST_F(CanvasTest, ArcsAreSplitIntoQuarterBeziersOnTheCircle) {
   EXPECT_NE(content.find("110 100 m"), std::string::npos) << content;
   EXPECT_NE(content.find("100 110 c"), std::string::npos) << content;
   EXPECT_NE(content.find("90 100 c"), std::string::npos) << content;
-  EXPECT_NE(content.find("[4 3 ] 0 d"), std::string::npos) << content;
+  EXPECT_NE(content.find("[4 3] 0 d"), std::string::npos) << content;
   EXPECT_NE(content.find("[] 0 d"), std::string::npos) << content;
 }
 

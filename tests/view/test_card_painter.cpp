@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "geometry/card_size.h"
+#include "model/document.h"
 
 #include "view_fixture.h"
 
@@ -297,6 +298,41 @@ TEST(PatchSection, LegacyBridgeRowsKeepTheirIndex) {
     ok = ok || s.find("\"ok\"") != std::string::npos;
   }
   EXPECT_TRUE(ok);
+}
+
+// Bridges are read as they are: entries that cannot be a bracket open, stay out of the drawing and the
+// card width, and are written back byte for byte.
+TEST(PatchSection, UnusableBridgesOpenAreSkippedAndSavedAsStored) {
+  const std::string bridges =
+      R"([{"label": "ok", "idx_a": 0, "idx_b": 1}, {"idx_a": 0}, {"label": "txt", "idx_a": "0", "idx_b": 1}, )"
+      R"({"idx_b": 1, "idx_a": 0.5}, 5, null, ["a", 1], {"label": ["x"], "idx_a": 0, "idx_b": 1}, )"
+      R"({"idx_a": 9007199254740993, "idx_b": 1}, {"idx_a": 1, "idx_b": 0, "label": 3, "farbe": "rot"}])";
+  Document plain;
+  Node& p = plain.add_node(0, 0, "P");
+  p.patch_entries = {row("1", "1", "ankommend", ""), row("1", "2", "abgehend", "")};
+  std::string text = project_data(plain, JsonWriter::Style::Compact);
+  const std::string empty = R"("patch_bridges": [])";
+  text.replace(text.find(empty), empty.size(), "\"patch_bridges\": " + bridges);
+
+  auto loaded = load_data_text(text);
+  ASSERT_TRUE(loaded) << loaded.error();
+  const std::string saved = project_data(*loaded, JsonWriter::Style::Compact);
+  EXPECT_NE(saved.find("\"patch_bridges\": " + bridges + ","), std::string::npos) << saved;
+
+  ViewFixture f;
+  f.doc = std::move(*loaded);
+  const Node& n = f.doc.nodes.at_index(0);
+  ASSERT_EQ(n.patch_bridges.size(), 10u);
+  EXPECT_EQ(std::count_if(n.patch_bridges.begin(), n.patch_bridges.end(), [](const PatchBridge& b) { return b.usable(); }),
+            2);
+  Node only_usable = n;
+  std::erase_if(only_usable.patch_bridges, [](const PatchBridge& b) { return !b.usable(); });
+  EXPECT_EQ(bridge_margin(n), bridge_margin(only_usable));
+  std::string labels;
+  for (const auto& s : f.card(n.id))
+    for (const char* l : {"\"ok\"", "\"3\"", "\"txt\"", "\"Brücke\""})
+      if (s.find(l) != std::string::npos) labels += l;
+  EXPECT_EQ(labels, "\"ok\"\"3\"");
 }
 
 TEST(PatchSection, OnlyLegacyRowsLeaveTheSeparator) {

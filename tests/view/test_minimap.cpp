@@ -1,6 +1,9 @@
 // The overview map: transform, content, visible-area frame, the pan a press gives, placement.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include "view/minimap_widget.h"
 #include "view_fixture.h"
 
 namespace kolvera {
@@ -109,6 +112,46 @@ TEST(Minimap, Placement) {
   EXPECT_FALSE(place_minimap(9, 700, true).placed);
   EXPECT_STREQ(minimap_toggle_text(true), "⊟");
   EXPECT_STREQ(minimap_toggle_text(false), "⊞");
+}
+
+}  // namespace
+}  // namespace kolvera
+
+namespace kolvera {
+namespace {
+
+// A move of a few devices repaints only part of the map; the picture must be what a full repaint gives.
+TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
+  ViewFixture f;
+  for (int i = 0; i < 40; ++i) f.doc.add_node((i % 8) * 300, (i / 8) * 200);
+  for (int i = 1; i < 40; ++i) f.doc.add_connection(i, i + 1);
+  MinimapPainter partial;
+  QImage img(MM_W, MM_H, QImage::Format_ARGB32_Premultiplied);
+  auto paint = [&](MinimapPainter& p, const MinimapFrame& m) {
+    QPainter qp(&img);
+    p.paint(qp, m);
+  };
+  paint(partial, build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600));
+  struct Step {
+    int node;
+    int dx, dy;
+    bool select;
+  };
+  // Inner devices only, so the map's extent and transform stay; then one at the edge, which changes them.
+  for (const Step& s : {Step{10, 40, 20, false}, Step{20, -60, 0, true}, Step{27, 0, 80, false},
+                        Step{1, -400, -300, false}}) {
+    Node& n = f.doc.nodes.at_index(static_cast<std::size_t>(s.node));
+    n.x = Num(n.x.value() + s.dx);
+    n.y = Num(n.y.value() + s.dy);
+    f.doc.touch_node(n.id);
+    if (s.select) f.st.selected_node = n.id;
+    const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+    paint(partial, m);
+    const QImage got = img.copy();
+    MinimapPainter full;
+    paint(full, m);
+    EXPECT_EQ(got, img) << "after moving device " << s.node;
+  }
 }
 
 }  // namespace

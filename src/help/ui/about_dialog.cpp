@@ -82,7 +82,6 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
   v->addLayout(padded(rule(this, RULE), 28));
   v->addSpacing(8);
   centred(label(this, u8(T("about_copyright", year)), "#6b7280", 8))->setObjectName("copyright");
-  v->addStretch(1);
 
   QPushButton* close = flat_button(this, u8(T("btn_close")), "white", "#1d4ed8", 9, true, 20, 2);
   close->setObjectName("close");
@@ -90,6 +89,7 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
   v->addSpacing(12);
   v->addWidget(close, 0, Qt::AlignHCenter);
   v->addSpacing(12);
+  v->addStretch(1);  // the fixed size leaves its spare room at the bottom
 }
 
 void show_about(QWidget* parent) {

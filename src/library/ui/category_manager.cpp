@@ -8,25 +8,17 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
+#include "dialogs/chrome_style.h"
 #include "dialogs/window_tools.h"
 #include "library/categories.h"
 
 namespace kolvera {
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QFont ui_font(double pt, bool bold = false) {
-  QFont f(QStringLiteral("Segoe UI"));
-  f.setPointSizeF(pt);
-  f.setBold(bold);
-  return f;
-}
-
 QPushButton* button(const QString& text, const char* bg) {
   auto* b = new QPushButton(text);
-  b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;padding:2px 6px;}").arg(QLatin1String(bg)));
-  b->setFont(ui_font(9));
+  b->setStyleSheet(flat_button_style({bg, "white", 6, 2}));
+  b->setFont(chrome_font(9));
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
   return b;
@@ -36,7 +28,7 @@ QPushButton* button(const QString& text, const char* bg) {
 
 CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list, CategoryManagerPorts ports)
     : Dialog(parent), list_(list), ports_(std::move(ports)) {
-  setWindowTitle(qs(T("dlg_kat_title")));
+  setWindowTitle(qstr(T("dlg_kat_title")));
   setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
   auto_size_dialog(this, 380, 380);
   setFixedSize(size());
@@ -46,13 +38,13 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   root->setContentsMargins(16, 18, 16, 14);
   root->setSpacing(0);
   auto* heading = new QLabel(QStringLiteral("KATEGORIEN VERWALTEN"));
-  heading->setFont(ui_font(11, true));
+  heading->setFont(chrome_font(11, true));
   heading->setStyleSheet(QStringLiteral("color:#4fa3f7;"));
   heading->setAlignment(Qt::AlignHCenter);
   root->addWidget(heading);
   root->addSpacing(4);
-  auto* hint = new QLabel(qs(T("kat_std_hint")));
-  hint->setFont(ui_font(8));
+  auto* hint = new QLabel(qstr(T("kat_std_hint")));
+  hint->setFont(chrome_font(8));
   hint->setStyleSheet(QStringLiteral("color:#6b7280;"));
   hint->setAlignment(Qt::AlignHCenter);
   root->addWidget(hint);
@@ -64,7 +56,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   root->addSpacing(8);
 
   lb_ = new QListWidget;
-  lb_->setFont(ui_font(10));
+  lb_->setFont(chrome_font(10));
   lb_->setSelectionMode(QAbstractItemView::SingleSelection);
   lb_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   lb_->setStyleSheet(QStringLiteral("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
@@ -74,36 +66,36 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   refresh();
 
   auto* add_f = new QHBoxLayout;
-  auto* lbl = new QLabel(qs(T("kat_new")));
-  lbl->setFont(ui_font(9));
+  auto* lbl = new QLabel(qstr(T("kat_new")));
+  lbl->setFont(chrome_font(9));
   lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
   add_f->addWidget(lbl);
   add_f->addSpacing(6);
   entry_ = new QLineEdit;
-  entry_->setFont(ui_font(9));
+  entry_->setFont(chrome_font(9));
   entry_->setStyleSheet(QStringLiteral("QLineEdit{background:#374151;color:white;border:none;}"));
   entry_->setFixedWidth(QFontMetrics(entry_->font()).horizontalAdvance(QLatin1Char('0')) * 18 + 6);
   add_f->addWidget(entry_);
   add_f->addSpacing(6);
-  auto* add_btn = button(qs(T("kat_add")), "#1d4ed8");
+  auto* add_btn = button(qstr(T("kat_add")), "#1d4ed8");
   connect(add_btn, &QPushButton::clicked, this, [this] { add(); });
   add_f->addWidget(add_btn);
   add_f->addStretch(1);
   root->addSpacing(8);
   root->addLayout(add_f);
   root->addSpacing(4 + 4);
-  auto* del = button(qs(T("kat_delete")), "#7f1d1d");
+  auto* del = button(qstr(T("kat_delete")), "#7f1d1d");
   connect(del, &QPushButton::clicked, this, [this] { delete_selected(); });
   root->addWidget(del, 0, Qt::AlignHCenter);
   root->addSpacing(2 + 2);
-  auto* close_btn = button(qs(T("btn_close")), "#374151");
+  auto* close_btn = button(qstr(T("btn_close")), "#374151");
   connect(close_btn, &QPushButton::clicked, this, [this] { reject(); });
   root->addWidget(close_btn, 0, Qt::AlignHCenter);
 }
 
 void CategoryManager::refresh() {
   lb_->clear();
-  for (const std::string& row : kategorie_rows(list_)) lb_->addItem(qs(row));
+  for (const std::string& row : kategorie_rows(list_)) lb_->addItem(qstr(row));
   lb_->clearSelection();
   lb_->scrollToTop();
 }

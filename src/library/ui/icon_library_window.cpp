@@ -21,6 +21,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
+#include "dialogs/chrome_style.h"
 #include "dialogs/window_tools.h"
 #include "library/builtin_icons.h"
 #include "library/image_library.h"
@@ -28,28 +29,15 @@
 namespace kolvera {
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QFont ui_font(double pt, bool bold = false) {
-  QFont f(QStringLiteral("Segoe UI"));
-  f.setPointSizeF(pt);
-  f.setBold(bold);
-  return f;
-}
-
 QString button_style(const char* bg, const char* fg, int pad_x = 6, int pad_y = 2) {
-  return QStringLiteral("QPushButton{background:%1;color:%2;border:none;padding:%3px %4px;}"
-                        "QPushButton:disabled{color:#6b7280;}")
-      .arg(QLatin1String(bg), QLatin1String(fg))
-      .arg(pad_y)
-      .arg(pad_x);
+  return flat_button_style({bg, fg, pad_x, pad_y});
 }
 
 QPushButton* flat_button(const QString& text, const char* bg, const char* fg, double pt, bool bold = false,
                          int pad_x = 6, int pad_y = 2) {
   auto* b = new QPushButton(text);
   b->setStyleSheet(button_style(bg, fg, pad_x, pad_y));
-  b->setFont(ui_font(pt, bold));
+  b->setFont(chrome_font(pt, bold));
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
   b->setFlat(true);
@@ -97,7 +85,7 @@ class IconLibraryModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Entry& e = entries_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole) return qs(e.label);
+    if (role == Qt::DisplayRole) return qstr(e.label);
     if (role == Qt::DecorationRole) {
       const QPixmap& p = preview(e);
       return p.isNull() ? QVariant() : QVariant(p);
@@ -143,14 +131,14 @@ class CellDelegate : public QStyledItemDelegate {
     const bool selected = opt.state & QStyle::State_Selected;
     p->fillRect(opt.rect, QColor("#111827"));
     if (selected) p->fillRect(cell, QColor("#1d4ed8"));
-    const QFont cap_font = ui_font(7);
+    const QFont cap_font = chrome_font(7);
     const QFontMetrics fm(cap_font);
     const QString caption = index.data(Qt::DisplayRole).toString();
     const QRect cap_box = fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000), Qt::AlignHCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, caption);
     // The content keeps the dark ground; only the margin around it shows the selection.
     const int content_w = std::max(kPreview, cap_box.width());
     const QVariant deco = index.data(Qt::DecorationRole);
-    const int pic_h = deco.isValid() ? deco.value<QPixmap>().height() : QFontMetrics(ui_font(16)).height();
+    const int pic_h = deco.isValid() ? deco.value<QPixmap>().height() : QFontMetrics(chrome_font(16)).height();
     const int content_h = pic_h + cap_box.height();
     const QRect content(cell.center().x() - content_w / 2, cell.top() + kCellPad, content_w, content_h);
     p->fillRect(content, QColor("#111827"));
@@ -158,7 +146,7 @@ class CellDelegate : public QStyledItemDelegate {
       const QPixmap pm = deco.value<QPixmap>();
       p->drawPixmap(content.center().x() - pm.width() / 2, content.top(), pm);
     } else {
-      p->setFont(ui_font(16));
+      p->setFont(chrome_font(16));
       p->setPen(Qt::white);
       p->drawText(QRect(content.left(), content.top(), content_w, pic_h), Qt::AlignCenter, QStringLiteral("?"));
     }
@@ -198,7 +186,7 @@ class GridView : public QListView {
 
   // Row height from the tallest caption, so no caption is ever cut.
   void relayout() {
-    const QFontMetrics fm(ui_font(7));
+    const QFontMetrics fm(chrome_font(7));
     int cap_h = fm.height();
     if (model())
       for (int r = 0; r < model()->rowCount(); ++r) {
@@ -235,7 +223,7 @@ class GridView : public QListView {
 
 IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibraryPorts ports)
     : Dialog(parent), dir_(std::move(dir)), ports_(std::move(ports)) {
-  setWindowTitle(qs(T("lib_title")));
+  setWindowTitle(qstr(T("lib_title")));
   setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
   auto_size_dialog(this, 560, 440);
   setMinimumSize(400, 320);
@@ -244,8 +232,8 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* heading = new QLabel(qs(T("lib_title")).toUpper());
-  heading->setFont(ui_font(11, true));
+  auto* heading = new QLabel(qstr(T("lib_title")).toUpper());
+  heading->setFont(chrome_font(11, true));
   heading->setStyleSheet(QStringLiteral("color:#4fa3f7;"));
   heading->setAlignment(Qt::AlignHCenter);
   root->addSpacing(12);
@@ -263,19 +251,19 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   auto* tab_bar = new QHBoxLayout;
   tab_bar->setContentsMargins(14, 0, 14, 0);
   tab_bar->setSpacing(0);
-  b_icons_ = flat_button(qs(T("lib_tab_icons")), "#374151", "white", 9, false, 10, 3);
-  b_bilder_ = flat_button(qs(T("lib_tab_bilder")), "#374151", "white", 9, false, 10, 3);
+  b_icons_ = flat_button(qstr(T("lib_tab_icons")), "#374151", "white", 9, false, 10, 3);
+  b_bilder_ = flat_button(qstr(T("lib_tab_bilder")), "#374151", "white", 9, false, 10, 3);
   connect(b_icons_, &QPushButton::clicked, this, [this] { switch_tab(Tab::icons); });
   connect(b_bilder_, &QPushButton::clicked, this, [this] { switch_tab(Tab::bilder); });
   tab_bar->addWidget(b_icons_);
   tab_bar->addSpacing(4);
   tab_bar->addWidget(b_bilder_);
   tab_bar->addSpacing(4 + 8);
-  auto* import = flat_button(qs(T("lib_import")), "#065f46", "white", 8);
+  auto* import = flat_button(qstr(T("lib_import")), "#065f46", "white", 8);
   connect(import, &QPushButton::clicked, this, [this] { import_images(); });
   tab_bar->addWidget(import);
   tab_bar->addStretch(1);
-  auto* folder = flat_button(qs(T("lib_folder")), "#374151", "#9ca3af", 8);
+  auto* folder = flat_button(qstr(T("lib_folder")), "#374151", "#9ca3af", 8);
   connect(folder, &QPushButton::clicked, this, [this] { open_folder(); });
   tab_bar->addWidget(folder);
   root->addLayout(tab_bar);
@@ -289,7 +277,7 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   notice_ = new QLabel;
   notice_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   notice_->setTextFormat(Qt::PlainText);
-  notice_->setFont(ui_font(9));
+  notice_->setFont(chrome_font(9));
   notice_->setContentsMargins(0, 30, 0, 30);
   content_->addWidget(grid_);
   content_->addWidget(notice_);
@@ -303,13 +291,13 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
 
   auto* bf = new QHBoxLayout;
   bf->addStretch(1);
-  auto* apply_btn = flat_button(qs(T("lib_apply")), "#1d4ed8", "white", 9, true);
+  auto* apply_btn = flat_button(qstr(T("lib_apply")), "#1d4ed8", "white", 9, true);
   connect(apply_btn, &QPushButton::clicked, this, [this] { apply(); });
   auto* cancel = flat_button(QStringLiteral("Abbrechen"), "#374151", "white", 9);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  rename_btn_ = flat_button(qs(T("lib_rename")), "#374151", "white", 9);
+  rename_btn_ = flat_button(qstr(T("lib_rename")), "#374151", "white", 9);
   connect(rename_btn_, &QPushButton::clicked, this, [this] { rename_selected(); });
-  del_btn_ = flat_button(qs(T("lib_delete")), "#7f1d1d", "white", 9);
+  del_btn_ = flat_button(qstr(T("lib_delete")), "#7f1d1d", "white", 9);
   connect(del_btn_, &QPushButton::clicked, this, [this] { delete_selected(); });
   rename_btn_->setEnabled(false);
   del_btn_->setEnabled(false);
@@ -364,7 +352,7 @@ void IconLibraryWindow::show_tab(Tab which) {
   static_cast<GridView*>(grid_)->relayout();
   grid_->clearSelection();
   if (model_->rowCount() == 0) {
-    notice_->setText(qs(T("lib_empty")));
+    notice_->setText(qstr(T("lib_empty")));
     notice_->setStyleSheet(QStringLiteral("color:#6b7280;background:#111827;"));
     content_->setCurrentWidget(notice_);
   } else {
@@ -469,7 +457,7 @@ void IconLibraryWindow::open_folder() {
     ports_.open_folder(dir_);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(qs(dir_)));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(qstr(dir_)));
 }
 
 namespace {
@@ -488,11 +476,11 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
   auto* lbl = new QLabel(label);
   lbl->setTextFormat(Qt::PlainText);
   lbl->setAlignment(Qt::AlignHCenter);
-  lbl->setFont(ui_font(9));
+  lbl->setFont(chrome_font(9));
   lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
   lay->addWidget(lbl);
-  auto* entry = new QLineEdit(qs(preset));
-  entry->setFont(ui_font(10));
+  auto* entry = new QLineEdit(qstr(preset));
+  entry->setFont(chrome_font(10));
   entry->setStyleSheet(QStringLiteral("QLineEdit{background:#374151;color:white;border:none;}"));
   entry->setMinimumWidth(QFontMetrics(entry->font()).horizontalAdvance(QLatin1Char('0')) * chars);
   lay->addWidget(entry);
@@ -512,12 +500,12 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
 
 std::optional<std::string> QtNamePrompt::name_for_import(QWidget* parent, const std::string& fname,
                                                          const std::string& preset) {
-  return ask_name(parent, QStringLiteral("Name vergeben"), QStringLiteral("Name für:\n") + qs(fname), 320, 120, 30,
+  return ask_name(parent, QStringLiteral("Name vergeben"), QStringLiteral("Name für:\n") + qstr(fname), 320, 120, 30,
                   preset, false, false);
 }
 
 std::optional<std::string> QtNamePrompt::rename(QWidget* parent, const std::string& preset) {
-  return ask_name(parent, qs(T("lib_rename_title")), qs(T("lib_rename_label")), 300, 110, 28, preset, true, true);
+  return ask_name(parent, qstr(T("lib_rename_title")), qstr(T("lib_rename_label")), 300, 110, 28, preset, true, true);
 }
 
 std::optional<std::string> run_icon_library(QWidget* parent, IconLibraryPorts ports) {

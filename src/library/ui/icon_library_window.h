@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/dialog_base.h"
+#include "dialogs/icon_choice.h"
 #include "model/ui_ports.h"
 
 class QListView;
@@ -101,5 +102,15 @@ class IconLibraryWindow : public Dialog {
 // Opens the window modally over `parent` on the library folder of the user's data folder; the chosen icon,
 // or nothing. A library folder that cannot be made opens nothing.
 std::optional<std::string> run_icon_library(QWidget* parent, IconLibraryPorts ports);
+
+// The device editor's way into the window.
+class IconLibraryWindowPort : public IconLibraryPort {
+ public:
+  explicit IconLibraryWindowPort(IconLibraryPorts ports) : ports_(std::move(ports)) {}
+  std::optional<std::string> choose_icon(QWidget* over) override { return run_icon_library(over, ports_); }
+
+ private:
+  IconLibraryPorts ports_;
+};
 
 }  // namespace kolvera

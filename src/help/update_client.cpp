@@ -1,0 +1,243 @@
+#include "help/update_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "help/signature.h"
+#include "help/version.h"
+
+namespace kolvera {
+
+namespace {
+
+constexpr qint64 kBlock = 8192;
+constexpr qint64 kMaxSignatureBytes = 4096;
+constexpr const char* kReasonProperty = "kolvera_failure";
+
+// Why the program itself stopped a reply; Qt's own error text otherwise.
+QString failure_of(QNetworkReply* r) {
+  const QString own = r->property(kReasonProperty).toString();
+  return own.isEmpty() ? r->errorString() : own;
+}
+
+void fail_reply(QNetworkReply* r, const QString& reason) {
+  if (r->property(kReasonProperty).toString().isEmpty()) r->setProperty(kReasonProperty, reason);
+  r->abort();
+}
+
+bool success_status(QNetworkReply* r, QString& why) {
+  const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  const bool own = !r->property(kReasonProperty).toString().isEmpty();
+  if (!own && status != 0 && (status < 200 || status > 299)) {
+    why = QString("HTTP %1 %2").arg(status).arg(r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()).trimmed();
+    return false;
+  }
+  if (own || r->error() != QNetworkReply::NoError || status == 0) {
+    why = failure_of(r);
+    return false;
+  }
+  return true;
+}
+
+// "Content-Length" as a whole number; -1 when missing, -2 when it is not one.
+qint64 announced_length(QNetworkReply* r) {
+  if (!r->hasRawHeader("Content-Length")) return -1;
+  const QByteArray v = r->rawHeader("Content-Length").trimmed();
+  if (v.isEmpty()) return -2;
+  for (char c : v) {
+    if (c < '0' || c > '9') return -2;
+  }
+  bool ok = false;
+  const qint64 n = v.toLongLong(&ok);
+  return ok ? n : -2;
+}
+
+}  // namespace
+
+bool redirect_allowed(const QUrl& from, const QUrl& to) {
+  const QString s = to.scheme().toLower();
+  if (s != "http" && s != "https") return false;
+  return !(from.scheme().toLower() == "https" && s == "http");
+}
+
+struct UpdateClient::Download {
+  std::string url;
+  DownloadCallbacks cb;
+  std::unique_ptr<QTemporaryDir> dir;
+  QString path;
+  QFile file;
+  qint64 total = 0;
+  qint64 received = 0;
+  QPointer<QNetworkReply> reply;
+  QByteArray signature;
+};
+
+UpdateClient::UpdateClient(UpdateSettings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {}
+
+UpdateClient::~UpdateClient() {
+  if (download_ && download_->reply) download_->reply->abort();
+}
+
+QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
+                                 std::function<bool(const QUrl&, const QUrl&)> allow) {
+  QNetworkRequest req(url);
+  req.setHeader(QNetworkRequest::UserAgentHeader, QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
+  req.setTransferTimeout(timeout_ms);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  req.setMaximumRedirectsAllowed(5);
+  QNetworkReply* r = nam_.get(req);
+  connect(r, &QNetworkReply::redirected, r, [r, allow](const QUrl& to) {
+    const QUrl target = r->url().resolved(to);
+    if (allow(r->url(), target)) {
+      emit r->redirectAllowed();
+    } else {
+      fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
+    }
+  });
+  return r;
+}
+
+bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
+  if (fetching_ || !settings_.enabled()) return false;
+  fetching_ = true;
+  const QUrl url(QString::fromStdString(settings_.version_url()));
+  // The version document comes from the configured server only.
+  auto allow = [url](const QUrl& from, const QUrl& to) {
+    return redirect_allowed(from, to) && to.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
+           to.port(to.scheme() == "https" ? 443 : 80) == url.port(url.scheme() == "https" ? 443 : 80);
+  };
+  QNetworkReply* r = get(url, settings_.fetch_timeout_ms, allow);
+  auto body = std::make_shared<QByteArray>();
+  const qint64 cap = settings_.max_document_bytes;
+  connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
+    body->append(r->readAll());
+    if (body->size() > cap) fail_reply(r, "Die Antwort des Servers ist zu groß.");
+  });
+  connect(r, &QNetworkReply::finished, this, [this, r, body, done = std::move(done)] {
+    r->deleteLater();
+    fetching_ = false;
+    QString why;
+    if (!success_status(r, why)) return done(Error{why.toStdString()});
+    body->append(r->readAll());
+    const std::string text = body->toStdString();
+    Result<ParsedJson> parsed = parse_json(text);
+    if (!parsed) return done(Error{parsed.error()});
+    done(to_json(parsed->root()));
+  });
+  return true;
+}
+
+bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks) {
+  if (download_) return false;
+  download_ = std::make_unique<Download>();
+  Download& d = *download_;
+  d.url = url;
+  d.cb = std::move(callbacks);
+  auto fail_soon = [this](std::string why) {
+    QTimer::singleShot(0, this, [this, why] { finish_download(Error{why}); });
+    return true;
+  };
+  if (settings_.public_key_hex.empty())
+    return fail_soon("Kein Signaturschlüssel eingerichtet; ein Installer wird nie ohne Prüfung gestartet.");
+  const QUrl qurl(QString::fromStdString(url), QUrl::StrictMode);
+  const QString scheme = qurl.scheme().toLower();
+  if (!qurl.isValid() || (scheme != "http" && scheme != "https") || qurl.host().isEmpty())
+    return fail_soon("Ungültige Download-Adresse: " + url);
+
+  d.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kolvera-update-XXXXXX");
+  if (!d.dir->isValid()) return fail_soon("Temporärer Ordner kann nicht angelegt werden: " + d.dir->errorString().toStdString());
+  d.dir->setAutoRemove(false);  // a verified installer outlives the program
+  QFile::setPermissions(d.dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  d.path = d.dir->filePath(QString::fromStdString(installer_file_name(url)));
+  d.file.setFileName(d.path);
+  if (!d.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return fail_soon("Der Installer kann nicht geschrieben werden: " + d.file.errorString().toStdString());
+
+  QNetworkReply* r = get(qurl, settings_.download_timeout_ms, redirect_allowed);
+  d.reply = r;
+  const qint64 cap = settings_.max_installer_bytes;
+  connect(r, &QNetworkReply::metaDataChanged, r, [this, r, cap] {
+    if (!download_ || download_->reply != r) return;
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) return;  // the redirect's own headers
+    const qint64 n = announced_length(r);
+    if (n == -2) return fail_reply(r, "Ungültige Längenangabe des Servers.");
+    if (n > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+    download_->total = std::max<qint64>(n, 0);
+  });
+  connect(r, &QNetworkReply::readyRead, r, [this, r, cap] {
+    if (!download_ || download_->reply != r) return;
+    Download& dl = *download_;
+    while (r->bytesAvailable() > 0) {
+      const QByteArray block = r->read(kBlock);
+      if (block.isEmpty()) break;
+      if (dl.received + block.size() > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+      if (dl.file.write(block) != block.size())
+        return fail_reply(r, "Der Installer kann nicht geschrieben werden: " + dl.file.errorString());
+      dl.received += block.size();
+      if (dl.total > 0 && dl.cb.progress) dl.cb.progress(std::min(100.0, dl.received * 100.0 / dl.total));
+    }
+  });
+  connect(r, &QNetworkReply::finished, this, [this, r] {
+    r->deleteLater();
+    if (!download_ || download_->reply != r) return;
+    Download& dl = *download_;
+    dl.reply = nullptr;
+    QString why;
+    if (!success_status(r, why)) return finish_download(Error{why.toStdString()});
+    dl.file.close();
+    if (dl.file.error() != QFileDevice::NoError)
+      return finish_download(Error{"Der Installer kann nicht geschrieben werden: " + dl.file.errorString().toStdString()});
+    if (dl.total > 0 && dl.received != dl.total) {
+      return finish_download(Error{"Der Download ist unvollständig: " + std::to_string(dl.received) + " von " +
+                                   std::to_string(dl.total) + " Bytes."});
+    }
+    fetch_signature();
+  });
+  return true;
+}
+
+void UpdateClient::fetch_signature() {
+  Download& d = *download_;
+  QNetworkReply* r = get(QUrl(QString::fromStdString(d.url + ".sig")), settings_.download_timeout_ms, redirect_allowed);
+  d.reply = r;
+  connect(r, &QNetworkReply::readyRead, r, [this, r] {
+    if (!download_ || download_->reply != r) return;
+    download_->signature.append(r->readAll());
+    if (download_->signature.size() > kMaxSignatureBytes) fail_reply(r, "Die Signaturdatei ist zu groß.");
+  });
+  connect(r, &QNetworkReply::finished, this, [this, r] {
+    r->deleteLater();
+    if (!download_ || download_->reply != r) return;
+    Download& dl = *download_;
+    dl.reply = nullptr;
+    QString why;
+    if (!success_status(r, why))
+      return finish_download(Error{"Die Signatur des Installers fehlt (" + why.toStdString() + ")."});
+    dl.signature.append(r->readAll());
+    const Status st = verify_file_signature(dl.path.toStdString(),
+                                            std::string_view(dl.signature.constData(), dl.signature.size()),
+                                            settings_.public_key_hex);
+    if (!st) return finish_download(Error{st.error});
+    QFile::setPermissions(dl.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    finish_download(dl.path.toStdString());
+  });
+}
+
+void UpdateClient::finish_download(Result<std::string> result) {
+  std::unique_ptr<Download> d = std::move(download_);
+  if (!result) {
+    // Nothing unverified stays behind.
+    if (d->file.isOpen()) d->file.close();
+    if (d->dir) d->dir->remove();
+  }
+  if (d->cb.done) d->cb.done(std::move(result));
+}
+
+}  // namespace kolvera

@@ -1,0 +1,227 @@
+#include "library/ui/template_manager.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/texts.h"
+#include "dialogs/chrome_style.h"
+#include "dialogs/node_dialog.h"
+#include "dialogs/window_tools.h"
+#include "library/templates.h"
+#include "model/ui_ports.h"
+
+namespace kolvera {
+
+namespace {
+
+QLabel* detail_label(const char* colour, double pt, bool bold, bool wrap) {
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(chrome_font(pt, bold));
+  l->setStyleSheet(QString("color: %1; background: #1a2236;").arg(colour));
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (wrap) {
+    l->setWordWrap(true);
+    l->setMaximumWidth(220);
+  }
+  return l;
+}
+
+}  // namespace
+
+TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, TemplateManagerPorts ports)
+    : Dialog(parent), store_(store), ports_(std::move(ports)) {
+  setObjectName("template_manager");
+  setWindowTitle(qstr(T("dlg_vorlagen_title")));
+  setModal(true);
+  setStyleSheet("QDialog#template_manager { background: #1f2937; }");
+  auto_size_dialog(this, 680, 460);
+  set_icon(this, parent);
+
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(16, 16, 16, 12);
+  v->setSpacing(0);
+  auto* hdr = new QLabel(qstr(T("dlg_vorlagen_header")));
+  hdr->setFont(chrome_font(12, true));
+  hdr->setStyleSheet("color: #4fa3f7;");
+  hdr->setAlignment(Qt::AlignHCenter);
+  hdr->setContentsMargins(0, 0, 0, 4);
+  v->addWidget(hdr);
+  auto* hint = new QLabel(qstr(T("vw_hint")));
+  hint->setFont(chrome_font(8));
+  hint->setStyleSheet("color: #6b7280;");
+  hint->setAlignment(Qt::AlignHCenter);
+  v->addWidget(hint);
+  v->addSpacing(8);
+  auto* sep = new QFrame;
+  sep->setFixedHeight(1);
+  sep->setStyleSheet("background: #2d4a6a;");
+  v->addWidget(sep);
+  v->addSpacing(8);
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(8);
+  list_ = new QListWidget;
+  list_->setObjectName("template_list");
+  list_->setFont(chrome_font(10));
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setStyleSheet(
+      "QListWidget { background: #111827; color: #e2e8f0; border: none; }"
+      "QListWidget::item:selected { background: #1d4ed8; color: #e2e8f0; }");
+  body->addWidget(list_, 1);
+  auto* detail = new QFrame;
+  detail->setObjectName("template_detail");
+  detail->setFixedWidth(240);
+  detail->setStyleSheet("QFrame#template_detail { background: #1a2236; }");
+  auto* dv = new QVBoxLayout(detail);
+  dv->setContentsMargins(10, 12, 10, 8);
+  dv->setSpacing(0);
+  det_name_ = detail_label("#4fa3f7", 11, true, true);
+  det_kat_ = detail_label("#9ca3af", 9, false, false);
+  det_info_ = detail_label("#d1d5db", 8, false, true);
+  det_patch_ = detail_label("#52b788", 8, false, true);
+  dv->addWidget(det_name_);
+  dv->addSpacing(2);
+  dv->addWidget(det_kat_);
+  dv->addSpacing(4);
+  dv->addWidget(det_info_);
+  dv->addSpacing(4);
+  dv->addWidget(det_patch_);
+  dv->addStretch(1);
+  body->addWidget(detail);
+  v->addLayout(body, 1);
+  v->addSpacing(8);
+
+  connect(list_, &QListWidget::currentRowChanged, this, [this] { show_details(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { edit_row(static_cast<std::size_t>(list_->row(item))); });
+
+  auto* bf = new QHBoxLayout;
+  bf->setSpacing(6);
+  auto button = [this](const QString& text, std::string_view colour, const char* name) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setFont(chrome_font(9));
+    b->setStyleSheet(flat_button_style({colour, "white", 8, 3}));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false);
+    return b;
+  };
+  auto* edit_b = button(qstr(T("vw_edit")), "#1d4ed8", "vw_edit");
+  auto* new_b = button(qstr(T("vw_new")), "#065f46", "vw_new");
+  auto* from_b = button(qstr(T("vw_from_node")), "#374151", "vw_from_node");
+  auto* up_b = button("↑", "#374151", "vw_up");
+  auto* down_b = button("↓", "#374151", "vw_down");
+  auto* del_b = button(qstr(T("vw_delete")), "#7f1d1d", "vw_delete");
+  auto* close_b = button(qstr(T("vw_close")), "#374151", "vw_close");
+  connect(edit_b, &QPushButton::clicked, this, [this] { edit(); });
+  connect(new_b, &QPushButton::clicked, this, [this] { new_blank(); });
+  connect(from_b, &QPushButton::clicked, this, [this] { new_from_node(); });
+  connect(up_b, &QPushButton::clicked, this, [this] { move(-1); });
+  connect(down_b, &QPushButton::clicked, this, [this] { move(1); });
+  connect(del_b, &QPushButton::clicked, this, [this] { remove(); });
+  connect(close_b, &QPushButton::clicked, this, [this] { accept(); });
+  for (QPushButton* b : {edit_b, new_b, from_b, up_b, down_b, del_b}) bf->addWidget(b);
+  bf->addStretch(1);
+  bf->addWidget(close_b);
+  v->addLayout(bf);
+
+  refresh_list(0);
+}
+
+std::optional<std::size_t> TemplateManager::selected() const {
+  const int r = list_->currentRow();
+  if (r < 0 || !list_->item(r)->isSelected()) return std::nullopt;
+  return static_cast<std::size_t>(r);
+}
+
+void TemplateManager::refresh_list(std::optional<std::size_t> select_idx) {
+  const QSignalBlocker block(list_);
+  list_->clear();
+  for (const Json& t : store_.list()) list_->addItem("  " + qstr(template_name(t)));
+  if (select_idx && store_.size() > 0) {
+    const int idx = static_cast<int>(std::min(*select_idx, store_.size() - 1));
+    list_->setCurrentRow(idx);
+    list_->scrollToItem(list_->item(idx));
+  } else {
+    list_->setCurrentRow(-1);
+  }
+  show_details();
+}
+
+void TemplateManager::show_details() {
+  const auto idx = selected();
+  if (!idx || *idx >= store_.size()) {
+    for (QLabel* l : {det_name_, det_kat_, det_info_, det_patch_}) l->clear();
+    return;
+  }
+  const Json& t = store_.at(*idx);
+  det_name_->setText(qstr(template_name(t)));
+  det_kat_->setText(qstr(template_kat_line(t)));
+  det_info_->setText(qstr(template_info(t)));
+  det_patch_->setText(qstr(template_patch_lines(t)));
+}
+
+void TemplateManager::report(const Status& saved) {
+  if (!saved && ports_.boxes) {
+    ports_.boxes->error("Fehler", "Vorlagen konnten nicht gespeichert werden:\n" + saved.error);
+  }
+}
+
+void TemplateManager::edit() {
+  if (auto idx = selected()) edit_row(*idx);
+}
+
+void TemplateManager::edit_row(std::size_t idx) {
+  if (idx >= store_.size() || !ports_.editor) return;
+  auto answer = ports_.editor->edit(DeviceForm(template_device(store_.at(idx))));
+  if (!answer) return;
+  // A building, room, address, background colour or bridges entered here are not kept in a template.
+  write_back(store_.at(idx), TemplateFields{answer->name, answer->kategorie, answer->status, answer->info,
+                                            answer->patch_entries, answer->icon_b64, answer->border_color});
+  report(store_.save());
+  refresh_list(idx);
+}
+
+void TemplateManager::new_blank() {
+  report(store_.append(new_blank_template(T("vw_new_name"))));
+  const std::size_t idx = store_.size() - 1;
+  refresh_list(idx);
+  edit_row(idx);
+}
+
+void TemplateManager::new_from_node() {
+  const Node* n = ports_.selected_node ? ports_.selected_node() : nullptr;
+  if (!n) {
+    if (ports_.boxes) ports_.boxes->info("Hinweis", "Bitte zuerst ein Gerät auf der Canvas auswählen.");
+    return;
+  }
+  report(store_.append(template_from_node(*n)));
+  refresh_list(store_.size() - 1);
+}
+
+void TemplateManager::move(int delta) {
+  const auto idx = selected();
+  if (!idx) return;
+  Status saved;
+  if (auto moved = store_.move(*idx, delta, saved)) {
+    report(saved);
+    refresh_list(*moved);
+  }
+}
+
+void TemplateManager::remove() {
+  const auto idx = selected();
+  if (!idx || !ports_.boxes) return;
+  const std::string name = template_name(store_.at(*idx));
+  if (!ports_.boxes->ask_yes_no("Löschen", "Vorlage '" + name + "' wirklich löschen?")) return;
+  report(store_.remove(*idx));
+  if (store_.size() > 0) refresh_list(*idx > 0 ? *idx - 1 : 0);
+  else refresh_list(std::nullopt);
+}
+
+}  // namespace kolvera

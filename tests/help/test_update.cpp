@@ -1,0 +1,443 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/errors.h"
+#include "common/files.h"
+#include "help/signature.h"
+#include "help/update_client.h"
+#include "help/update_date.h"
+#include "help/update_settings.h"
+#include "help/version.h"
+#include "support/http_server.h"
+
+namespace kolvera {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::HttpResponse;
+using testing::HttpServer;
+
+TEST(Version, TextsReadAsDotSeparatedIntegers) {
+  const struct {
+    const char* text;
+    const char* number;
+  } cases[] = {
+      {"6.0", "6.0"},       {"6.1.2", "6.1.2"},  {"06.01", "6.1"},  {" 6.1", "6.1"},     {"6.1 ", "6.1"},
+      {"6. 1", "6.1"},      {"+6.-1", "6.-1"},   {"-1.0", "-1.0"},  {"-0", "0"},         {"6.1-beta", "0"},
+      {"6.1a", "0"},        {"6..1", "0"},       {"", "0"},         {"6.", "0"},         {".6", "0"},
+      {"- 1", "0"},         {"6,1", "0"},        {"v6", "0"},       {"1e3", "0"},
+      {"99999999999999999999999.0001", "99999999999999999999999.1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_version(c.text).text(), c.number) << '"' << c.text << '"';
+}
+
+TEST(Version, JsonValuesReadByTheirTextForm) {
+  const struct {
+    const char* json;
+    const char* number;
+  } cases[] = {
+      {"7", "7"},          {"6.0", "6.0"},    {"6.10", "6.1"},  {"\"6.1\"", "6.1"}, {"true", "0"},
+      {"null", "0"},       {"[6, 1]", "0"},   {"{}", "0"},      {"1e16", "0"},      {"18446744073709551615", "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_version_value(Json::parse(c.json)).text(), c.number) << c.json;
+  }
+}
+
+TEST(Version, ComparisonGoesElementByElementAndLongerWinsATie) {
+  const struct {
+    const char* a;
+    const char* b;
+    int order;  // sign of a <=> b
+  } cases[] = {
+      {"6.0.0", "6.0", 1}, {"6", "6.0", -1},   {"6.1", "6.0.9", 1}, {"10.0", "9.9", 1},
+      {"6.0", "6.0", 0},   {"0", "0.1", -1},   {"-1", "0", -1},     {"-2", "-10", 1},
+      {"100000000000000000000", "99999999999999999999", 1},
+  };
+  for (const auto& c : cases) {
+    const auto r = parse_version(c.a) <=> parse_version(c.b);
+    EXPECT_EQ(r < 0 ? -1 : r > 0 ? 1 : 0, c.order) << c.a << " vs " << c.b;
+  }
+  // An unreadable server version never offers an update.
+  EXPECT_FALSE(parse_version("6.1-beta") > parse_version(VERSION));
+}
+
+TEST(InstallerName, TakesTheLastPartOnlyWhenItIsAPlainExe) {
+  const struct {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"http://h/x/Setup-6.1.EXE", "Setup-6.1.EXE"},
+      {"http://h/setup.exe?v=2", "Kolvera_Setup.exe"},
+      {"http://h/dl/", "Kolvera_Setup.exe"},
+      {"http://h/My%20Setup.exe", "My%20Setup.exe"},
+      {"http://h/a\\b.exe", "Kolvera_Setup.exe"},
+      {"http://h/c:d.exe", "Kolvera_Setup.exe"},
+      {"setup.exe", "setup.exe"},
+      {"", "Kolvera_Setup.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(installer_file_name(c.url), c.name) << c.url;
+}
+
+class DateFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    old_appdata = qgetenv("APPDATA");
+    old_home = qgetenv("HOME");
+    qputenv("APPDATA", (tmp.path() + "/appdata").toUtf8());
+    qputenv("HOME", (tmp.path() + "/home").toUtf8());
+  }
+  void TearDown() override {
+    qputenv("APPDATA", old_appdata);
+    qputenv("HOME", old_home);
+  }
+  QTemporaryDir tmp;
+  QByteArray old_appdata, old_home;
+  const QDate today{2026, 12, 21};
+};
+
+TEST_F(DateFile, LivesInTheSettingsFolderOrInHomeKolvera) {
+  EXPECT_EQ(update_check_file(), (tmp.path() + "/appdata/Kolvera/last_update_check.txt").toStdString());
+  qunsetenv("APPDATA");
+  EXPECT_EQ(update_check_file(), (tmp.path() + "/home/Kolvera/last_update_check.txt").toStdString());
+  EXPECT_TRUE(QFileInfo(tmp.path() + "/home/Kolvera").isDir());
+}
+
+TEST_F(DateFile, OnlyTodaysDateCountsAsChecked) {
+  // First start: no file; the folder exists afterwards.
+  EXPECT_TRUE(should_check_today(today));
+  EXPECT_TRUE(QFileInfo(tmp.path() + "/appdata/Kolvera").isDir());
+  mark_checked_today(today);
+  EXPECT_EQ(*read_file(update_check_file()), "2026-12-21");
+  EXPECT_FALSE(should_check_today(today));
+  EXPECT_TRUE(should_check_today(today.addDays(1)));
+
+  const struct {
+    std::string content;
+    bool check;
+  } cases[] = {
+      {"2026-12-21\n", false}, {" 2026-12-21\r\n", false}, {"2026-12-22", true}, {"2026-12-20", true},
+      {"", true},              {"gestern", true},          {"\xff\xfe\x00garbage", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(write_file_atomic(update_check_file(), c.content).ok());
+    EXPECT_EQ(should_check_today(today), c.check) << c.content;
+  }
+}
+
+TEST_F(DateFile, ObstaclesNeverStopTheCheckForGood) {
+  // A folder where the file belongs: read fails (check), the write is ignored.
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(update_check_file())));
+  EXPECT_TRUE(should_check_today(today));
+  mark_checked_today(today);
+  EXPECT_TRUE(should_check_today(today));
+  // A file where the folder belongs: the question fails, the write stays silent.
+  QDir(tmp.path() + "/appdata").removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(tmp.path() + "/appdata"));
+  QFile blocker(tmp.path() + "/appdata/Kolvera");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_THROW(should_check_today(today), FolderError);
+  EXPECT_NO_THROW(mark_checked_today(today));
+}
+
+TEST(Redirects, NeverToALessSafeSchemeNorAwayFromHttp) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool allowed;
+  } cases[] = {
+      {"http://a/x", "http://a/y", true},    {"http://a/x", "https://a/y", true},
+      {"https://a/x", "https://b/y", true},  {"https://a/x", "http://a/y", false},
+      {"http://a/x", "file:///etc/passwd", false}, {"http://a/x", "ftp://a/y", false},
+      {"HTTPS://a/x", "HTTP://a/y", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redirect_allowed(QUrl(c.from), QUrl(c.to)), c.allowed) << c.from << " -> " << c.to;
+}
+
+// Runs until `done` is set; the server and the client share this thread's event loop.
+template <class F>
+bool wait_until(F done) {
+  return QTest::qWaitFor(done, 15000);
+}
+
+class Fetch : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.listening()); }
+  UpdateSettings settings() const {
+    UpdateSettings s;
+    s.server = server.base().toStdString() + "/";
+    return s;
+  }
+  Result<Json> fetch(const QByteArray& body, int status = 200) {
+    server.on("/kolvera/version.json", status, body);
+    UpdateClient client(settings());
+    std::optional<Result<Json>> got;
+    EXPECT_TRUE(client.fetch_version([&](Result<Json> r) { got = std::move(r); }));
+    EXPECT_TRUE(wait_until([&] { return got.has_value(); }));
+    return got ? std::move(*got) : Result<Json>(Error{"no answer"});
+  }
+  HttpServer server;
+};
+
+TEST_F(Fetch, ReturnsTheParsedDocumentAsItIs) {
+  const struct {
+    QByteArray body;
+    const char* value;
+  } cases[] = {
+      {R"({"version": "6.1", "download_url": "http://x/s.exe", "other": 1})",
+       R"({"version":"6.1","download_url":"http://x/s.exe","other":1})"},
+      {"{}", "{}"},
+      {"[1, 2]", "[1,2]"},
+      {"\"6.1\"", "\"6.1\""},
+      {"\r\n{\"version\": 7}\r\n", "{\"version\":7}"},
+  };
+  for (const auto& c : cases) {
+    Result<Json> r = fetch(c.body);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->dump(), c.value);
+  }
+  EXPECT_EQ(server.paths.back(), "/kolvera/version.json");
+  EXPECT_EQ(server.agents.back(), "Kolvera/6.0");
+}
+
+TEST_F(Fetch, FailuresAreErrors) {
+  const struct {
+    QByteArray body;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"{}", 404, "404"},
+      {"{}", 500, "500"},
+      {"", 200, "JSON"},
+      {"\xEF\xBB\xBF{}", 200, "BOM"},
+      {"<html>", 200, "JSON"},
+      {"{\"version\": \"6.1\"", 200, "JSON"},
+      {"{\"version\": \"\xff\"}", 200, "JSON"},
+  };
+  for (const auto& c : cases) {
+    Result<Json> r = fetch(c.body, c.status);
+    ASSERT_FALSE(r.ok()) << c.body.toStdString();
+    EXPECT_THAT(r.error(), HasSubstr(c.why));
+  }
+}
+
+TEST_F(Fetch, OneAtATimeAndNothingWhenSwitchedOff) {
+  server.on("/kolvera/version.json", 200, "{}");
+  UpdateClient client(settings());
+  int answers = 0;
+  EXPECT_TRUE(client.fetch_version([&](Result<Json>) { ++answers; }));
+  EXPECT_FALSE(client.fetch_version([&](Result<Json>) { ++answers; }));
+  ASSERT_TRUE(wait_until([&] { return answers == 1; }));
+  EXPECT_TRUE(client.fetch_version([&](Result<Json>) { ++answers; }));
+  ASSERT_TRUE(wait_until([&] { return answers == 2; }));
+
+  UpdateClient off(UpdateSettings{});
+  EXPECT_FALSE(off.fetch_version([&](Result<Json>) { ++answers; }));
+  EXPECT_EQ(UpdateSettings{}.version_url(), "");
+}
+
+TEST_F(Fetch, RedirectsStayOnTheConfiguredServer) {
+  HttpResponse moved{302, "", {{"Location", "/kolvera/v2.json"}}};
+  server.on("/kolvera/version.json", moved);
+  server.on("/kolvera/v2.json", 200, R"({"version": "7"})");
+  UpdateClient client(settings());
+  std::optional<Result<Json>> got;
+  client.fetch_version([&](Result<Json> r) { got = std::move(r); });
+  ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+  ASSERT_TRUE(got->ok()) << got->error();
+  EXPECT_EQ((**got)["version"], "7");
+
+  // Another host (by name) and a scheme that is not HTTP are refused before any request goes there.
+  const struct {
+    QByteArray target;
+    const char* why;
+  } refused[] = {{"http://localhost:1/kolvera/version.json", "Weiterleitung abgelehnt"}, {"file:///etc/passwd", ""}};
+  for (const auto& c : refused) {
+    server.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", c.target}}});
+    got.reset();
+    client.fetch_version([&](Result<Json> r) { got = std::move(r); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    ASSERT_FALSE(got->ok()) << c.target.toStdString();
+    EXPECT_THAT(got->error(), HasSubstr(c.why));
+  }
+}
+
+// A key pair made for the test, and signatures with it.
+struct Keys {
+  Keys() {
+    EXPECT_GE(sodium_init(), 0);
+    crypto_sign_keypair(pk, sk);
+    char hex[crypto_sign_PUBLICKEYBYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
+    public_hex = hex;
+  }
+  QByteArray sign(const QByteArray& data) const {
+    QByteArray sig(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(data.constData()), data.size(), sk);
+    return sig;
+  }
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  std::string public_hex;
+};
+
+TEST(Signature, OnlyTheRightKeyAndContentVerify) {
+  QTemporaryDir tmp;
+  const std::string path = (tmp.path() + "/setup.exe").toStdString();
+  const QByteArray data = "MZ installer bytes";
+  ASSERT_TRUE(write_file_atomic(path, data.toStdString()).ok());
+  Keys keys, other;
+  const QByteArray sig = keys.sign(data);
+  char hex[crypto_sign_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, reinterpret_cast<const unsigned char*>(sig.constData()), sig.size());
+
+  EXPECT_TRUE(verify_file_signature(path, sig.toStdString(), keys.public_hex).ok());
+  EXPECT_TRUE(verify_file_signature(path, std::string(hex) + "\n", keys.public_hex).ok());
+  EXPECT_FALSE(verify_file_signature(path, sig.toStdString(), other.public_hex).ok());
+  EXPECT_FALSE(verify_file_signature(path, other.sign(data).toStdString(), keys.public_hex).ok());
+  EXPECT_FALSE(verify_file_signature(path, keys.sign("other").toStdString(), keys.public_hex).ok());
+  EXPECT_FALSE(verify_file_signature(path, "", keys.public_hex).ok());
+  EXPECT_FALSE(verify_file_signature(path, sig.toStdString(), "").ok());
+  EXPECT_FALSE(verify_file_signature(path, sig.toStdString(), "zz").ok());
+  EXPECT_FALSE(verify_file_signature(path + ".missing", sig.toStdString(), keys.public_hex).ok());
+}
+
+class Download : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.listening());
+    ASSERT_TRUE(tmp.isValid());
+    old_tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    installer = QByteArray(20000, 'x') + "end";
+  }
+  void TearDown() override { qputenv("TMPDIR", old_tmp); }
+
+  UpdateSettings settings() const {
+    UpdateSettings s;
+    s.server = server.base().toStdString();
+    s.public_key_hex = keys.public_hex;
+    return s;
+  }
+  void serve(const QByteArray& body, const QByteArray& sig) {
+    server.on("/dl/Setup.exe", 200, body);
+    server.on("/dl/Setup.exe.sig", 200, sig);
+  }
+  struct Outcome {
+    Result<std::string> result{Error{"no answer"}};
+    std::vector<double> steps;
+  };
+  Outcome run(UpdateSettings s, const std::string& path = "/dl/Setup.exe") {
+    UpdateClient client(std::move(s));
+    Outcome out;
+    bool done = false;
+    EXPECT_TRUE(client.download(server.url(path), {[&](double p) { out.steps.push_back(p); },
+                                                   [&](Result<std::string> r) {
+                                                     out.result = std::move(r);
+                                                     done = true;
+                                                   }}));
+    EXPECT_FALSE(client.download(server.url(path), {}));  // one download at a time
+    EXPECT_TRUE(wait_until([&] { return done; }));
+    return out;
+  }
+  // What the downloads left in the temporary folder.
+  QStringList leftovers() const { return QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+
+  HttpServer server;
+  QTemporaryDir tmp;
+  QByteArray old_tmp, installer;
+  Keys keys;
+};
+
+TEST_F(Download, AVerifiedInstallerLandsInAPrivateFolder) {
+  serve(installer, keys.sign(installer));
+  Outcome o = run(settings());
+  ASSERT_TRUE(o.result.ok()) << o.result.error();
+  const QFileInfo file(QString::fromStdString(*o.result));
+  EXPECT_EQ(file.fileName(), "Setup.exe");
+  EXPECT_EQ(*read_file(*o.result), installer.toStdString());
+  struct stat st {};
+  ASSERT_EQ(::stat(file.absolutePath().toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(file.absolutePath().section('/', 0, -2), QFileInfo(tmp.path()).absoluteFilePath());
+  ASSERT_FALSE(o.steps.empty());
+  EXPECT_DOUBLE_EQ(o.steps.back(), 100.0);
+  EXPECT_TRUE(std::is_sorted(o.steps.begin(), o.steps.end()));
+  EXPECT_EQ(server.agents, (std::vector<std::string>{"Kolvera/6.0", "Kolvera/6.0"}));
+  EXPECT_EQ(server.paths, (std::vector<std::string>{"/dl/Setup.exe", "/dl/Setup.exe.sig"}));
+}
+
+TEST_F(Download, WithoutALengthThereIsNoProgressButTheInstallerStillVerifies) {
+  server.on("/dl/Setup.exe", HttpResponse{200, installer, {}, false});
+  server.on("/dl/Setup.exe.sig", 200, keys.sign(installer));
+  Outcome o = run(settings());
+  ASSERT_TRUE(o.result.ok()) << o.result.error();
+  EXPECT_TRUE(o.steps.empty());
+}
+
+TEST_F(Download, FailuresLeaveNothingBehind) {
+  UpdateSettings capped = settings();
+  capped.max_installer_bytes = 1000;
+  UpdateSettings no_key = settings();
+  no_key.public_key_hex.clear();
+  const struct {
+    const char* name;
+    HttpResponse installer_response;
+    HttpResponse sig_response;
+    UpdateSettings settings;
+    const char* why;
+  } cases[] = {
+      {"bad signature", {200, installer}, {200, keys.sign("something else")}, settings(), "ungültig"},
+      {"missing signature", {200, installer}, {404, "gone"}, settings(), "fehlt"},
+      {"signature of another key", {200, installer}, {200, Keys().sign(installer)}, settings(), "ungültig"},
+      {"no key configured", {200, installer}, {200, keys.sign(installer)}, no_key, "Signaturschlüssel"},
+      {"announced size above the cap", {200, installer}, {200, keys.sign(installer)}, capped, "größer"},
+      {"unannounced size above the cap", {200, installer, {}, false}, {200, keys.sign(installer)}, capped, "größer"},
+      {"short download", {200, installer, {{"Content-Length", "40000"}}, false}, {200, keys.sign(installer)},
+       settings(), ""},
+      {"length not a number", {200, installer, {{"Content-Length", "12abc"}}, false}, {200, keys.sign(installer)},
+       settings(), "Länge"},
+      {"error status", {404, "nope"}, {200, keys.sign("nope")}, settings(), "404"},
+      {"redirect to another scheme", {302, "", {{"Location", "ftp://127.0.0.1/Setup.exe"}}}, {200, ""}, settings(),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("/dl/Setup.exe", c.installer_response);
+    server.on("/dl/Setup.exe.sig", c.sig_response);
+    Outcome o = run(c.settings);
+    ASSERT_FALSE(o.result.ok());
+    EXPECT_THAT(o.result.error(), HasSubstr(c.why));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+  }
+  // Without a key not even the download is requested.
+  server.paths.clear();
+  (void)run(no_key);
+  EXPECT_TRUE(server.paths.empty());
+}
+
+TEST_F(Download, AddressesThatAreNotHttpAreRefused) {
+  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x.exe", "not a url", ""}) {
+    UpdateClient client(settings());
+    std::optional<Result<std::string>> got;
+    ASSERT_TRUE(client.download(url, {{}, [&](Result<std::string> r) { got = std::move(r); }}));
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ok()) << url;
+  }
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
+}  // namespace
+}  // namespace kolvera

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/files.h"
+#include "common/texts.h"
+#include "dialogs/node_dialog.h"
+#include "library/templates.h"
+#include "library/ui/template_manager.h"
+#include "library/ui/template_picker.h"
+#include "model/record_io.h"
+#include "model/ui_ports.h"
+
+using namespace kolvera;
+
+namespace {
+
+struct ScriptedEditor : DeviceEditorPort {
+  std::deque<std::optional<DeviceAnswer>> answers;
+  std::vector<DeviceForm> forms;
+  std::optional<DeviceAnswer> edit(DeviceForm form) override {
+    forms.push_back(form);
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+struct Boxes : MessageBoxes {
+  std::vector<std::string> shown;
+  bool yes = true;
+  void error(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
+  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
+  void info(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
+  bool ask_yes_no(const std::string& t, const std::string& x) override {
+    shown.push_back(t + "|" + x);
+    return yes;
+  }
+  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
+};
+
+std::string names(const Json& list) {
+  std::string s;
+  for (const Json& t : list) s += template_name(t) + ";";
+  return s;
+}
+
+struct ManagerFixture : ::testing::Test {
+  QTemporaryDir dir;
+  ScriptedEditor editor;
+  Boxes boxes;
+  const Node* selected = nullptr;
+  TemplateStore store{dir.path().toStdString()};
+  void SetUp() override { store.list() = default_vorlagen(); }
+  TemplateManagerPorts ports() { return {&editor, &boxes, [this] { return selected; }}; }
+  std::optional<std::string> file() {
+    auto r = read_file(store.path());
+    return r.ok() ? std::optional<std::string>(*r) : std::nullopt;
+  }
+};
+
+}  // namespace
+
+TEST_F(ManagerFixture, ReorderAndDeleteSaveAtOnce) {
+  TemplateManager m(nullptr, store, ports());
+  EXPECT_EQ(m.selected(), 0u);
+  EXPECT_EQ(m.detail_name()->text(), "Switch 24-Port");
+  EXPECT_EQ(m.detail_kat()->text(), "Kategorie: Switch  |  Status: aktiv");
+  EXPECT_EQ(m.detail_patch()->text(), "  AN  PF1 / 1-24 → ");
+
+  m.move(-1);  // the first cannot go up: nothing written
+  EXPECT_FALSE(file());
+  m.move(1);
+  EXPECT_EQ(m.selected(), 1u);
+  EXPECT_EQ(names(store.list()).substr(0, 30), "Switch 48-Port;Switch 24-Port;");
+  ASSERT_TRUE(file());
+  EXPECT_EQ(*file(), vorlagen_text(store.list()));
+
+  boxes.yes = false;
+  m.remove();
+  EXPECT_EQ(store.size(), 9u);
+  EXPECT_EQ(boxes.shown.back(), "Löschen|Vorlage 'Switch 24-Port' wirklich löschen?");
+  boxes.yes = true;
+  m.remove();
+  EXPECT_EQ(store.size(), 8u);
+  EXPECT_EQ(m.selected(), 0u);  // the row above the deleted one
+
+  // A write that fails says so; the change stays in memory.
+  QFile::remove(QString::fromStdString(store.path()));
+  QDir().mkpath(QString::fromStdString(store.path()));
+  m.remove();
+  EXPECT_EQ(store.size(), 7u);
+  EXPECT_EQ(boxes.shown.back().rfind("Fehler|Vorlagen konnten nicht gespeichert werden:\n", 0), 0u);
+  EXPECT_EQ(m.selected(), 0u);
+}
+
+TEST_F(ManagerFixture, EditingWritesBackSevenMembers) {
+  TemplateManager m(nullptr, store, ports());
+  DeviceAnswer a;
+  a.name = "Firewall HA";
+  a.haus = "H1";
+  a.bg_color = "#ffffff";
+  a.status = "geplant";
+  a.patch_bridges = {PatchBridge{}};
+  editor.answers = {std::nullopt, a};
+  m.edit_row(2);  // cancelled
+  EXPECT_FALSE(file());
+  ASSERT_EQ(editor.forms.size(), 1u);
+  EXPECT_EQ(editor.forms[0].name, "Firewall");
+  EXPECT_TRUE(editor.forms[0].bridges().empty());
+  m.edit_row(2);
+  EXPECT_EQ(write_json(store.at(2), JsonWriter::Style::Compact),
+            R"({"name": "Firewall HA", "kategorie": "", "status": "geplant", "info": "", "patch_entries": [], )"
+            R"("icon_b64": "", "border_color": ""})");
+  EXPECT_EQ(m.selected(), 2u);
+  EXPECT_EQ(m.detail_name()->text(), "Firewall HA");
+  EXPECT_TRUE(file());
+}
+
+TEST_F(ManagerFixture, NewTemplatesBlankAndFromTheSelectedDevice) {
+  TemplateManager m(nullptr, store, ports());
+  m.new_from_node();
+  EXPECT_EQ(boxes.shown.back(), "Hinweis|Bitte zuerst ein Gerät auf der Canvas auswählen.");
+  EXPECT_EQ(store.size(), 9u);
+
+  auto n = testing_io::read_record<Node>(R"({"id": 1, "x": 0, "y": 0, "name": "Kamera Hof", "ip": "10.1.1.1",
+      "kategorie": "Kamera"})");
+  ASSERT_TRUE(n.ok());
+  selected = &*n;
+  m.new_from_node();
+  EXPECT_EQ(store.size(), 10u);
+  EXPECT_EQ(m.selected(), 9u);
+  EXPECT_EQ(m.detail_name()->text(), "Kamera Hof");
+  EXPECT_TRUE(editor.forms.empty());  // no editor for this one
+
+  m.new_blank();  // the editor opens at once; cancelled, the blank template stays
+  EXPECT_EQ(editor.forms.size(), 1u);
+  EXPECT_EQ(store.size(), 11u);
+  EXPECT_EQ(template_name(store.at(10)), "Neue Vorlage");
+  EXPECT_EQ(m.selected(), 10u);
+  EXPECT_NE(file()->find("Neue Vorlage"), std::string::npos);
+
+  store.list() = Json::array();
+  m.refresh_list(0);
+  EXPECT_FALSE(m.selected());
+  EXPECT_TRUE(m.detail_name()->text().isEmpty());
+  m.move(1);
+  m.edit();
+  m.remove();
+  EXPECT_EQ(editor.forms.size(), 1u);
+}
+
+TEST(TemplatePicker, RowsAndClicks) {
+  Json list = Json::parse(R"([{"name": "A", "info": "2.4 GHz / 5 GHz"}, {"name": "B", "kategorie": "Router"},
+      {"name": "C", "icon_b64": "no picture"}])");
+  TemplatePicker p(nullptr, list);
+  p.show();
+  EXPECT_EQ(p.size(), QSize(400, 460));
+  auto details = p.findChildren<QLabel*>("template_detail");
+  ASSERT_EQ(details.size(), 2);
+  EXPECT_EQ(details[0]->text(), "2.4 GHz / 5 GHz");
+  EXPECT_EQ(details[1]->text(), "Router");
+  auto names_l = p.findChildren<QLabel*>("template_name");
+  ASSERT_EQ(names_l.size(), 3);
+  QTest::mouseClick(names_l[1], Qt::LeftButton);
+  EXPECT_EQ(p.chosen(), 1u);
+  EXPECT_FALSE(p.isVisible());
+
+  TemplatePicker q(nullptr, list);
+  q.show();
+  q.findChild<QPushButton*>("cancel")->click();
+  EXPECT_FALSE(q.chosen());
+}

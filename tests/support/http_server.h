@@ -1,0 +1,76 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of the update requests. Each path
+// answers with a fixed response; every connection is closed after one answer.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace kolvera::testing {
+
+struct HttpResponse {
+  int status = 200;
+  QByteArray body;
+  std::vector<std::pair<QByteArray, QByteArray>> headers;
+  bool send_length = true;  // a "Content-Length" of the body's size
+};
+
+class HttpServer : public QObject {
+ public:
+  HttpServer() {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [this, s] { on_data(s); });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+    listening_ = server_.listen(QHostAddress(QHostAddress::LocalHost), 0);
+  }
+  bool listening() const { return listening_; }
+  QString base() const { return QString("http://127.0.0.1:%1").arg(server_.serverPort()); }
+  std::string url(const std::string& path) const { return base().toStdString() + path; }
+
+  void on(const std::string& path, HttpResponse r) { routes_[path] = std::move(r); }
+  void on(const std::string& path, int status, QByteArray body) { routes_[path] = HttpResponse{status, body, {}}; }
+
+  // Request paths and their "User-Agent" headers, in arrival order.
+  std::vector<std::string> paths;
+  std::vector<std::string> agents;
+
+ private:
+  void on_data(QTcpSocket* s) {
+    QByteArray& buf = pending_[s];
+    buf += s->readAll();
+    const qsizetype end = buf.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QList<QByteArray> lines = buf.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    const std::string path = first.value(1).toStdString();
+    std::string agent;
+    for (const QByteArray& l : lines) {
+      if (l.toLower().startsWith("user-agent:")) agent = l.mid(11).trimmed().toStdString();
+    }
+    pending_.erase(s);
+    paths.push_back(path);
+    agents.push_back(agent);
+    auto it = routes_.find(path);
+    const HttpResponse r = it != routes_.end() ? it->second : HttpResponse{404, "not found", {}};
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 400 ? " OK" : " Error") + "\r\n";
+    for (const auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
+    if (r.send_length) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n" + r.body;
+    s->write(out);
+    s->disconnectFromHost();
+  }
+
+  QTcpServer server_;
+  bool listening_ = false;
+  std::map<std::string, HttpResponse> routes_;
+  std::map<QTcpSocket*, QByteArray> pending_;
+};
+
+}  // namespace kolvera::testing

@@ -80,14 +80,18 @@ struct Scene {
       : doc(std::make_unique<Document>(std::move(d))), geo(std::make_unique<Geometry>(*doc)) {}
 
   // One redraw as the window does it: the frame is built, then painted.
+  // The frame on screen, kept until the next one as the canvas widget keeps it.
+  std::unique_ptr<Frame> shown;
+
   std::size_t redraw() {
-    const Frame f = build_frame(*doc, *geo, st, caches, {W, H});
-    replay(f.canvas, image, QRectF(0, 0, W, H));
+    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}));
+    replay(f->canvas, image, QRectF(0, 0, W, H));
     {
       QPainter p(&minimap);
-      minimap_painter.paint(p, f.minimap);
+      minimap_painter.paint(p, f->minimap);
     }
-    return f.canvas.size();
+    shown = std::move(f);
+    return shown->canvas.size();
   }
 };
 

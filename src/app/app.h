@@ -64,12 +64,12 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   CanvasWidget* canvas() const { return canvas_; }
   // The diagram editing: selection, tool modes, undo and redo, change history, edit commands.
   Editor& editor() { return *editor_; }
-  // The object editors' operations (cables, zones, notes, customer data, pictures).
-  ObjectActions& objects();
   // Adding and editing devices, device templates.
   DeviceCommands& devices() { return *devices_; }
   FileChooser& files() { return *files_; }
   MessageBoxes& boxes() { return *boxes_; }
+  // The object editors' operations (cables, zones, notes, customer data, pictures).
+  ObjectActions& objects();
   // Drops the decoded images of a removed picture.
   void forget_picture(std::int64_t id);
   MouseMachine& mouse() { return mouse_->machine(); }
@@ -120,9 +120,10 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_statusbar();
   void register_commands();
   void register_library_commands();  // library_wiring.cpp
-  void register_object_commands();   // object_wiring.cpp
+  void register_pdf_commands();      // pdf_wiring.cpp
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
+  void register_object_commands();   // object_wiring.cpp
   void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
@@ -174,8 +175,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<Geometry> geo_;
   AppEditorUi editor_ui_{*this};
   std::unique_ptr<Editor> editor_;
-  std::unique_ptr<ObjectWiring> objects_;
   std::unique_ptr<DeviceCommands> devices_;
+  std::unique_ptr<ObjectWiring> objects_;
   CanvasEvents canvas_events_{*this};
   std::unique_ptr<CanvasMouseHost> mouse_;
   ToolbarRow* toolbar_ = nullptr;

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/app.h"
-#include "common/texts.h"
+#include "app/object_wiring.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -12,7 +12,7 @@ CanvasMouseHost::CanvasMouseHost(App& app)
     : app_(app), machine_(app.doc(), app.geometry(), app.state(), *this) {}
 
 void CanvasMouseHost::push_undo() {
-  app_.session().mark_modified();
+  app_.editor().push_undo();
 }
 
 void CanvasMouseHost::redraw() {
@@ -33,8 +33,25 @@ void CanvasMouseHost::status(const std::string& text) {
   app_.status(text);
 }
 
-void CanvasMouseHost::update_info() {
-  app_.update_info();
+void CanvasMouseHost::select_node(std::int64_t id) {
+  app_.editor().select_node(id);
+}
+
+void CanvasMouseHost::select_conn(std::int64_t id) {
+  app_.editor().select_conn(id);
+}
+
+void CanvasMouseHost::deselect() {
+  app_.editor().deselect();
+}
+
+void CanvasMouseHost::picture_placed() {
+  app_.editor().ui().set_image_button(false);
+}
+
+void CanvasMouseHost::edit_node(std::int64_t id) {
+  flush();
+  app_.devices().edit_node(id);
 }
 
 void CanvasMouseHost::set_cursor(CanvasCursor c) {
@@ -42,21 +59,39 @@ void CanvasMouseHost::set_cursor(CanvasCursor c) {
 }
 
 void CanvasMouseHost::toggle_textbox_mode() {
-  EditorState& st = app_.state();
-  st.textbox_mode = !st.textbox_mode;
-  app_.status(T(st.textbox_mode ? "status_note_mode" : "status_note_end"));
+  app_.editor().toggle_textbox_mode();
 }
 
 void CanvasMouseHost::toggle_zone_mode() {
-  EditorState& st = app_.state();
-  st.zone_mode = !st.zone_mode;
-  if (!st.zone_mode) st.zone_drag_start.reset();
-  app_.status(T(st.zone_mode ? "status_zone_mode" : "status_zone_end"));
+  app_.editor().toggle_zone_mode();
 }
 
-void CanvasMouseHost::missing(const char* op) {
-  const bool en = language() == "en";
-  app_.status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
+void CanvasMouseHost::open_conn_dialog(std::int64_t src_id, std::int64_t dst_id) {
+  flush();  // the picks are on screen before the dialog waits
+  app_.objects().finish_connection(src_id, dst_id);
+}
+
+void CanvasMouseHost::edit_textbox(std::int64_t id) {
+  flush();
+  app_.objects().edit_textbox(id);
+}
+
+void CanvasMouseHost::edit_conn(std::int64_t id) {
+  flush();
+  app_.objects().edit_connection(id);
+}
+
+std::optional<ZoneAnswer> CanvasMouseHost::zone_dialog(std::int64_t zone_id) {
+  flush();
+  const auto a = app_.objects().zone_dialog(zone_id);
+  if (!a) return std::nullopt;
+  return ZoneAnswer{a->label, a->color, a->bg_color};
+}
+
+void CanvasMouseHost::picture_menu(std::int64_t cimg_id, double x, double y) {
+  flush();
+  const QPoint at = app_.canvas()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)));
+  app_.objects().picture_context_menu(cimg_id, at.x(), at.y());
 }
 
 }  // namespace kolvera

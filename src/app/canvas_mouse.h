@@ -22,21 +22,21 @@ class CanvasMouseHost : public MouseHost {
   void push_undo() override;
   void redraw() override;
   void status(const std::string& text) override;
-  void update_info() override;
+  void select_node(std::int64_t id) override;
+  void select_conn(std::int64_t id) override;
+  void deselect() override;
   void set_cursor(CanvasCursor c) override;
   void toggle_textbox_mode() override;
   void toggle_zone_mode() override;
-  void picture_placed() override {}
+  void picture_placed() override;
   void open_conn_dialog(std::int64_t src_id, std::int64_t dst_id) override;
-  void edit_node(std::int64_t) override { missing("edit_node"); }
+  void edit_node(std::int64_t id) override;
   void edit_textbox(std::int64_t id) override;
   void edit_conn(std::int64_t id) override;
   std::optional<ZoneAnswer> zone_dialog(std::int64_t zone_id) override;
   void picture_menu(std::int64_t cimg_id, double x, double y) override;
 
  private:
-  void missing(const char* op);
-
   App& app_;
   MouseMachine machine_;
   bool pending_ = false;

@@ -1,8 +1,6 @@
 #include "app/object_wiring.h"
 
 #include "app/app.h"
-#include "app/canvas_mouse.h"
-#include "app/device_wiring.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
 #include "reports/ui/cable_plan_window.h"
@@ -34,27 +32,9 @@ void ObjectWiring::set_picture_tool_active(bool active) {
 
 ObjectActions& App::objects() { return objects_->actions(); }
 
-// The canvas mouse reaches the object editors here.
-void CanvasMouseHost::open_conn_dialog(std::int64_t src_id, std::int64_t dst_id) {
-  app_.objects().finish_connection(src_id, dst_id);
-}
-void CanvasMouseHost::edit_textbox(std::int64_t id) { app_.objects().edit_textbox(id); }
-void CanvasMouseHost::edit_conn(std::int64_t id) { app_.objects().edit_connection(id); }
-
-std::optional<ZoneAnswer> CanvasMouseHost::zone_dialog(std::int64_t zone_id) {
-  auto a = app_.objects().zone_dialog(zone_id);
-  if (!a) return std::nullopt;
-  return ZoneAnswer{a->label, a->color, a->bg_color};
-}
-
-void CanvasMouseHost::picture_menu(std::int64_t cimg_id, double x, double y) {
-  const QPoint global = app_.canvas() ? app_.canvas()->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y)))
-                                      : QPoint(static_cast<int>(x), static_cast<int>(y));
-  app_.objects().picture_context_menu(cimg_id, global.x(), global.y());
-}
-
 void App::register_object_commands() {
   objects_ = std::make_unique<ObjectWiring>(*this, *files_, *boxes_);
+  // The properties panel's edit button on a selected cable.
   if (devices_) devices_->set_edit_connection([this](std::int64_t id) { objects().edit_connection(id); });
   commands_.add("edit_project", [this] { objects().edit_project(); });
   commands_.add("insert_canvas_image", [this] { objects().insert_picture(); });

@@ -22,54 +22,6 @@ bool shift_held(const CanvasMouse& m) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- selection
-
-void MouseMachine::select_node(std::int64_t id) {
-  st_.selected_node = id;
-  st_.selected_conn.reset();
-  host_.update_info();
-  host_.redraw();
-}
-
-void MouseMachine::select_conn(std::int64_t id) {
-  st_.selected_conn = id;
-  st_.selected_node.reset();
-  host_.update_info();
-  host_.redraw();
-}
-
-void MouseMachine::deselect() {
-  st_.selected_node.reset();
-  st_.selected_conn.reset();
-  st_.drag_node.reset();
-  st_.selected_tb.reset();
-  st_.selected_zone.reset();
-  st_.multi_selected.clear();
-  host_.update_info();
-  host_.redraw();
-}
-
-void MouseMachine::end_gestures() {
-  st_.drag_node.reset();
-  st_.drag_tb.reset();
-  st_.drag_cimg.reset();
-  st_.drag_zone.reset();
-  st_.cimg_resize_start.reset();
-  st_.wp_drag.reset();
-  st_.port_drag.reset();
-  st_.conn_drag_pending.reset();
-  st_.sel_rect_start.reset();
-  st_.zone_drag_start.reset();
-  st_.connect_src.reset();
-  st_.connect_waypoints.clear();
-  st_.pan_start.reset();
-  st_.lmb_pan_start.reset();
-  if (st_.lmb_pan) {
-    st_.lmb_pan = false;
-    host_.set_cursor(CanvasCursor::Cross);
-  }
-}
-
 // ---------------------------------------------------------------- press
 
 void MouseMachine::press(const CanvasMouse& m) {
@@ -225,7 +177,7 @@ void MouseMachine::left_press(const CanvasMouse& m) {
       return;
     }
     if (!st_.multi_selected.contains(id)) st_.multi_selected.clear();
-    select_node(id);
+    host_.select_node(id);
     if (st_.locked_nodes.contains(id)) return;
     const Node* n = doc_.nodes.find(id);
     if (!n) return;
@@ -278,7 +230,7 @@ void MouseMachine::left_press(const CanvasMouse& m) {
   if (const Connection* c = conn_at(geo_, st_.view, x, y)) {
     const std::int64_t id = c->id;
     st_.multi_selected.clear();
-    select_conn(id);
+    host_.select_conn(id);
     st_.conn_drag_pending = ConnDragPending{id, x, y};
     return;
   }
@@ -288,7 +240,7 @@ void MouseMachine::left_press(const CanvasMouse& m) {
     st_.sel_rect_start = CanvasPoint{x, y};
     return;
   }
-  deselect();
+  host_.deselect();
   st_.lmb_pan = true;
   st_.lmb_pan_start = CanvasPoint{x - st_.view.pan_x, y - st_.view.pan_y};
   host_.set_cursor(CanvasCursor::Pan);
@@ -619,7 +571,7 @@ void MouseMachine::double_click(const CanvasMouse& m) {
   // 3. A device opens its editor.
   if (const Node* d = node_at(geo_, st_.view, x, y)) {
     const std::int64_t id = d->id;
-    select_node(id);
+    host_.select_node(id);
     host_.edit_node(id);
     return;
   }
@@ -661,7 +613,7 @@ void MouseMachine::double_click(const CanvasMouse& m) {
   // 8. A cable opens its editor.
   if (const Connection* c = conn_at(geo_, st_.view, x, y)) {
     const std::int64_t id = c->id;
-    select_conn(id);
+    host_.select_conn(id);
     host_.edit_conn(id);
   }
 }

@@ -6,7 +6,8 @@
 // gone ends quietly.
 //
 // Everything the machine needs of the window goes through MouseHost, so every gesture runs in a test
-// without one. Each model change touches the records it changed (Document::touch_node, touch_conn),
+// without one. A load, undo, redo or delete ends the gestures (Editor::end_gestures); the machine then
+// finds no gesture, and a record gone meanwhile ends its gesture at the next event. Each model change touches the records it changed (Document::touch_node, touch_conn),
 // or the whole document when records are added.
 #include <cstdint>
 #include <optional>
@@ -42,8 +43,11 @@ class MouseHost {
   // The canvas must show the model and the state again (the host may coalesce several into one frame).
   virtual void redraw() = 0;
   virtual void status(const std::string& text) = 0;
-  // Refreshes the properties panel from the selection.
-  virtual void update_info() = 0;
+  // The selection setters: each refreshes the properties panel and repaints.
+  virtual void select_node(std::int64_t id) = 0;  // clears the selected cable
+  virtual void select_conn(std::int64_t id) = 0;  // clears the selected device
+  // Clears device, cable, note, zone and the multi-selection; a selected picture stays.
+  virtual void deselect() = 0;
   virtual void set_cursor(CanvasCursor) = 0;
   // The note and zone tool switches (they show their own look and status text).
   virtual void toggle_textbox_mode() = 0;
@@ -72,14 +76,6 @@ class MouseMachine {
   void motion(const CanvasMouse& m);
   void release(const CanvasMouse& m);
   void double_click(const CanvasMouse& m);
-
-  // A load, undo, redo or delete replaced or removed records: every gesture and the connect pick end.
-  void end_gestures();
-
-  // The selection setters every selecting gesture uses; each refreshes the panel and repaints.
-  void select_node(std::int64_t id);
-  void select_conn(std::int64_t id);
-  void deselect();
 
  private:
   void left_press(const CanvasMouse& m);

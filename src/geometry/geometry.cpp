@@ -19,15 +19,12 @@ void Geometry::refresh() const {
   routes_.assign(doc_->connections.size(), Route{});
   bounds_.assign(doc_->connections.size(), Bounds{});
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
+  tested_.assign(doc_->connections.size(), ObstacleBox{});
   revision_ = doc_->revision();
   valid_ = true;
 }
 
 namespace {
-
-// The widest a route reaches past its two cards while it looks for a free middle leg (the largest
-// shift), so an obstacle outside that area cannot change it.
-constexpr double ROUTE_REACH = 3 * ROUTE_OFFSET + 1;
 
 bool same_box(const CardBox& a, const CardBox& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x_int == b.x_int && a.y_int == b.y_int;
@@ -86,16 +83,10 @@ bool Geometry::apply(const Document::Changes& ch) const {
         }
       for (std::size_t ci = 0; ci < route_state_.size(); ++ci) {
         if (route_state_[ci] != RouteState::Ready) continue;
-        const std::size_t s = ports_->src_index(ci), d = ports_->dst_index(ci);
-        if (!doc_->connections.at_index(ci).waypoints.empty()) continue;
-        const CardBox& a = cards_.boxes[s];
-        const CardBox& b = cards_.boxes[d];
-        const ObstacleBox reach{std::min(a.x, b.x) - ROUTE_REACH, std::min(a.y, b.y) - ROUTE_REACH,
-                                std::max(a.x + a.w, b.x + b.w) + ROUTE_REACH,
-                                std::max(a.y + a.h, b.y + b.h) + ROUTE_REACH};
-        if (!overlaps(reach, all)) continue;
+        const ObstacleBox& t = tested_[ci];
+        if (!overlaps(t, all)) continue;  // an empty extent overlaps nothing
         for (const auto& o : dirty)
-          if (overlaps(reach, o)) {
+          if (overlaps(t, o)) {
             routes.push_back(ci);
             break;
           }
@@ -168,7 +159,7 @@ Geometry::Anchors Geometry::end_anchors(const Node& src, const Node& dst, const 
 }
 
 Route Geometry::compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
-                        const Connection* conn, std::size_t conn_index) const {
+                        const Connection* conn, std::size_t conn_index, ObstacleBox* tested) const {
   const CardBox a = src_index == NO_INDEX ? card_box(src) : cards_.boxes[src_index];
   const CardBox b = dst_index == NO_INDEX ? card_box(dst) : cards_.boxes[dst_index];
   Point start, end;
@@ -191,7 +182,7 @@ Route Geometry::compute(const Node& src, std::size_t src_index, const Node& dst,
   const RouteEnd s{a, src_index, world(start)}, d{b, dst_index, world(end)};
   // A waypoint route tests no obstacle, so it does not need the index built.
   if (conn && !conn->waypoints.empty()) return kolvera::ortho_points(s, d, conn->waypoints, Obstacles{});
-  return kolvera::ortho_points(s, d, {}, obstacles());
+  return kolvera::ortho_points(s, d, {}, obstacles(), tested);
 }
 
 const Route* Geometry::route_at(std::size_t conn_index) const {
@@ -213,7 +204,9 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
     return nullptr;
   }
   Route& r = routes_[conn_index];
-  r = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d, &c, conn_index);
+  ObstacleBox& tested = tested_[conn_index];
+  tested = ObstacleBox{INFINITY, INFINITY, -INFINITY, -INFINITY};  // nothing tested yet
+  r = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d, &c, conn_index, &tested);
   Bounds& b = bounds_[conn_index];
   b = Bounds{r.front().x, r.front().y, r.front().x, r.front().y};
   for (const auto& p : r) {

@@ -76,7 +76,7 @@ class Geometry {
   // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
   // `dst` (its own devices), else NO_INDEX.
   Route compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
-                const Connection* conn, std::size_t conn_index) const;
+                const Connection* conn, std::size_t conn_index, ObstacleBox* tested = nullptr) const;
 
   const Document* doc_;
   mutable bool valid_ = false;
@@ -88,6 +88,8 @@ class Geometry {
   mutable std::vector<Route> routes_;  // by connection index
   mutable std::vector<Bounds> bounds_;
   mutable std::vector<RouteState> route_state_;
+  // Per kept route, the extent of the segments its computation tested against other cards.
+  mutable std::vector<ObstacleBox> tested_;
 };
 
 }  // namespace kolvera

@@ -112,9 +112,13 @@ bool Obstacles::any_hit(double ax, double ay, double bx, double by, std::size_t 
 
 Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional<double> mid_x,
                    std::optional<double> mid_y, const Obstacles& obstacles, std::size_t skip_a,
-                   std::size_t skip_b, double offset) {
+                   std::size_t skip_b, double offset, ObstacleBox* tested) {
   const double deltas[] = {offset, -offset, 2 * offset, -2 * offset, 3 * offset, -3 * offset};
   auto hit = [&](double ax, double ay, double bx, double by) {
+    if (tested) {
+      tested->x1 = std::min({tested->x1, ax, bx}), tested->y1 = std::min({tested->y1, ay, by});
+      tested->x2 = std::max({tested->x2, ax, bx}), tested->y2 = std::max({tested->y2, ay, by});
+    }
     return obstacles.any_hit(ax, ay, bx, by, skip_a, skip_b);
   };
   if (mid_x) {
@@ -143,7 +147,7 @@ Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional
 }
 
 Route ortho_points(const RouteEnd& src, const RouteEnd& dst, std::span<const Point> waypoints,
-                   const Obstacles& obstacles) {
+                   const Obstacles& obstacles, ObstacleBox* tested) {
   const double sx = src.anchor.x, sy = src.anchor.y, dx = dst.anchor.x, dy = dst.anchor.y;
   if (!waypoints.empty()) {
     Route r;
@@ -170,11 +174,13 @@ Route ortho_points(const RouteEnd& src, const RouteEnd& dst, std::span<const Poi
   if (std::abs(rel_y) >= std::abs(rel_x)) {
     const double p1y = rel_y >= 0 ? a.y + a.h : a.y;
     const double p2y = rel_y >= 0 ? b.y : b.y + b.h;
-    return route_around(sx, p1y, dx, p2y, std::nullopt, (p1y + p2y) / 2, obstacles, src.index, dst.index);
+    return route_around(sx, p1y, dx, p2y, std::nullopt, (p1y + p2y) / 2, obstacles, src.index, dst.index,
+                        ROUTE_OFFSET, tested);
   }
   const double p1x = rel_x >= 0 ? a.x + a.w : a.x;
   const double p2x = rel_x >= 0 ? b.x : b.x + b.w;
-  return route_around(p1x, sy, p2x, dy, (p1x + p2x) / 2, std::nullopt, obstacles, src.index, dst.index);
+  return route_around(p1x, sy, p2x, dy, (p1x + p2x) / 2, std::nullopt, obstacles, src.index, dst.index,
+                      ROUTE_OFFSET, tested);
 }
 
 }  // namespace kolvera

@@ -90,13 +90,16 @@ struct RouteEnd {
 
 // The four-point route from p1 to p2 around the obstacles other than the two ends' cards: a vertical
 // middle leg at mid_x when that is given, else a horizontal one at mid_y.
+// `tested`, when given, grows to the extent of every segment tested against the obstacles: a card
+// whose box stays clear of it cannot change the route.
 Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional<double> mid_x,
                    std::optional<double> mid_y, const Obstacles& obstacles, std::size_t skip_a,
-                   std::size_t skip_b, double offset = ROUTE_OFFSET);
+                   std::size_t skip_b, double offset = ROUTE_OFFSET, ObstacleBox* tested = nullptr);
 
 // The cable route between two ends: anchor, waypoints, anchor when there are waypoints, otherwise the
-// automatic route of two or four points.
+// automatic route of two or four points. `tested` as for route_around; it stays as it is for a route
+// that tests no obstacle.
 Route ortho_points(const RouteEnd& src, const RouteEnd& dst, std::span<const Point> waypoints,
-                   const Obstacles& obstacles);
+                   const Obstacles& obstacles, ObstacleBox* tested = nullptr);
 
 }  // namespace kolvera

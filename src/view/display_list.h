@@ -154,6 +154,8 @@ class DisplayList {
     background = Color::none();
   }
   const std::vector<Item>& items() const { return items_; }
+  // For bringing a kept list up to date in place.
+  Item& item_at(std::size_t i) { return items_[i]; }
   std::size_t size() const { return items_.size(); }
 
   // One line per item (and a first line for the background); numbers with at most two decimals.

@@ -54,55 +54,22 @@ void grow(std::optional<Box>& box, const Box& b) {
 Box line_box(Pt a, Pt b) {
   return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
-Pt mid(const Box& b) {
-  return Pt{(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+
+LineItem cable_line(const CardBox& a, const CardBox& b, const MinimapTransform& t, Color colour) {
+  return LineItem{centre(a, t), centre(b, t), Stroke{colour, 1}};
 }
 
-// The part of the map that differs from the previous content after the single changes `ch`: where the
-// touched devices and their cables were and are, and the old and new selected device. None when the
-// whole map must be painted again.
-std::optional<Box> changed_area(const Document& doc, const Geometry& geo, const MinimapTransform& t,
-                                const ViewCaches& caches, const Document::Changes& ch,
-                                std::optional<std::int64_t> old_sel, std::optional<std::int64_t> new_sel) {
-  const ViewCaches::MinimapPlaces& old = caches.minimap_places;
-  if (ch.all || old.sc != t.sc || old.ox != t.ox || old.oy != t.oy || old.cards.size() != doc.nodes.size())
-    return std::nullopt;
-  const CardBoxes& cards = geo.cards();
-  const PortCache& ports = geo.port_cache();
-  std::optional<Box> area;
-  auto device = [&](std::size_t i) {
-    grow(area, old.cards[i]);
-    grow(area, card_rect(t, cards.boxes[i]));
-  };
-  auto cable = [&](std::size_t ci) {
-    const std::size_t s = ports.src_index(ci), d = ports.dst_index(ci);
-    if (s == NO_INDEX || d == NO_INDEX) return;
-    grow(area, line_box(mid(old.cards[s]), mid(old.cards[d])));
-    grow(area, line_box(centre(cards.boxes[s], t), centre(cards.boxes[d], t)));
-  };
-  for (std::int64_t id : ch.nodes) {
-    const std::size_t i = cards.index_of(doc, id);
-    if (i == NO_INDEX) return std::nullopt;
-    device(i);
-    for (std::uint32_t ci : ports.cables_at(i)) cable(ci);
-  }
-  for (std::int64_t id : ch.conns) {
-    const std::size_t ci = record_index(doc.connections, id);
-    if (ci == NO_INDEX) return std::nullopt;
-    cable(ci);
-  }
-  if (old_sel != new_sel)
-    for (const auto& sel : {old_sel, new_sel})
-      if (sel)
-        if (std::size_t i = cards.index_of(doc, *sel); i != NO_INDEX) device(i);
-  if (!area) return Box{0, 0, 0, 0};  // nothing to repaint
-  // Whole pixels with a pixel to spare for strokes and rounding.
-  return Box{std::floor(area->x1) - 2, std::floor(area->y1) - 2, std::ceil(area->x2) + 2, std::ceil(area->y2) + 2};
+RectItem card_item(const Node& n, const CardBox& b, const MinimapTransform& t, const Palette& pal, bool selected) {
+  const Color outline = n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
+  const Box r = card_rect(t, b);
+  return RectItem{{r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}};
 }
 
-std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geometry& geo,
-                                                 const EditorState& st, const MinimapTransform& t) {
+void build_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
+                   ViewCaches& caches) {
   auto list = std::make_shared<DisplayList>();
+  ViewCaches::MinimapPlaces& places = caches.minimap_places;
+  places.sc = t.sc, places.ox = t.ox, places.oy = t.oy;
   list->background = MINIMAP_BG;
   list->reserve(doc.zones.size() + doc.connections.size() + doc.nodes.size());
   for (const auto& z : doc.zones) {
@@ -114,29 +81,90 @@ std::shared_ptr<const DisplayList> build_content(const Document& doc, const Geom
   }
   const CardBoxes& cards = geo.cards();
   const auto& boxes = cards.boxes;
+  places.cable_items.assign(doc.connections.size(), ViewCaches::MinimapPlaces::NONE);
   // Cables come in a few types: each type's colour is parsed once.
   const CableType* last_type = nullptr;
   Color colour = ORANGE;
-  for (const auto& conn : doc.connections) {
+  for (std::size_t ci = 0; ci < doc.connections.size(); ++ci) {
+    const Connection& conn = doc.connections.at_index(ci);
     const std::size_t si = cards.index_of(doc, conn.src_id), di = cards.index_of(doc, conn.dst_id);
     if (si == NO_INDEX || di == NO_INDEX) continue;
     const CableType& type = cable_style(conn.cable_type);
     if (&type != last_type) colour = Color::parse_or(type.color, ORANGE), last_type = &type;
-    list->add(LineItem{{t.mx(boxes[si].centre_x()), t.my(boxes[si].centre_y())},
-                       {t.mx(boxes[di].centre_x()), t.my(boxes[di].centre_y())},
-                       Stroke{colour, 1}});
+    places.cable_items[ci] = static_cast<std::uint32_t>(list->size());
+    list->add(cable_line(boxes[si], boxes[di], t, colour));
   }
   const Palette pal = Palette::of(st.theme);
-  std::size_t i = 0;
-  for (const auto& n : doc.nodes) {
-    const CardBox& b = boxes[i++];
-    const Color outline =
-        n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
-    const Box r = card_rect(t, b);
-    const bool selected = st.selected_node && *st.selected_node == n.id;
-    list->add(RectItem{{r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}});
+  places.first_card = list->size();
+  places.cards.resize(doc.nodes.size());
+  for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
+    const Node& n = doc.nodes.at_index(i);
+    places.cards[i] = card_rect(t, boxes[i]);
+    list->add(card_item(n, boxes[i], t, pal, st.selected_node && *st.selected_node == n.id));
   }
-  return list;
+  caches.minimap_content = std::move(list);
+}
+
+// Brings the content up to the single changes `ch` and to the selected device in place of `old_sel`: the
+// touched devices, their cables and the two selected cards are drawn again. Returns the part of the map
+// that changed, where they were and are; none when the whole map must be built again.
+std::optional<Box> patch_content(const Document& doc, const Geometry& geo, const EditorState& st,
+                                 const MinimapTransform& t, ViewCaches& caches, const Document::Changes& ch,
+                                 std::optional<std::int64_t> old_sel) {
+  ViewCaches::MinimapPlaces& places = caches.minimap_places;
+  if (ch.all || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
+      places.cards.size() != doc.nodes.size() || places.cable_items.size() != doc.connections.size())
+    return std::nullopt;
+  const CardBoxes& cards = geo.cards();
+  const PortCache& ports = geo.port_cache();
+  std::vector<std::size_t> devices, cables;
+  for (std::int64_t id : ch.nodes) {
+    const std::size_t i = cards.index_of(doc, id);
+    if (i == NO_INDEX) return std::nullopt;
+    devices.push_back(i);
+    for (std::uint32_t ci : ports.cables_at(i)) cables.push_back(ci);
+  }
+  for (std::int64_t id : ch.conns) {
+    const std::size_t ci = record_index(doc.connections, id);
+    if (ci == NO_INDEX) return std::nullopt;
+    cables.push_back(ci);
+  }
+  if (old_sel != st.selected_node)
+    for (const auto& sel : {old_sel, st.selected_node})
+      if (sel)
+        if (std::size_t i = cards.index_of(doc, *sel); i != NO_INDEX) devices.push_back(i);
+  std::sort(devices.begin(), devices.end());
+  devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
+  std::sort(cables.begin(), cables.end());
+  cables.erase(std::unique(cables.begin(), cables.end()), cables.end());
+
+  // Changed in place, also while an older frame still holds it (see MinimapFrame): copying the whole
+  // list would cost more than the rest of a drag step.
+  const auto list = std::const_pointer_cast<DisplayList>(caches.minimap_content);
+  const Palette pal = Palette::of(st.theme);
+  std::optional<Box> area;
+  for (std::size_t ci : cables) {
+    const std::uint32_t item = places.cable_items[ci];
+    if (item == ViewCaches::MinimapPlaces::NONE) continue;
+    const LineItem& before = std::get<LineItem>(list->items()[item].item);
+    grow(area, line_box(before.a, before.b));
+    const Connection& conn = doc.connections.at_index(ci);
+    const LineItem now = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
+                                    Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
+    grow(area, line_box(now.a, now.b));
+    list->item_at(item).item = now;
+  }
+  for (std::size_t i : devices) {
+    grow(area, places.cards[i]);
+    places.cards[i] = card_rect(t, cards.boxes[i]);
+    grow(area, places.cards[i]);
+    const Node& n = doc.nodes.at_index(i);
+    list->item_at(places.first_card + i).item =
+        card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
+  }
+  if (!area) return Box{0, 0, 0, 0};  // nothing to repaint
+  // Whole pixels with room for strokes and rounding.
+  return Box{std::floor(area->x1) - 2, std::floor(area->y1) - 2, std::ceil(area->x2) + 2, std::ceil(area->y2) + 2};
 }
 
 }  // namespace
@@ -210,18 +238,13 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   if (!caches.minimap_content || caches.minimap_key != key) {
     std::optional<Box> dirty;
     if (caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key))
-      dirty = changed_area(doc, geo, *t, caches, doc.changes_since(caches.minimap_key->revision),
-                           caches.minimap_key->selected_node, st.selected_node);
-    caches.minimap_content = build_content(doc, geo, st, *t);
+      dirty = patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
+                            caches.minimap_key->selected_node);
+    if (!dirty) build_content(doc, geo, st, *t, caches);
     caches.minimap_key = key;
     const std::uint64_t base = caches.minimap_generation++;
     caches.minimap_dirty = dirty;
     caches.minimap_base = dirty ? base : 0;
-    ViewCaches::MinimapPlaces& places = caches.minimap_places;
-    places.sc = t->sc, places.ox = t->ox, places.oy = t->oy;
-    places.cards.resize(doc.nodes.size());
-    const auto& boxes = geo.cards().boxes;
-    for (std::size_t i = 0; i < boxes.size(); ++i) places.cards[i] = card_rect(*t, boxes[i]);
   }
   f.content = caches.minimap_content;
   f.generation = caches.minimap_generation;

@@ -48,8 +48,9 @@ MinimapPlacement place_minimap(int canvas_w, int canvas_h, bool visible);
 const char* minimap_toggle_text(bool visible);
 
 struct MinimapFrame {
-  // Zones, cables and devices (with the background); shared between frames while the model, the theme
-  // and the selected device stay the same. `generation` changes whenever it is rebuilt.
+  // Zones, cables and devices (with the background), shared between frames. An edit of a few records
+  // brings the shared list forward in place, so an older frame's content may already show a later
+  // model; painters replay it only when `generation` changes, which then paints the latest state.
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
   // When set, the content differs from that of generation `base_generation` only inside `dirty` (map

@@ -161,8 +161,9 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
 
 TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
   App app;
-  app.run("auto_layout");
-  EXPECT_NE(app.status_text().find("auto_layout"), std::string::npos);
+  // A name no part registers: real commands arrive as their parts are merged.
+  app.run("no_such_command");
+  EXPECT_NE(app.status_text().find("no_such_command"), std::string::npos);
 }
 
 namespace {
@@ -489,23 +490,4 @@ TEST(MainWindow, OverviewMapToggleShowsAndHidesTheMap) {
   app.canvas()->minimap_toggle()->click();
   QApplication::processEvents();
   EXPECT_TRUE(app.canvas()->minimap()->isVisible());
-}
-
-TEST(MainWindow, StatisticsAndCablePlanOpenFromTheirCommands) {
-  App app;
-  app.doc().add_node(0, 0, "A");
-  // The statistics window waits modally: close it as soon as it shows.
-  QTimer::singleShot(0, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "statistics" && w->isVisible()) w->close();
-  });
-  app.run("show_stats");
-  app.run("show_kabelplan");
-  QWidget* plan = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "cable_plan" && w->isVisible()) plan = w;
-  ASSERT_NE(plan, nullptr);
-  EXPECT_TRUE(plan->isModal());
-  plan->close();
-  EXPECT_EQ(app.status_text().find("show_"), std::string::npos);
 }

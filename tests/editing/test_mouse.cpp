@@ -24,7 +24,21 @@ struct Host : MouseHost {
   void push_undo() override { ++undo; }
   void redraw() override { ++redraws; }
   void status(const std::string& t) override { last_status = t; }
-  void update_info() override {}
+  void select_node(std::int64_t id) override {
+    st->selected_node = id;
+    st->selected_conn.reset();
+  }
+  void select_conn(std::int64_t id) override {
+    st->selected_conn = id;
+    st->selected_node.reset();
+  }
+  void deselect() override {
+    st->selected_node.reset();
+    st->selected_conn.reset();
+    st->selected_tb.reset();
+    st->selected_zone.reset();
+    st->multi_selected.clear();
+  }
   void set_cursor(CanvasCursor c) override { cursor = c; }
   void toggle_textbox_mode() override { st->textbox_mode = !st->textbox_mode; }
   void toggle_zone_mode() override { st->zone_mode = !st->zone_mode; }
@@ -363,20 +377,6 @@ TEST(MouseGestures, Table) {
     play(s, c.steps);
     c.check(s);
   }
-}
-
-TEST(MouseGestures, EndGesturesDropsEveryGestureAndThePick) {
-  Scene s;
-  s.st.connect_mode = true;
-  play(s, {{Ev::Press, 110, 110}, {Ev::Press, 450, 650}});
-  s.mouse.end_gestures();
-  EXPECT_FALSE(s.st.connect_src);
-  EXPECT_TRUE(s.st.connect_waypoints.empty());
-  s.st.connect_mode = false;
-  play(s, {{Ev::Press, 50, 600}});
-  s.mouse.end_gestures();
-  EXPECT_FALSE(s.st.lmb_pan);
-  EXPECT_EQ(s.host.cursor, CanvasCursor::Cross);
 }
 
 TEST(MouseGestures, WheelStepsGatherToWholeNotches) {

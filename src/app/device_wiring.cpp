@@ -89,7 +89,6 @@ void DeviceCommands::edit_selected() {
     edit_node(*s.selected_node);
   } else if (s.selected_conn) {
     if (edit_connection_) edit_connection_(*s.selected_conn);
-    else app_.run("edit_connection");
   }
 }
 

@@ -34,8 +34,6 @@ ObjectActions& App::objects() { return objects_->actions(); }
 
 void App::register_object_commands() {
   objects_ = std::make_unique<ObjectWiring>(*this, *files_, *boxes_);
-  // The properties panel's edit button on a selected cable.
-  if (devices_) devices_->set_edit_connection([this](std::int64_t id) { objects().edit_connection(id); });
   commands_.add("edit_project", [this] { objects().edit_project(); });
   commands_.add("insert_canvas_image", [this] { objects().insert_picture(); });
   commands_.add("show_stats", [this] { show_statistics(this, doc()); });

@@ -264,6 +264,8 @@ void NodeDialog::build() {
   rows_widget_->setObjectName("rows_frame");
   rows_widget_->setStyleSheet(QString("QWidget#rows_frame { background: %1; }").arg(kDialogBg));
   rows_layout_ = new QVBoxLayout(rows_widget_);
+  // The rows keep their height and the list scrolls, instead of the rows being squeezed into the area.
+  rows_layout_->setSizeConstraint(QLayout::SetMinimumSize);
   rows_layout_->setContentsMargins(0, 0, 0, 0);
   rows_layout_->setSpacing(2);
   rows_layout_->addStretch(1);

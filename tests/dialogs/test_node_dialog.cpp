@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,6 +228,24 @@ TEST_F(DialogFixture, PatchAreaGrowsWithRowsUpToItsLimit) {
   EXPECT_EQ(dlg.patch_area_height(), 102);
   for (int i = 0; i < 20; ++i) dlg.add_row();
   EXPECT_EQ(dlg.patch_area_height(), 272);
+
+  // The wheel over a row scrolls the list by whole notches; the direction box under it keeps its value.
+  QApplication::processEvents();  // lays the rows out, so the list has something to scroll
+  auto* bar = find<QScrollArea>(dlg, "patch_scroll")->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 2 * bar->singleStep());
+  auto* dir = dlg.findChildren<QComboBox*>("row_dir")[0];
+  auto wheel = [&](int delta) {
+    QWheelEvent ev(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dir, &ev);
+  };
+  wheel(-60);
+  EXPECT_EQ(bar->value(), 0);
+  wheel(-240);
+  EXPECT_EQ(bar->value(), 2 * bar->singleStep());
+  wheel(120);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  EXPECT_EQ(dir->currentIndex(), 0);
 }
 
 TEST_F(DialogFixture, EnglishLabelsKeepTheStateWords) {

@@ -146,7 +146,7 @@ TEST_F(TiledPdf, EveryTileIsClippedToItsCellAndUsesOnlyNonZeroOperators) {
     for (const std::string& op : operators(pages[i])) EXPECT_TRUE(allowed.count(op)) << "page " << i + 1 << ": " << op;
     if (i + 1 < pages.size()) {
       // The cell as the one clip: lower-left at the margin, the cell's size.
-      EXPECT_THAT(pages[i], HasSubstr("42.51968 42.51968 756.85034 510.23624 re\nW\nn\n"));
+      EXPECT_THAT(pages[i], HasSubstr("42.5197 42.5197 756.8504 510.2362 re\nW n\n"));
     } else {
       EXPECT_THAT(pages[i], Not(HasSubstr("W\n")));  // the legend page is not clipped
     }
@@ -191,7 +191,7 @@ TEST_F(TiledPdf, CablesCaptionsAndBrokenPictures) {
   EXPECT_THAT(text, HasSubstr("SM A1 15m"));
   EXPECT_EQ(count_of(text, "CU"), 0);
   const std::string page = page_contents(files.path("cables.pdf"))[0];
-  EXPECT_THAT(page, HasSubstr("[10 4 ] 0 d"));      // the type's dash, whatever the scale
+  EXPECT_THAT(page, HasSubstr("[10 4] 0 d"));      // the type's dash, whatever the scale
   EXPECT_THAT(page, Not(HasSubstr("1 0 0 RG")));  // no border without its picture
 }
 

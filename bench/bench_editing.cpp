@@ -1,7 +1,8 @@
 // The edit commands on large projects: taking an undo step, one undo or redo until the canvas shows the
-// restored project (the restore, the window's load work and one frame built and painted at the view
-// that fits the whole diagram), and the memory that fifty steps add. Generated projects of 200, 1,000 and
-// 5,000 devices and the reference project of 5,000 devices.
+// restored project (the restore, the window's load work and one frame built and painted at zoom 1), the
+// memory that fifty steps add, deleting every device, pasting many and auto arrange. With paint = 0 the
+// command alone, with paint = 1 including the repaint that ends it. Generated projects of 200, 1,000 and
+// 5,000 devices; devices = 0 is the reference project of 5,000 devices.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -187,6 +188,62 @@ BENCHMARK(BM_FiftyStepsMemory)
     ->ArgsProduct({{5000, 0}, {0, 1}})
     ->ArgNames({"devices", "all"})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Select all and delete in one step; the undo that puts them back is not timed.
+void BM_DeleteAllDevices(benchmark::State& state) {
+  auto b = make(static_cast<int>(state.range(0)));
+  if (!b) return state.SkipWithError("reference project not found");
+  b->canvas.paint = state.range(1) != 0;
+  for (auto _ : state) {
+    b->ed->select_all();
+    b->ed->delete_selected();
+    state.PauseTiming();
+    if (!b->session->doc().nodes.empty()) state.SkipWithError("devices left");
+    b->ed->undo();
+    b->canvas.redraw();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteAllDevices)
+    ->ArgsProduct({{1000, 5000, 0}, {0, 1}})
+    ->ArgNames({"devices", "paint"})
+    ->Unit(benchmark::kMillisecond);
+
+// Paste of `copied` devices copied from the project; the undo that removes them is not timed.
+void BM_Paste(benchmark::State& state) {
+  auto b = make(5000);
+  b->canvas.paint = state.range(1) != 0;
+  for (std::int64_t i = 1; i <= state.range(0); ++i) b->st.multi_selected.insert(b->session->doc().nodes.at_index(static_cast<std::size_t>(i)).id);
+  b->ed->copy_selected();
+  for (auto _ : state) {
+    b->ed->paste();
+    state.PauseTiming();
+    b->ed->undo();
+    b->canvas.redraw();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Paste)
+    ->ArgsProduct({{200, 1000, 4000}, {0, 1}})
+    ->ArgNames({"copied", "paint"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AutoArrange(benchmark::State& state) {
+  auto b = make(static_cast<int>(state.range(0)));
+  if (!b) return state.SkipWithError("reference project not found");
+  b->canvas.paint = state.range(1) != 0;
+  for (auto _ : state) {
+    b->ed->auto_layout();
+    state.PauseTiming();
+    b->ed->undo();
+    b->canvas.redraw();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AutoArrange)
+    ->ArgsProduct({{1000, 5000, 0}, {0, 1}})
+    ->ArgNames({"devices", "paint"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

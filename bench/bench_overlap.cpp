@@ -3,24 +3,19 @@
 // separate cards cost. Reports the growth of the peak resident size over the run (MB).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QImage>
 
 #include "geometry/geometry.h"
 #include "model/document.h"
+#include "support/memory.h"
 #include "view/frame.h"
 #include "view/replay.h"
 
 namespace kolvera {
 namespace {
 
-double peak_mb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
+using bench::peak_rss_mb;
 
 void redraw(benchmark::State& state, bool stacked) {
   const int n = static_cast<int>(state.range(0));
@@ -35,13 +30,13 @@ void redraw(benchmark::State& state, bool stacked) {
   EditorState st;
   ViewCaches caches;
   QImage image(1600, 900, QImage::Format_ARGB32_Premultiplied);
-  const double before = peak_mb();
+  const double before = peak_rss_mb();
   for (auto _ : state) {
     Frame f = build_frame(doc, geo, st, caches, CanvasSize{1600, 900});
     replay(f.canvas, image, QRectF(0, 0, 1600, 900));
     benchmark::DoNotOptimize(image.bits());
   }
-  state.counters["peak_growth_MB"] = peak_mb() - before;
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
 }
 
 void BM_RedrawStacked(benchmark::State& s) { redraw(s, true); }

@@ -32,8 +32,8 @@ void tiled(benchmark::State& state, const Document& doc) {
   kolvera::Geometry geo(doc);
   (void)geo.cards();
   for (std::size_t i = 0; i < doc.connections.size(); ++i) (void)geo.route_at(i);  // as the last redraw left them
-  kolvera::pdf::TiledPdfOptions opt;
-  opt.format = "A4";
+  kolvera::pdf::PdfExportOptions opt;
+  opt.fmt = "A4";
   opt.scale = 1.0;
   opt.legend = true;
   int pages = 0;

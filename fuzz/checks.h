@@ -1,6 +1,7 @@
 #pragma once
 // What every fuzz input must satisfy, shared by the fuzz harnesses and the ctest replay of the inputs
 // that once failed. Each check returns an empty text when the input behaved, else what went wrong.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,9 @@ inline std::string check_config(std::string_view text) {
 inline std::string check_picture(std::string_view bytes) {
   const QImage img = decode_picture(base64_encode(bytes));
   if (img.isNull()) return {};
-  for (auto [w, h] : {std::pair{48, 48}, std::pair{1, 300}, std::pair{img.width() * 3, img.height() * 2}}) {
+  // Enlarged too, within a size that keeps the fuzzer fast.
+  const int w3 = std::min(img.width() * 3, 300), h2 = std::min(img.height() * 2, 200);
+  for (auto [w, h] : {std::pair{48, 48}, std::pair{1, 300}, std::pair{w3, h2}}) {
     const QImage s = scaled_picture(img, w, h);
     if (s.isNull()) return "a decoded picture does not scale";
   }

@@ -134,6 +134,7 @@ void App::register_commands() {
   commands_.add("save_as", [this] { session_->save_as(); });
   commands_.add("start_autosave", [this] { start_autosave(); });
   register_library_commands();
+  register_pdf_commands();
   help_ = std::make_unique<HelpCommands>(*this, *boxes_);
   help_->register_commands(commands_);
   register_object_commands();
@@ -146,6 +147,7 @@ void App::register_commands() {
   commands_.add("toggle_language", [this] { toggle_language(); });
   register_editing_commands(commands_, *editor_, this);
   devices_->register_commands(commands_);
+  devices_->set_icon_library(icon_library_.get());
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -172,10 +174,7 @@ void App::register_commands() {
     if (!j) return;
     state_.view = j->view;
     state_.search_idx = j->next_idx;
-    state_.selected_node = j->node_id;
-    state_.selected_conn.reset();
-    update_info();
-    redraw();
+    editor_->select_node(j->node_id);
     // Replaces the repaint's own count until the next repaint.
     search_bar_->set_search_info(j->label);
   });
@@ -226,9 +225,10 @@ void App::autosave_tick() {
 void App::show_autosave_settings() {
   auto& v = settings_.values();
   AutosaveSettings current{v.autosave_enabled, static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
-  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current);
-  v.autosave_enabled = r.settings.enabled;
-  v.autosave_interval = r.settings.interval;
+  AutosaveDialogResult r = kolvera::show_autosave_settings(this, current, [&v](const AutosaveSettings& s) {
+    v.autosave_enabled = s.enabled;
+    v.autosave_interval = s.interval;
+  });
   if (r.confirmed) {
     (void)settings_.save();
     start_autosave();
@@ -254,6 +254,7 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
@@ -265,6 +266,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
+  mouse().end_gestures();
   caches_.document_replaced();
   editor_->document_started();
   side_panel_->build_kunden_box(doc().project);

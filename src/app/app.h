@@ -120,6 +120,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void build_statusbar();
   void register_commands();
   void register_library_commands();  // library_wiring.cpp
+  void register_pdf_commands();      // pdf_wiring.cpp
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
   void register_object_commands();   // object_wiring.cpp

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -28,7 +29,8 @@ class IntervalBox : public QSpinBox {
 
 }  // namespace
 
-AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSettings& current) {
+AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSettings& current,
+                                            const std::function<void(const AutosaveSettings&)>& changed) {
   AutosaveDialogResult result{current, false};
   Dialog dlg(parent);
   dlg.setObjectName("autosave_dialog");
@@ -37,6 +39,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
       "QDialog#autosave_dialog { background: #1f2937; }"
       "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
       "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
+      "QCheckBox:hover { color: white; }"
       "QSpinBox { background: #374151; color: white; border: none; font-size: 9pt; }"
       "QPushButton#ok { background: #1d4ed8; color: white; border: none; font-size: 9pt; font-weight: bold;"
       " padding: 4px 14px; }");
@@ -55,6 +58,13 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   auto* check = new QCheckBox(qstr(T("autosave_enable")));
   check->setChecked(current.enabled);
   check->setCursor(Qt::PointingHandCursor);
+  {
+    // The indicator's box takes the field colour; the style paints it from Base, the mark from Text.
+    QPalette pal = check->palette();
+    pal.setColor(QPalette::Base, QColor(0x37, 0x41, 0x51));
+    pal.setColor(QPalette::Text, Qt::white);
+    check->setPalette(pal);
+  }
   auto* row1 = new QHBoxLayout;
   row1->setContentsMargins(20, 4, 20, 4);
   row1->addWidget(check);
@@ -77,8 +87,6 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
 
   auto* hint = new QLabel(qstr(T("autosave_hint")));
   hint->setStyleSheet("color: #6b7280; font-size: 7pt;");
-  hint->setWordWrap(true);
-  hint->setMaximumWidth(280);
   hint->setAlignment(Qt::AlignHCenter);
   hint->setContentsMargins(0, 0, 0, 4);
   auto* row3 = new QHBoxLayout;
@@ -86,6 +94,12 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   row3->addWidget(hint);
   row3->addStretch(1);
   v->addLayout(row3);
+  // Wrapped at 280 pixels: a wrapping label left to itself picks a much narrower width.
+  hint->ensurePolished();
+  if (hint->fontMetrics().horizontalAdvance(hint->text()) > 280) {
+    hint->setWordWrap(true);
+    hint->setFixedWidth(280);
+  }
 
   auto* ok = new QPushButton("OK");
   ok->setObjectName("ok");
@@ -98,6 +112,13 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   row4->addStretch(1);
   v->addLayout(row4);
 
+  const auto report = [&] {
+    result.settings.enabled = check->isChecked();
+    result.settings.interval = spin->value();
+    if (changed) changed(result.settings);
+  };
+  QObject::connect(check, &QCheckBox::toggled, &dlg, report);
+  QObject::connect(spin, &QSpinBox::valueChanged, &dlg, report);
   QObject::connect(ok, &QPushButton::clicked, &dlg, [&] {
     result.confirmed = true;
     dlg.accept();
@@ -105,9 +126,6 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   auto_size_dialog(&dlg, 320, 160);
   dlg.setFixedSize(dlg.size());
   dlg.exec();
-  // The box and the field act on the settings directly, so closing the window keeps what was set.
-  result.settings.enabled = check->isChecked();
-  result.settings.interval = spin->value();
   return result;
 }
 

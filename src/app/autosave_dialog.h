@@ -1,5 +1,6 @@
 #pragma once
 // The autosave settings dialog: on/off and the interval in minutes.
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -18,7 +19,9 @@ struct AutosaveDialogResult {
   bool confirmed = false;
 };
 
-// Shows the dialog modally over `parent`, starting from `current`.
-AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSettings& current);
+// Shows the dialog modally over `parent`, starting from `current`. The check box and the spin box act on
+// the settings at once: `changed` gets the settings after every change.
+AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSettings& current,
+                                            const std::function<void(const AutosaveSettings&)>& changed = {});
 
 }  // namespace kolvera

@@ -53,6 +53,15 @@ void register_editing_commands(CommandTable& commands, Editor& editor, QWidget* 
   commands.add("toggle_zone_mode", [e] { e->toggle_zone_mode(); });
   commands.add("toggle_curved", [e] { e->toggle_curved(); });
   commands.add("cancel_connect", [e] { e->cancel_connect(); });
+  commands.add("select_all", [e] { e->select_all(); });
+  commands.add("copy_selected", [e] { e->copy_selected(); });
+  commands.add("paste", [e] { e->paste(); });
+  commands.add("duplicate_selected", [e] { e->duplicate_selected(); });
+  commands.add("delete_selected", [e] { e->delete_selected(); });
+  commands.add("lock_selected", [e] { e->lock_selected(); });
+  commands.add("unlock_selected", [e] { e->unlock_selected(); });
+  commands.add("unlock_all", [e] { e->unlock_all(); });
+  commands.add("auto_layout", [e] { e->auto_layout(); });
   commands.add("show_changelog", [e, window] {
     show_changelog(
         window, [e]() -> const Json& { return e->doc().changelog; },

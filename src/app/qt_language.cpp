@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "view/text_layout.h"
+
 namespace kolvera {
 
 namespace {
@@ -29,14 +31,8 @@ QTranslator* install_qt_translation(std::string_view lang) {
   return tr;
 }
 
-QStringList ui_font_fallbacks() {
-  // DejaVu for text, Noto Color Emoji for the pictograms of buttons and the canvas, Droid Sans Fallback
-  // for the full-width marks ("〜", "＋") no other installed font carries.
-  return {"DejaVu Sans", "Noto Color Emoji", "Droid Sans Fallback"};
-}
-
 void install_ui_fonts() {
-  QFont::insertSubstitutions("Segoe UI", ui_font_fallbacks());
+  QFont::insertSubstitutions("Segoe UI", glyph_fallback_families());
   QApplication::setFont(QFont("Segoe UI", 9));
 }
 

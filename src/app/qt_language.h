@@ -3,8 +3,6 @@
 // render every character the program shows.
 #include <string_view>
 
-#include <QStringList>
-
 class QTranslator;
 
 namespace kolvera {
@@ -14,9 +12,7 @@ namespace kolvera {
 // or nullptr when the translation files are missing (Qt then keeps its built-in English).
 QTranslator* install_qt_translation(std::string_view lang);
 
-// The families that stand in for "Segoe UI", in order: text first, then emoji, symbols and CJK marks.
-QStringList ui_font_fallbacks();
-// Makes "Segoe UI" 9 the application font with the fallbacks above.
+// Makes "Segoe UI" 9 the application font, with the program's glyph fallbacks standing in for it.
 void install_ui_fonts();
 
 }  // namespace kolvera

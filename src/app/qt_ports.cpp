@@ -67,7 +67,7 @@ bool QtMessageBoxes::ask_yes_no(const std::string& title, const std::string& tex
                  QMessageBox::No) == QMessageBox::Yes;
 }
 Answer QtMessageBoxes::ask_yes_no_cancel(const std::string& title, const std::string& text) {
-  switch (run_box(parent_, QMessageBox::Warning, title, text,
+  switch (run_box(parent_, QMessageBox::Question, title, text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
     case QMessageBox::Yes: return Answer::yes;
     case QMessageBox::No: return Answer::no;

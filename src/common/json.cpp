@@ -99,6 +99,7 @@ Json to_json(JsonElement e) {
       JsonObject obj(e);
       members.reserve(obj.size());
       std::unordered_map<std::string_view, std::size_t> index;
+      index.reserve(obj.size());
       for (auto field : obj) {
         auto [it, fresh] = index.try_emplace(field.key, members.size());
         if (fresh) members.Json::object_t::Container::emplace_back(std::string(field.key), to_json(field.value));

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <unicode/ucasemap.h>
+
 #include <QString>
 
 namespace kolvera {
@@ -153,7 +155,28 @@ std::string to_lower(std::string_view s) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
   }
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
+  // ICU's full lower-casing, with the context rules Qt's lacks (a final capital sigma becomes ς), in the
+  // root locale so the result never depends on the user's language. Malformed UTF-8 is mended first.
+  std::string valid;
+  valid.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) append_utf8(valid, next_cp(s, i));
+  UErrorCode err = U_ZERO_ERROR;
+  UCaseMap* map = ucasemap_open("", 0, &err);
+  if (U_FAILURE(err)) return valid;
+  std::string out(valid.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    err = U_ZERO_ERROR;
+    const int32_t n = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), valid.data(),
+                                           static_cast<int32_t>(valid.size()), &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(n), '\0');
+      continue;
+    }
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0);
+    break;
+  }
+  ucasemap_close(map);
+  return U_SUCCESS(err) ? out : valid;
 }
 
 std::string format_placeholders(std::string_view pattern, const std::vector<std::string>& args) {

@@ -23,7 +23,7 @@ void apply_cable_answer(Connection& c, const CableAnswer& a) {
   c.stecker_a = a.stecker_a;
   c.stecker_b = a.stecker_b;
   c.kabel_bezeichnung = a.kabel_bezeichnung;
-  if (a.meter != c.meter) c.kinds.forget("meter");  // typed by the user: kept as text from now on
+  if (a.meter != c.meter) c.kinds.forget("meter");  // typed by the user: text from now on
   c.meter = a.meter;
   c.info = a.info;
   c.comment = a.comment;

@@ -3,11 +3,13 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include "view/text_layout.h"
+
 namespace kolvera {
 
 QFont chrome_font(double point_size, bool bold) {
   QFont f;
-  f.setFamilies({"Segoe UI", "DejaVu Sans", "Noto Color Emoji", "Noto Sans Symbols2"});
+  f.setFamilies(QStringList{"Segoe UI"} + glyph_fallback_families());
   f.setPointSizeF(point_size);
   f.setBold(bold);
   return f;

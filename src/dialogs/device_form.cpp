@@ -9,18 +9,23 @@
 namespace kolvera {
 
 void apply_answer(Node& n, const DeviceAnswer& a) {
-  n.name = a.name;
-  n.haus = a.haus;
-  n.raum = a.raum;
-  n.ip = a.ip;
-  n.info = a.info;
+  // A member the file held as a number stays one until its text is changed; then it is text for good.
+  auto set = [&n](std::string_view key, std::string& field, const std::string& value) {
+    if (field != value) n.kinds.forget(key);
+    field = value;
+  };
+  set("name", n.name, a.name);
+  set("haus", n.haus, a.haus);
+  set("raum", n.raum, a.raum);
+  set("ip", n.ip, a.ip);
+  set("info", n.info, a.info);
   n.patch_entries = a.patch_entries;
   n.patch_bridges = a.patch_bridges;
-  n.icon_b64 = a.icon_b64;
-  n.border_color = a.border_color;
-  n.bg_color = a.bg_color;
-  n.kategorie = a.kategorie;
-  n.status = a.status;
+  set("icon_b64", n.icon_b64, a.icon_b64);
+  set("border_color", n.border_color, a.border_color);
+  set("bg_color", n.bg_color, a.bg_color);
+  set("kategorie", n.kategorie, a.kategorie);
+  set("status", n.status, a.status);
 }
 
 DeviceForm::DeviceForm() : status("aktiv") { add_row(); }
@@ -196,13 +201,17 @@ DeviceAnswer DeviceForm::answer() const {
       continue;
     }
     PatchEntry e = s.stored_row ? s.stored : PatchEntry{};
-    e.patchfeld = trim(s.form.patchfeld);
-    e.port = port;
-    e.ziel = ziel;
+    auto set = [&e](std::string_view key, std::string& field, std::string value) {
+      if (field != value) e.rest.kinds.forget(key);
+      field = std::move(value);
+    };
+    set("patchfeld", e.patchfeld, trim(s.form.patchfeld));
+    set("port", e.port, port);
+    set("ziel", e.ziel, ziel);
     // A direction the stored row lacked stays lacking unless the user chose one.
     if (!(s.stored_row && s.form.richtung == s.shown_richtung && s.stored.rest.lacks("richtung") &&
           s.stored.richtung.empty())) {
-      e.richtung = s.form.richtung;
+      set("richtung", e.richtung, s.form.richtung);
     }
     new_index[i] = static_cast<std::int64_t>(a.patch_entries.size());
     a.patch_entries.push_back(std::move(e));
@@ -216,6 +225,11 @@ DeviceAnswer DeviceForm::answer() const {
     return n;
   };
   for (const PatchBridge& b : bridges_) {
+    // A bridge the file held in a form that cannot be used is written back exactly as it was.
+    if (b.rest.unusable) {
+      a.patch_bridges.push_back(b);
+      continue;
+    }
     auto ia = renumber(b.idx_a), ib = renumber(b.idx_b);
     if (!ia || !ib) continue;
     PatchBridge c = b;

@@ -79,6 +79,17 @@ QLineEdit* entry(const std::string& value, int chars, double pt) {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+// Width of a patch row's field and of its column header, so the two line up and neither text is cut: the
+// field's width in characters, or more when the header or a choice needs it.
+int column_width(int chars, const std::string& header, const std::vector<std::string>& choices = {},
+                 int extra = 6) {
+  const QFontMetrics fm(chrome_font(8)), bold(chrome_font(8, true));
+  int w = char_width(chrome_font(8), chars) + extra;
+  w = std::max(w, bold.horizontalAdvance(qstr(header)) + 4);
+  for (const std::string& c : choices) w = std::max(w, fm.horizontalAdvance(qstr(c)) + extra);
+  return w;
+}
+
 }  // namespace
 
 NodeDialog::NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports)
@@ -87,7 +98,9 @@ NodeDialog::NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports)
   setWindowTitle(qstr(T(form_.is_new() ? "dlg_node_new" : "dlg_node_edit")));
   setModal(true);
   setStyleSheet(QString("QDialog#node_dialog { background: %1; } QLabel { background: transparent; }"
-                        "QRadioButton { background: %1; }")
+                        "QRadioButton { background: %1; }"
+                        "QComboBox { background: #374151; color: white; }"
+                        "QComboBox QAbstractItemView { background: #374151; color: white; }")
                     .arg(kDialogBg));
   // Sized before the form exists, so the editor opens at its minimum size however many rows it shows.
   auto_size_dialog(this, 560, 580);
@@ -224,13 +237,17 @@ void NodeDialog::build() {
   pv->setSpacing(2);
   auto* header = new QHBoxLayout;
   header->setContentsMargins(8, 0, 0, 0);
+  header->setSpacing(2);
+  pf_w_ = column_width(7, T("nd_patch_pf"));
+  port_w_ = column_width(10, T("nd_patch_port"));
+  dir_w_ = column_width(9, T("nd_patch_dir"), {T("nd_patch_an"), T("nd_patch_ab")}, 28);
   const std::pair<const char*, int> heads[] = {
-      {"nd_patch_pf", 7}, {"nd_patch_port", 10}, {"nd_patch_dir", 9}, {"nd_patch_target", 14}};
-  for (const auto& [key, chars] : heads) {
+      {"nd_patch_pf", pf_w_}, {"nd_patch_port", port_w_}, {"nd_patch_dir", dir_w_}, {"nd_patch_target", 0}};
+  for (const auto& [key, width] : heads) {
     auto* l = new QLabel(qstr(T(key)));
     l->setFont(chrome_font(8, true));
     l->setStyleSheet("color: #52b788;");
-    l->setMinimumWidth(char_width(l->font(), chars));
+    if (width > 0) l->setFixedWidth(width);
     header->addWidget(l);
   }
   header->addStretch(1);
@@ -253,6 +270,8 @@ void NodeDialog::build() {
   patch_scroll_->setWidget(rows_widget_);
   patch_scroll_->viewport()->installEventFilter(this);
   pv->addWidget(patch_scroll_);
+  // The list keeps its own height; room the window gives the area beyond it stays below the rows.
+  pv->addStretch(1);
   auto* patch_holder = new QWidget;
   auto* phl = new QVBoxLayout(patch_holder);
   phl->setContentsMargins(12, 6, 12, 2);
@@ -352,17 +371,17 @@ void NodeDialog::add_row_widgets(DeviceForm::RowKey key) {
   h->addWidget(strip);
   h->addSpacing(2);
 
-  auto text_field = [&](const std::string& value, int chars, std::string DeviceForm::Row::*member) {
+  auto text_field = [&](const std::string& value, int width, std::string DeviceForm::Row::*member) {
     auto* e = entry(value, 0, 8);
-    if (chars > 0) e->setFixedWidth(char_width(e->font(), chars) + 6);
+    if (width > 0) e->setFixedWidth(width);
     connect(e, &QLineEdit::textEdited, this, [this, key, member](const QString& s) {
       form_.row(key).*member = utf8(s);
     });
     return e;
   };
-  auto* pf = text_field(r.patchfeld, 7, &DeviceForm::Row::patchfeld);
+  auto* pf = text_field(r.patchfeld, pf_w_, &DeviceForm::Row::patchfeld);
   pf->setObjectName("row_pf");
-  auto* port = text_field(r.port, 10, &DeviceForm::Row::port);
+  auto* port = text_field(r.port, port_w_, &DeviceForm::Row::port);
   port->setObjectName("row_port");
   auto* dir = new QComboBox;
   dir->setObjectName("row_dir");
@@ -376,7 +395,7 @@ void NodeDialog::add_row_widgets(DeviceForm::RowKey key) {
     dir->addItem(qstr(r.richtung), qstr(r.richtung));
     dir->setCurrentIndex(2);
   }
-  dir->setMinimumWidth(char_width(dir->font(), 9) + 24);
+  dir->setFixedWidth(dir_w_);
   connect(dir, &QComboBox::activated, this, [this, key, dir](int i) {
     form_.row(key).richtung = utf8(dir->itemData(i).toString());
   });

@@ -97,6 +97,7 @@ class NodeDialog : public Dialog {
   QVBoxLayout* rows_layout_ = nullptr;
   QPushButton* bridge_cancel_btn_ = nullptr;
   std::map<DeviceForm::RowKey, RowWidgets> row_widgets_;
+  int pf_w_ = 0, port_w_ = 0, dir_w_ = 0;  // pixel widths of the row fields and their headers
 };
 
 // Opens the editor modally and gives its answer, or nothing when it was cancelled or closed.

@@ -14,7 +14,9 @@
 // - Refer to records by id; undo, redo, a file load and a delete end gestures and the connect pick
 //   (end_gestures), so a gesture field never outlives its record.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "editing/undo_history.h"
 #include "geometry/geometry.h"
@@ -95,6 +97,32 @@ class Editor {
   // Appends a change-history entry with the current local time; marks nothing modified.
   void log_change(const std::string& msg);
 
+  // Devices only: select all, the program's own clipboard, paste in a cascade about the view centre,
+  // duplicate beside the original. Paste and duplicate are one undo step each.
+  void select_all();
+  void copy_selected();
+  void paste();
+  void duplicate_selected();
+  // Copies of devices as they were when copied; `single` when one device was copied on its own.
+  struct Clipboard {
+    std::vector<Node> items;
+    bool single = false;
+  };
+  const std::optional<Clipboard>& clipboard() const { return clipboard_; }
+  // The cascade offset of the latest paste (world units); none before the first.
+  std::optional<int> paste_offset() const { return paste_offset_; }
+
+  // Deletes the multi-selection, else the selected device, cable, note, picture or zone (the first that
+  // applies), devices with their cables; one undo step.
+  void delete_selected();
+  // Device locks: kept while the program runs, never saved, not part of an undo step.
+  void lock_selected();
+  void unlock_selected();
+  void unlock_all();
+
+  // Arranges every device in layers below the best-connected one; one undo step.
+  void auto_layout();
+
  private:
   void restored();
 
@@ -103,6 +131,8 @@ class Editor {
   const Geometry& geo_;
   EditorUi& ui_;
   UndoHistory history_;
+  std::optional<Clipboard> clipboard_;
+  std::optional<int> paste_offset_;
 };
 
 }  // namespace kolvera

@@ -140,4 +140,8 @@ int calc_node_width_from_dict(JsonElement d) {
   return width_from_dict(d);
 }
 
+int calc_node_width_from_dict(const Node& d) {
+  return base_width(text_lines_width(d.name, d.haus, d.raum, d.ip, !d.icon_b64.empty()));
+}
+
 }  // namespace kolvera

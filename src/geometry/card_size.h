@@ -31,5 +31,7 @@ int node_height(const Node& node, bool images_available = PIL_OK);
 // A missing member, null or a value that is not a text counts as empty.
 int calc_node_width_from_dict(const Json& d);
 int calc_node_width_from_dict(JsonElement d);
+// The same estimate from a device record's own fields.
+int calc_node_width_from_dict(const Node& d);
 
 }  // namespace kolvera

@@ -6,11 +6,15 @@ namespace {
 
 using Kind = ManualLine::Kind;
 
-constexpr ManualLine N(std::string_view text) { return {Kind::note, text, {}}; }
+constexpr ManualLine N(std::string_view text) {
+  return {Kind::note, text, {}};
+}
 constexpr ManualLine K(std::string_view key, std::string_view desc, std::string_view ops = {}) {
   return {Kind::key, key, desc, ops};
 }
-constexpr ManualLine L(std::string_view label, ManualFolder f) { return {Kind::link, label, {}, {}, f}; }
+constexpr ManualLine L(std::string_view label, ManualFolder f) {
+  return {Kind::link, label, {}, {}, f};
+}
 
 // German.
 constexpr ManualLine de1[] = {
@@ -28,8 +32,9 @@ constexpr ManualLine de2[] = {
     N("Beim Öffnen einer Datei wird die Ansicht automatisch eingepasst."),
 };
 constexpr ManualLine de3[] = {
-    N("Mit „+ Gerät“ ein neues Gerät anlegen. Felder: Name, Haus, Raum, IP-Adresse, Kategorie, Status,"),
-    N("Notizen, Icon, Rahmenfarbe und Patchfeld-Einträge."),
+    N("Mit „+ Gerät“ ein neues Gerät anlegen."),
+    N("Felder: Name, Haus, Raum, IP-Adresse, Kategorie, Status, Notizen, Icon, Rahmenfarbe, "
+      "Patchfeld-Einträge."),
     K("Doppelklick", "Gerät bearbeiten"),
     K("Ziehen", "Gerät verschieben (Raster-Snap)"),
     K("Ctrl+D", "Duplizieren", "duplicate_selected"),
@@ -90,13 +95,14 @@ constexpr ManualLine de10[] = {
 };
 constexpr ManualLine de11[] = {
     N("Bearbeiten › Kabelplan anzeigen listet alle Verbindungen als Tabelle."),
-    N("Ein Klick auf eine Spaltenüberschrift sortiert; ein Doppelklick auf eine Zeile öffnet den Verbindungsdialog."),
+    N("Ein Klick auf eine Spaltenüberschrift sortiert; ein Doppelklick auf eine Zeile öffnet den "
+      "Verbindungsdialog."),
 };
 constexpr ManualLine de12[] = {
     N("Mit „Zone“ ein Rechteck aufziehen, dann Bezeichnung, Rahmenfarbe und Hintergrundfarbe wählen."),
     K("Doppelklick auf Zone", "Zone bearbeiten"),
     K("Rechte untere Ecke ziehen", "Zone skalieren"),
-    N("Mit „Notiz“ auf die Fläche klicken, dann Textfarbe und Hintergrundfarbe wählen."),
+    N("Mit „+ Notiz“ auf die Fläche klicken, dann Textfarbe und Hintergrundfarbe wählen."),
 };
 constexpr ManualLine de13[] = {
     N("Das Suchfeld in der zweiten Toolbar-Zeile filtert live"),
@@ -120,7 +126,7 @@ constexpr ManualLine de16[] = {
     K("Ctrl+Y", "Wiederholen", "redo"),
 };
 constexpr ManualLine de17[] = {
-    N("Die Schaltfläche „Auto-Layout“ ordnet alle Geräte hierarchisch an:"),
+    N("Die Schaltfläche „Automatisch ausrichten“ ordnet alle Geräte hierarchisch an:"),
     N("das Gerät mit den meisten Verbindungen oben, verbundene Ebenen darunter."),
     K("Ctrl+Z", "Layout rückgängig machen", "undo"),
 };
@@ -193,7 +199,8 @@ constexpr ManualLine de27[] = {
     N("Ein kleineres Fenster zeigt rechts eine »-Schaltfläche."),
     N("Sie öffnet eine Liste mit den Schaltflächen, die nicht mehr passen,"),
     N("nach links innerhalb des Programmfensters."),
-    N("Ihre Einträge tragen immer die aktuellen Texte der Schaltflächen (etwa Hell oder Dunkel nach einem Designwechsel)."),
+    N("Ihre Einträge tragen immer die aktuellen Texte der Schaltflächen (etwa Hell oder Dunkel nach einem "
+      "Designwechsel)."),
 };
 constexpr ManualLine de28[] = {
     K("Ctrl+N", "Neues Projekt", "new"),
@@ -255,8 +262,9 @@ constexpr ManualLine en2[] = {
     N("Opening a file fits the view automatically."),
 };
 constexpr ManualLine en3[] = {
-    N("Add a new device with \"+ Device\". Fields: name, building, room, IP address, category, status,"),
-    N("notes, icon, border colour and patch panel entries."),
+    N("Add a new device with \"+ Device\"."),
+    N("Fields: name, building, room, IP address, category, status, notes, icon, border colour, patch panel "
+      "entries."),
     K("Double-click", "Edit device"),
     K("Drag", "Move device (grid snap)"),
     K("Ctrl+D", "Duplicate", "duplicate_selected"),
@@ -320,7 +328,7 @@ constexpr ManualLine en12[] = {
     N("With \"Zone\" draw a rectangle, then choose label, border colour and background colour."),
     K("Double-click on zone", "Edit zone"),
     K("Bottom-right corner drag", "Resize zone"),
-    N("With \"Note\" click on the canvas, then choose text colour and background colour."),
+    N("With \"+ Note\" click on the canvas, then choose text colour and background colour."),
 };
 constexpr ManualLine en13[] = {
     N("The search box in the second toolbar row filters live"),
@@ -417,7 +425,8 @@ constexpr ManualLine en27[] = {
     N("A smaller one shows a » button at the right."),
     N("It opens a drop-down with the buttons that do not fit,"),
     N("opening to the left inside the program window."),
-    N("Its entries always carry the current button texts (light or dark after a theme switch, for instance)."),
+    N("Its entries always carry the current button texts (light or dark after a theme switch, for "
+      "instance)."),
 };
 constexpr ManualLine en28[] = {
     K("Ctrl+N", "New project", "new"),
@@ -471,6 +480,8 @@ std::span<const ManualSection> manual_sections(std::string_view lang) {
   return kDe;
 }
 
-std::string_view manual_folder_name(ManualFolder f) { return f == ManualFolder::images ? "Bilder" : "Projekte"; }
+std::string_view manual_folder_name(ManualFolder f) {
+  return f == ManualFolder::images ? "Bilder" : "Projekte";
+}
 
 }  // namespace kolvera

@@ -25,11 +25,18 @@ bool from_hex(std::string_view hex, unsigned char* out, std::size_t len) {
 
 }  // namespace
 
-Status verify_file_signature(const std::string& path, std::string_view signature, std::string_view public_key_hex) {
+bool valid_public_key(std::string_view public_key_hex) {
+  unsigned char key[crypto_sign_PUBLICKEYBYTES];
+  return sodium_init() >= 0 && from_hex(trim(public_key_hex), key, sizeof key);
+}
+
+Status verify_file_signature(const std::string& path, std::string_view signature,
+                             std::string_view public_key_hex) {
   if (sodium_init() < 0) return Status::failure("Die Signaturprüfung konnte nicht gestartet werden.");
   unsigned char key[crypto_sign_PUBLICKEYBYTES];
   if (!from_hex(trim(public_key_hex), key, sizeof key))
-    return Status::failure("Kein gültiger Signaturschlüssel eingerichtet; der Installer wird nicht gestartet.");
+    return Status::failure(
+        "Kein gültiger Signaturschlüssel eingerichtet; der Installer wird nicht gestartet.");
   unsigned char sig[crypto_sign_BYTES];
   if (signature.size() == crypto_sign_BYTES) {
     std::copy(signature.begin(), signature.end(), sig);
@@ -37,7 +44,8 @@ Status verify_file_signature(const std::string& path, std::string_view signature
     return Status::failure("Die Signatur des Installers ist ungültig (falsches Format).");
   }
   QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return Status::failure("Der Installer kann nicht gelesen werden: " + path);
+  if (!file.open(QIODevice::ReadOnly))
+    return Status::failure("Der Installer kann nicht gelesen werden: " + path);
   const qint64 size = file.size();
   // Mapped rather than read, so a large installer is not copied into memory a second time.
   const uchar* data = size > 0 ? file.map(0, size) : nullptr;
@@ -47,7 +55,8 @@ Status verify_file_signature(const std::string& path, std::string_view signature
     data = reinterpret_cast<const uchar*>(fallback.constData());
   }
   static const unsigned char empty = 0;
-  const int rc = crypto_sign_verify_detached(sig, data ? data : &empty, static_cast<unsigned long long>(size), key);
+  const int rc =
+      crypto_sign_verify_detached(sig, data ? data : &empty, static_cast<unsigned long long>(size), key);
   if (rc != 0) return Status::failure("Die Signatur des Installers ist ungültig.");
   return Status::success();
 }

@@ -34,7 +34,10 @@ bool success_status(QNetworkReply* r, QString& why) {
   const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const bool own = !r->property(kReasonProperty).toString().isEmpty();
   if (!own && status != 0 && (status < 200 || status > 299)) {
-    why = QString("HTTP %1 %2").arg(status).arg(r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()).trimmed();
+    why = QString("HTTP %1 %2")
+              .arg(status)
+              .arg(r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+              .trimmed();
     return false;
   }
   if (own || r->error() != QNetworkReply::NoError || status == 0) {
@@ -81,13 +84,22 @@ UpdateClient::UpdateClient(UpdateSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
 UpdateClient::~UpdateClient() {
-  if (download_ && download_->reply) download_->reply->abort();
+  // Requests still running end without an answer: nobody is left to show it.
+  for (QNetworkReply* r : nam_.findChildren<QNetworkReply*>()) {
+    r->disconnect();
+    r->abort();
+  }
+  if (download_) {
+    download_->file.close();
+    if (download_->dir) download_->dir->remove();
+  }
 }
 
 QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
                                  std::function<bool(const QUrl&, const QUrl&)> allow) {
   QNetworkRequest req(url);
-  req.setHeader(QNetworkRequest::UserAgentHeader, QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
+  req.setHeader(QNetworkRequest::UserAgentHeader,
+                QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
   req.setTransferTimeout(timeout_ms);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   req.setMaximumRedirectsAllowed(5);
@@ -143,17 +155,20 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
     QTimer::singleShot(0, this, [this, why] { finish_download(Error{why}); });
     return true;
   };
-  if (settings_.public_key_hex.empty())
-    return fail_soon("Kein Signaturschlüssel eingerichtet; ein Installer wird nie ohne Prüfung gestartet.");
+  if (!valid_public_key(settings_.public_key_hex))
+    return fail_soon(
+        "Kein gültiger Signaturschlüssel eingerichtet; ein Installer wird nie ohne Prüfung gestartet.");
   const QUrl qurl(QString::fromStdString(url), QUrl::StrictMode);
   const QString scheme = qurl.scheme().toLower();
   if (!qurl.isValid() || (scheme != "http" && scheme != "https") || qurl.host().isEmpty())
     return fail_soon("Ungültige Download-Adresse: " + url);
 
   d.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/kolvera-update-XXXXXX");
-  if (!d.dir->isValid()) return fail_soon("Temporärer Ordner kann nicht angelegt werden: " + d.dir->errorString().toStdString());
+  if (!d.dir->isValid())
+    return fail_soon("Temporärer Ordner kann nicht angelegt werden: " + d.dir->errorString().toStdString());
   d.dir->setAutoRemove(false);  // a verified installer outlives the program
-  QFile::setPermissions(d.dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(d.dir->path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   d.path = d.dir->filePath(QString::fromStdString(installer_file_name(url)));
   d.file.setFileName(d.path);
   if (!d.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -193,10 +208,11 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
     if (!success_status(r, why)) return finish_download(Error{why.toStdString()});
     dl.file.close();
     if (dl.file.error() != QFileDevice::NoError)
-      return finish_download(Error{"Der Installer kann nicht geschrieben werden: " + dl.file.errorString().toStdString()});
+      return finish_download(
+          Error{"Der Installer kann nicht geschrieben werden: " + dl.file.errorString().toStdString()});
     if (dl.total > 0 && dl.received != dl.total) {
-      return finish_download(Error{"Der Download ist unvollständig: " + std::to_string(dl.received) + " von " +
-                                   std::to_string(dl.total) + " Bytes."});
+      return finish_download(Error{"Der Download ist unvollständig: " + std::to_string(dl.received) +
+                                   " von " + std::to_string(dl.total) + " Bytes."});
     }
     fetch_signature();
   });
@@ -205,7 +221,8 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
 
 void UpdateClient::fetch_signature() {
   Download& d = *download_;
-  QNetworkReply* r = get(QUrl(QString::fromStdString(d.url + ".sig")), settings_.download_timeout_ms, redirect_allowed);
+  QNetworkReply* r =
+      get(QUrl(QString::fromStdString(d.url + ".sig")), settings_.download_timeout_ms, redirect_allowed);
   d.reply = r;
   connect(r, &QNetworkReply::readyRead, r, [this, r] {
     if (!download_ || download_->reply != r) return;

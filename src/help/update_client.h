@@ -37,8 +37,8 @@ class UpdateClient : public QObject {
   bool fetching() const { return fetching_; }
 
   struct DownloadCallbacks {
-    std::function<void(double percent)> progress;     // per block while the length is known
-    std::function<void(Result<std::string>)> done;    // the verified installer's path, or why not
+    std::function<void(double percent)> progress;   // per block while the length is known
+    std::function<void(Result<std::string>)> done;  // the verified installer's path, or why not
   };
   // Downloads `url` into a private temporary folder (mode 0700), then `url + ".sig"`, and verifies the
   // installer against the public key. A file that fails is deleted with its folder. Stops past the size

@@ -11,7 +11,8 @@ UpdateSettings UpdateSettings::from_build() {
   UpdateSettings s;
   s.server = KOLVERA_UPDATE_URL;
   s.public_key_hex = KOLVERA_UPDATE_PUBKEY;
-  if (qEnvironmentVariableIsSet("KOLVERA_UPDATE_URL")) s.server = qEnvironmentVariable("KOLVERA_UPDATE_URL").toStdString();
+  if (qEnvironmentVariableIsSet("KOLVERA_UPDATE_URL"))
+    s.server = qEnvironmentVariable("KOLVERA_UPDATE_URL").toStdString();
   return s;
 }
 
@@ -31,7 +32,8 @@ std::string installer_file_name(const std::string& url) {
     for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return tail == ".exe";
   };
-  if (ends_exe(candidate) && candidate.find('\\') == std::string::npos && candidate.find(':') == std::string::npos)
+  if (ends_exe(candidate) && candidate.find('\\') == std::string::npos &&
+      candidate.find(':') == std::string::npos)
     return candidate;
   return "Kolvera_Setup.exe";
 }

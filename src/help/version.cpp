@@ -6,7 +6,9 @@ namespace kolvera {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -31,14 +33,16 @@ bool read_part(std::string_view s, VersionPart& out) {
   return true;
 }
 
-VersionNumber unreadable() { return VersionNumber{{VersionPart{}}}; }
+VersionNumber unreadable() {
+  return VersionNumber{{VersionPart{}}};
+}
 
 }  // namespace
 
 std::strong_ordering VersionPart::operator<=>(const VersionPart& o) const {
   if (negative != o.negative) return negative ? std::strong_ordering::less : std::strong_ordering::greater;
-  std::strong_ordering mag = digits.size() != o.digits.size() ? digits.size() <=> o.digits.size()
-                                                              : digits.compare(o.digits) <=> 0;
+  std::strong_ordering mag =
+      digits.size() != o.digits.size() ? digits.size() <=> o.digits.size() : digits.compare(o.digits) <=> 0;
   if (negative) return 0 <=> mag;
   return mag;
 }
@@ -68,7 +72,8 @@ VersionNumber parse_version(std::string_view text) {
   while (true) {
     const std::size_t dot = text.find('.', start);
     VersionPart p;
-    if (!read_part(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start), p))
+    if (!read_part(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start),
+                   p))
       return unreadable();
     v.parts.push_back(std::move(p));
     if (dot == std::string_view::npos) break;

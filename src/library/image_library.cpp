@@ -17,6 +17,7 @@
 #include "common/base64.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "library/resample.h"
 
 namespace kolvera {
 namespace {
@@ -133,7 +134,7 @@ QImage thumbnail(const QImage& img, int max_w, int max_h) {
   const auto [w, h] = thumbnail_size(img.width(), img.height(), max_w, max_h);
   QImage rgba = img.convertToFormat(QImage::Format_RGBA8888);
   if (w == img.width() && h == img.height()) return rgba;
-  return rgba.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return lanczos_scaled(rgba, w, h).convertToFormat(QImage::Format_RGBA8888);
 }
 
 std::optional<QImage> read_picture(const std::string& path) {

@@ -71,6 +71,13 @@ bool Document::remove_node(std::int64_t id) {
   return true;
 }
 
+std::size_t Document::remove_nodes(const std::unordered_set<std::int64_t>& ids) {
+  const std::size_t gone = nodes.erase_if([&](const Node& n) { return ids.count(n.id) != 0; });
+  connections.erase_if([&](const Connection& c) { return ids.count(c.src_id) != 0 || ids.count(c.dst_id) != 0; });
+  touch();
+  return gone;
+}
+
 template <class Map>
 static void write_records(JsonWriter& w, std::string_view key, const Map& m) {
   w.key(key);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/json.h"
@@ -73,6 +74,9 @@ class Document {
 
   // Removes a device together with the cables that refer to it.
   bool remove_node(std::int64_t id);
+  // The same for many devices at once, in time linear in the records. Ids that are not in the model are
+  // passed over. Returns how many devices went.
+  std::size_t remove_nodes(const std::unordered_set<std::int64_t>& ids);
 
  private:
   enum class Touched : std::uint8_t { Node, Conn, Annotation };

@@ -39,6 +39,27 @@ class RecordMap {
     return true;
   }
 
+  // Removes every record for which pred(record) holds, keeping the order of the others, in one pass
+  // over the map however many go. Returns how many went.
+  template <class Pred>
+  std::size_t erase_if(Pred pred) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (pred(static_cast<const T&>(items_[i]))) {
+        index_.erase(items_[i].id);
+        continue;
+      }
+      if (kept != i) {
+        items_[kept] = std::move(items_[i]);
+        index_[items_[kept].id] = kept;
+      }
+      ++kept;
+    }
+    const std::size_t gone = items_.size() - kept;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
+    return gone;
+  }
+
   void clear() {
     items_.clear();
     index_.clear();

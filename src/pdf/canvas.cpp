@@ -93,19 +93,22 @@ std::string hex_code(unsigned long code) {
 
 // PDF numbers: fixed notation with at most four decimals, never the locale's decimal sign. Written by
 // hand: a page of a large diagram holds millions of them.
-void put_num(std::string& out, double v) {
+// Positions and lengths get two decimals (1/100 point); colours four.
+void put_num(std::string& out, double v, int decimals = 2) {
+  static constexpr double SCALE[5] = {1, 10, 100, 1000, 10000};
+  static constexpr unsigned MOD[5] = {1, 10, 100, 1000, 10000};
   if (!std::isfinite(v)) v = 0;
   v = std::clamp(v, -1e12, 1e12);
-  long long q = std::llround(v * 10000.0);
+  long long q = std::llround(v * SCALE[decimals]);
   char buf[32];
   char* end = buf + sizeof buf;
   char* p = end;
   const bool neg = q < 0;
   unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(q) : static_cast<unsigned long long>(q);
-  unsigned frac = static_cast<unsigned>(u % 10000);
-  u /= 10000;
+  unsigned frac = static_cast<unsigned>(u % MOD[decimals]);
+  u /= MOD[decimals];
   if (frac) {
-    int digits = 4;
+    int digits = decimals;
     while (frac % 10 == 0) frac /= 10, --digits;
     for (int i = 0; i < digits; ++i) *--p = static_cast<char>('0' + frac % 10), frac /= 10;
     *--p = '.';
@@ -119,8 +122,8 @@ void put_num(std::string& out, double v) {
   out.push_back(' ');
 }
 
-void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op) {
-  for (double v : vs) put_num(out, v);
+void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op, int decimals = 2) {
+  for (double v : vs) put_num(out, v, decimals);
   out.append(op);
   out.push_back('\n');
 }
@@ -277,13 +280,14 @@ void Canvas::apply_state() {
   Doc::State& w = doc_->want;
   Doc::State& h = doc_->have;
   auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
-  if (!(w.fill == h.fill)) put_nums(ops_, {unit(w.fill.r), unit(w.fill.g), unit(w.fill.b)}, "rg");
-  if (!(w.stroke == h.stroke)) put_nums(ops_, {unit(w.stroke.r), unit(w.stroke.g), unit(w.stroke.b)}, "RG");
-  if (w.line_width != h.line_width) put_nums(ops_, {w.line_width}, "w");
+  if (!(w.fill == h.fill)) put_nums(ops_, {unit(w.fill.r), unit(w.fill.g), unit(w.fill.b)}, "rg", 4);
+  if (!(w.stroke == h.stroke))
+    put_nums(ops_, {unit(w.stroke.r), unit(w.stroke.g), unit(w.stroke.b)}, "RG", 4);
+  if (w.line_width != h.line_width) put_nums(ops_, {w.line_width}, "w", 4);
   if (w.dash != h.dash) {
     ops_ += '[';
     for (std::size_t i = 0; i < w.dash.size(); ++i) {
-      put_num(ops_, w.dash[i]);
+      put_num(ops_, w.dash[i], 4);
       if (i + 1 == w.dash.size()) ops_.pop_back();
     }
     ops_ += "] 0 d\n";
@@ -564,8 +568,23 @@ double Canvas::runs_width(const std::vector<GlyphRun>& runs, Font f, double size
   return units * size / 1000.0;
 }
 
+const std::vector<GlyphRun>& Canvas::runs_of(std::string_view text) {
+  // Most texts are plain printable ASCII: one run of the text font, without composing or tables.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch <= 0x7E; });
+  if (plain) {
+    runs_.resize(text.empty() ? 0 : 1);
+    if (!text.empty()) {
+      runs_[0].face = Face::Text;
+      runs_[0].bytes.assign(text);
+    }
+  } else {
+    runs_ = encode_text(text);
+  }
+  return runs_;
+}
+
 double Canvas::string_width(std::string_view text, Font f, double size) {
-  return runs_width(encode_text(text), f, size);
+  return runs_width(runs_of(text), f, size);
 }
 
 void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width) {
@@ -586,7 +605,7 @@ void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, do
       ops_ += '/';
       ops_ += name;
       ops_ += ' ';
-      put_nums(ops_, {size}, "Tf");
+      put_nums(ops_, {size}, "Tf", 4);
       h.tf_name = name;
       h.tf_size = size;
       doc_->want.tf_name = name;
@@ -600,20 +619,20 @@ void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, do
 
 void Canvas::draw_string(double x, double y, std::string_view text) {
   need_page();
-  const auto runs = encode_text(text);
+  const auto& runs = runs_of(text);
   draw_runs(x, y, runs, runs_width(runs, font_, font_size_));
 }
 
 void Canvas::draw_right_string(double x_right, double y, std::string_view text) {
   need_page();
-  const auto runs = encode_text(text);
+  const auto& runs = runs_of(text);
   const double w = runs_width(runs, font_, font_size_);
   draw_runs(x_right - w, y, runs, w);
 }
 
 void Canvas::draw_centred_string(double x_centre, double y, std::string_view text) {
   need_page();
-  const auto runs = encode_text(text);
+  const auto& runs = runs_of(text);
   const double w = runs_width(runs, font_, font_size_);
   draw_runs(x_centre - w / 2, y, runs, w);
 }
@@ -675,7 +694,7 @@ bool Canvas::place_image(void* image, double x, double y, double w, double h) {
     return false;
   }
   ops_ += "q\n";
-  put_nums(ops_, {w, 0, 0, h, x, y}, "cm");
+  put_nums(ops_, {w, 0, 0, h, x, y}, "cm", 4);
   ops_ += '/';
   ops_ += name;
   ops_ += " Do\nQ\n";
@@ -725,12 +744,11 @@ Result<std::string> Canvas::bytes() {
   std::string out(size, '\0');
   HPDF_ResetStream(doc_->pdf);
   HPDF_UINT32 got = size;
-  if (HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got) != HPDF_OK &&
-      got != size) {
-    // libharu signals the end of its stream as an error even when everything was read.
-  }
-  if (got != size) return Error{"The PDF library could not hand over the document."};
+  // libharu reports reaching the end of its stream as an error, also when everything was read: the
+  // count decides, and the error state is cleared for a later call.
+  HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got);
   doc_->reset_error();
+  if (got != size) return Error{"The PDF library could not hand over the document."};
   return out;
 }
 

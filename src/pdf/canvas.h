@@ -8,8 +8,8 @@
 // - Page sizes are taken exactly as given (mm() converts millimetres; nothing is rounded).
 // - Every filled shape uses the non-zero winding rule: fill "f", fill and stroke "B", stroke "S",
 //   neither "n"; a clip is "W n". The even-odd operators are never written.
-// - Numbers in content streams never depend on the locale (written with std::to_chars, at most four
-//   decimals).
+// - Numbers in content streams never depend on the locale (written by the canvas itself: positions
+//   with two decimals, colours, widths and sizes with four).
 // - Text is UTF-8. The text font's WinAnsi encoding carries what it can; Symbol and ZapfDingbats carry
 //   the rest they hold (↔, Greek, ✓, …); anything else is drawn as one replacement glyph
 //   (pdf/text_encoding.h). Widths are measured from the fonts' metrics over all runs.
@@ -144,6 +144,7 @@ class Canvas {
   void* hpdf_font(Face face, Font text_font);
   void draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width);
   double runs_width(const std::vector<GlyphRun>& runs, Font f, double size);
+  const std::vector<GlyphRun>& runs_of(std::string_view text);  // valid until the next call
   bool path_visible(double& x1, double& y1, double& x2, double& y2) const;
   void emit_path(bool clamp);
   void emit_clipped_lines();
@@ -156,6 +157,7 @@ class Canvas {
   int page_count_ = 0;
   std::vector<PathOp> path_;
   std::string ops_;  // content of the current page not yet handed to libharu
+  std::vector<GlyphRun> runs_;
   Font font_ = Font::Helvetica;
   double font_size_ = 10;
   bool font_set_on_page_ = false;

@@ -117,7 +117,7 @@ TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid
 
 class TileWriter {
  public:
-  TileWriter(Canvas& c, const Document& doc, const Geometry& geo, const TileGrid& g, const TiledPdfOptions& o,
+  TileWriter(Canvas& c, const Document& doc, const Geometry& geo, const TileGrid& g, const PdfExportOptions& o,
              std::string title)
       : c_(c), doc_(doc), geo_(geo), g_(g), o_(o), title_(std::move(title)), map_(grid_map(g)) {
     card_style_.dark_mode = o.dark_mode;
@@ -229,7 +229,7 @@ class TileWriter {
   void footer(long long row, long long col) {
     c_.set_font(Font::HelveticaBold, 7);
     c_.set_fill(FOOTER);
-    c_.draw_string(TILE_MARGIN, TILE_FOOTER_Y, tile_footer(g_, title_, o_.format, row, col));
+    c_.draw_string(TILE_MARGIN, TILE_FOOTER_Y, tile_footer(g_, title_, o_.fmt, row, col));
     hints(row, col);
   }
 
@@ -313,7 +313,7 @@ class TileWriter {
   const Document& doc_;
   const Geometry& geo_;
   const TileGrid& g_;
-  const TiledPdfOptions& o_;
+  const PdfExportOptions& o_;
   std::string title_;
   GridMap map_;
   CardStyle card_style_;
@@ -321,10 +321,10 @@ class TileWriter {
 
 }  // namespace
 
-Result<TiledPdfResult> write_tiled_pdf(const Document& doc, const Geometry& geo, const TiledPdfOptions& options,
+Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& geo, const PdfExportOptions& options,
                                        const std::optional<std::string>& project_file, const std::string& path) {
-  const std::optional<TileGrid> grid = tile_grid_for(doc, geo, options.format, options.scale);
-  if (!grid) return TiledPdfResult{};
+  const std::optional<TileGrid> grid = tile_grid_for(doc, geo, options.fmt, options.scale);
+  if (!grid) return TiledWriteResult{};
   const TileGrid& g = *grid;
   if (g.total_pages() > MAX_TILE_PAGES) {
     return Error{"Der Plan ergäbe " + std::to_string(g.n_rows) + " × " + std::to_string(g.n_cols) +
@@ -340,11 +340,7 @@ Result<TiledPdfResult> write_tiled_pdf(const Document& doc, const Geometry& geo,
   if (options.legend) draw_legend_page(c, g.page, options.dark_mode);
 
   if (Status st = c.save(path); !st) return Error{st.error};
-  TiledPdfResult r;
-  r.written = true;
-  r.tile_pages = g.total_pages();
-  r.pages = c.page_count();
-  return r;
+  return TiledWriteResult{true, c.page_count()};
 }
 
 }  // namespace kolvera::pdf

@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include "common/base64.h"
+#include "library/resample.h"
 
 namespace kolvera {
 
@@ -41,7 +42,13 @@ QImage scaled_picture(const QImage& source, int w, int h) {
   w = std::clamp(w, 1, MAX_SCALED_SIDE);
   h = std::clamp(h, 1, MAX_SCALED_SIDE);
   if (source.width() == w && source.height() == h) return source;
-  return source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // A large reduction is first averaged down to twice the target, so the wide filter stays cheap.
+  if (source.width() > 4 * w || source.height() > 4 * h) {
+    const QImage smaller = source.scaled(std::min(source.width(), 2 * w), std::min(source.height(), 2 * h),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return lanczos_scaled(smaller, w, h);
+  }
+  return lanczos_scaled(source, w, h);
 }
 
 DataStamp DataStamp::of(std::string_view data) {
@@ -71,25 +78,34 @@ void IconCache::clear() {
   images_.clear();
 }
 
+bool PictureCache::same_data(Entry& e, std::string_view data_b64, std::uint64_t revision) {
+  if (e.revision == revision && e.data == data_b64.data() && e.stamp.size == data_b64.size()) return true;
+  if (!(DataStamp::of(data_b64) == e.stamp)) return false;
+  e.revision = revision;
+  e.data = data_b64.data();
+  return true;
+}
+
 QImage PictureCache::get(std::int64_t id, std::string_view data_b64, int pw, int ph, std::uint64_t revision) {
+  if (auto f = failed_.find(id); f != failed_.end()) {
+    if (same_data(f->second, data_b64, revision)) return {};
+    failed_.erase(f);
+  }
   auto it = entries_.find(id);
   if (it != entries_.end()) {
-    Entry& e = it->second;
-    if (e.revision != revision || e.data != data_b64.data() || e.stamp.size != data_b64.size()) {
-      const DataStamp now = DataStamp::of(data_b64);
-      if (!(now == e.stamp)) {
-        entries_.erase(it);
-        it = entries_.end();
-      } else {
-        e.revision = revision;
-        e.data = data_b64.data();
-      }
+    if (!same_data(it->second, data_b64, revision)) {
+      entries_.erase(it);
+      it = entries_.end();
     }
     if (it != entries_.end() && it->second.w == pw && it->second.h == ph) return it->second.image;
   }
   ++decodes_;
   QImage img = scaled_picture(decode_picture(data_b64), pw, ph);
-  if (img.isNull()) return {};  // the cache stays as it was
+  if (img.isNull()) {
+    // The cache of images stays as it was.
+    failed_[id] = Entry{revision, data_b64.data(), DataStamp::of(data_b64), 0, 0, {}};
+    return {};
+  }
   entries_[id] = Entry{revision, data_b64.data(), DataStamp::of(data_b64), pw, ph, img};
   return img;
 }

@@ -64,12 +64,19 @@ class IconCache {
 class PictureCache {
  public:
   // The picture at pw × ph pixels (already at least 10 each), or a null image when it cannot be decoded.
-  // A failed decode is tried again on the next call.
+  // A failed decode is remembered until the picture's data changes: a picture that takes long to fail
+  // must not be decoded again on every redraw.
   QImage get(std::int64_t id, std::string_view data_b64, int pw, int ph, std::uint64_t revision);
   // Emptied when a project is loaded.
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    failed_.clear();
+  }
   // A deleted picture's image.
-  void erase(std::int64_t id) { entries_.erase(id); }
+  void erase(std::int64_t id) {
+    entries_.erase(id);
+    failed_.erase(id);
+  }
   std::size_t size() const { return entries_.size(); }
   std::size_t decodes() const { return decodes_; }
   // The pixel size cached for a picture, or (0, 0).
@@ -83,7 +90,10 @@ class PictureCache {
     int w = 0, h = 0;
     QImage image;
   };
+  // Whether `e` still describes this data, updating its revision and pointer when it does.
+  static bool same_data(Entry& e, std::string_view data_b64, std::uint64_t revision);
   std::unordered_map<std::int64_t, Entry> entries_;
+  std::unordered_map<std::int64_t, Entry> failed_;  // pictures that could not be decoded (no image)
   std::size_t decodes_ = 0;
 };
 

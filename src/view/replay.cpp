@@ -25,11 +25,13 @@ int px_floor(double v) {
 }
 
 // The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
+// Halved differences, so that points far apart (up to the largest doubles) never overflow; the ratios
+// are the same.
 bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
   t0 = 0, t1 = 1;
-  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double dx = b.x / 2 - a.x / 2, dy = b.y / 2 - a.y / 2;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x - box.x1, box.x2 - a.x, a.y - box.y1, box.y2 - a.y};
+  const double q[4] = {a.x / 2 - box.x1 / 2, box.x2 / 2 - a.x / 2, a.y / 2 - box.y1 / 2, box.y2 / 2 - a.y / 2};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -431,16 +433,22 @@ class Replayer {
   // Draws a–b, cut to the area around the clip (the dasher would otherwise walk the whole length);
   // `offset` is the length drawn before along the same dash pattern, and grows by this segment's.
   void segment(Pt a, Pt b, const Stroke& s, double& offset) {
+    // A point that is not finite (a far record times the zoom) cannot be drawn.
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     const double m = s.width + 2;
     const Box area{clip_.x1 - m, clip_.y1 - m, clip_.x2 + m, clip_.y2 + m};
     double t0 = 0, t1 = 1;
     const bool hit = clip_segment(a, b, area, t0, t1);
-    const double start = offset + t0 * len;
+    double start = offset + t0 * len;
     offset += len;
+    // Past the range of doubles the dash phase is lost, not the line.
+    if (!std::isfinite(start)) start = 0;
+    if (!std::isfinite(offset)) offset = 0;
     if (!hit) return;
-    const Pt ca{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
-    const Pt cb{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    // Weighted sums, which stay finite where the difference of far points would not.
+    const Pt ca{a.x * (1 - t0) + b.x * t0, a.y * (1 - t0) + b.y * t0};
+    const Pt cb{a.x * (1 - t1) + b.x * t1, a.y * (1 - t1) + b.y * t1};
     if (bits_ && (a.x == b.x || a.y == b.y)) {
       axis_line(ca, cb, s, start);
       return;

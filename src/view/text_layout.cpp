@@ -98,10 +98,15 @@ const QStringList& canvas_families() {
         break;
       }
     }
-    out << QStringLiteral("DejaVu Sans") << QStringLiteral("Noto Color Emoji")
-        << QStringLiteral("Noto Sans Symbols2");
+    out << glyph_fallback_families();
     return out;
   }();
+  return families;
+}
+
+const QStringList& glyph_fallback_families() {
+  static const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Color Emoji"),
+                                       QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Droid Sans Fallback")};
   return families;
 }
 

@@ -48,6 +48,9 @@ int font_pixel_size(int size);
 // and symbol fonts behind it for glyphs such as 🔒 ⊕ 💬.
 QFont canvas_font(const FontSpec& spec);
 const QStringList& canvas_families();
+// The faces behind every font of the program, in order: text, emoji, symbols, and the CJK marks
+// ("〜", "＋") that no other installed face carries.
+const QStringList& glyph_fallback_families();
 
 // How many characters a text counts as when its width is bounded at 1.5 em per character: its code
 // points, a tab as four (a tab stop may be that far).

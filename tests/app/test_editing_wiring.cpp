@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,8 @@
 #include "app/toolbar.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "editing/view_commands.h"
+#include "view/canvas_widget.h"
 
 using namespace kolvera;
 
@@ -78,7 +81,7 @@ TEST(EditingWiring, EscapeEndsThePicturePlacementAndTheConnectPick) {
   app.toolbar()->connect_btn()->click();
   app.state().connect_src = 1;
   app.state().image_mode = true;
-  app.state().pending_cimg_data = PendingImage{"x"};
+  app.state().pending_cimg_data = PendingImage{"x", Num(200), Num(150), ""};
   app.toolbar()->set_image_pending(true);
   QTest::keyClick(&app, Qt::Key_Escape);
   EXPECT_FALSE(app.state().image_mode);
@@ -117,4 +120,28 @@ TEST(EditingWiring, UndoButtonsAndAFileOpenInBetween) {
   app.run("undo");
   EXPECT_EQ(app.status_text(), "Nichts zum Rückgängig machen.");
   EXPECT_EQ(app.doc().nodes.at_index(0).name, "Fremd");
+}
+
+TEST(EditingWiring, ZoomButtonsAndResetShowTheirPercentage) {
+  PlainConfig pc;
+  App app;
+  app.resize(1400, 900);
+  app.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+  auto pct = [&] { return app.toolbar()->zoom_pct_label()->text().toStdString(); };
+  app.run("zoom_in");
+  EXPECT_EQ(pct(), "120%");
+  app.run("zoom_out");
+  EXPECT_EQ(pct(), "99%");  // 1.2 × 0.83
+  // Without devices and notes the reset stays at the standard view.
+  app.run("zoom_reset");
+  EXPECT_EQ(app.state().view, ViewState{});
+  EXPECT_EQ(pct(), "100%");
+  // With a device it ends at the fitted view.
+  app.doc().add_node(Num(100), Num(100), "A");
+  app.run("zoom_in");
+  app.run("zoom_reset");
+  const CanvasSize c = app.canvas()->canvas_size();
+  EXPECT_EQ(app.state().view, *fit_view(app.doc(), app.geometry(), c.w, c.h));
+  EXPECT_EQ(pct(), zoom_percent_text(app.state().view.zoom));
 }

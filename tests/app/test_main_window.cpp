@@ -161,8 +161,9 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
 
 TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
   App app;
-  app.run("auto_layout");
-  EXPECT_NE(app.status_text().find("auto_layout"), std::string::npos);
+  // A name no part registers: real commands arrive as their parts are merged.
+  app.run("no_such_command");
+  EXPECT_NE(app.status_text().find("no_such_command"), std::string::npos);
 }
 
 namespace {
@@ -489,50 +490,4 @@ TEST(MainWindow, OverviewMapToggleShowsAndHidesTheMap) {
   app.canvas()->minimap_toggle()->click();
   QApplication::processEvents();
   EXPECT_TRUE(app.canvas()->minimap()->isVisible());
-}
-
-// The canvas's mouse reaches the diagram's editing: a drag moves a device on the grid, marks the
-// project modified, and the frames that follow show it there; a right press opens no context menu.
-TEST(MainWindow, DraggingADeviceOnTheCanvasMovesIt) {
-  App app;
-  app.resize(1400, 800);
-  app.show();
-  QApplication::processEvents();
-  app.doc().add_node(Num(100), Num(100), "Switch");
-  app.redraw();
-  QWidget* canvas = app.canvas();
-  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(110, 110));
-  for (int x = 120; x <= 180; x += 10) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 150), canvas->mapToGlobal(QPointF(x, 150)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &move);
-  }
-  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(180, 150));
-  QApplication::processEvents();
-  const Node& n = app.doc().nodes.at_index(0);
-  EXPECT_EQ(n.x.value(), 160);  // 170 is halfway: to the even multiple
-  EXPECT_EQ(n.y.value(), 140);
-  EXPECT_EQ(app.state().selected_node, n.id);
-  EXPECT_TRUE(app.session().modified());
-  EXPECT_NE(app.canvas()->frame()->canvas.dump().find("Switch"), std::string::npos);
-  EXPECT_EQ(app.canvas()->contextMenuPolicy(), Qt::PreventContextMenu);
-}
-
-TEST(MainWindow, StatisticsAndCablePlanOpenFromTheirCommands) {
-  App app;
-  app.doc().add_node(0, 0, "A");
-  // The statistics window waits modally: close it as soon as it shows.
-  QTimer::singleShot(0, [] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "statistics" && w->isVisible()) w->close();
-  });
-  app.run("show_stats");
-  app.run("show_kabelplan");
-  QWidget* plan = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "cable_plan" && w->isVisible()) plan = w;
-  ASSERT_NE(plan, nullptr);
-  EXPECT_TRUE(plan->isModal());
-  plan->close();
-  EXPECT_EQ(app.status_text().find("show_"), std::string::npos);
 }

@@ -34,8 +34,9 @@ TEST(ManualKeys, EveryShortcutRowMatchesTheKeyBindings) {
         if (l.kind != ManualLine::Kind::key) continue;
         SCOPED_TRACE(std::string(lang) + ": " + std::string(l.text));
         const std::string key(l.text);
-        const bool names_keys = key.starts_with("Ctrl+") || key.starts_with("Del") || key.starts_with("Entf") ||
-                                key.starts_with("Esc") || key.find("Backspace") != std::string::npos;
+        const bool names_keys = key.starts_with("Ctrl+") || key.starts_with("Del") ||
+                                key.starts_with("Entf") || key.starts_with("Esc") ||
+                                key.find("Backspace") != std::string::npos;
         if (!names_keys) {
           EXPECT_TRUE(l.ops.empty());
           continue;

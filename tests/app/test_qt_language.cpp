@@ -15,13 +15,16 @@
 #include <QTranslator>
 
 #include "common/texts.h"
+#include "dialogs/chrome_style.h"
+#include "view/text_layout.h"
 
 namespace kolvera {
 namespace {
 
 std::string cancel_button_text() {
   QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
-  return (box.button(QDialogButtonBox::Cancel)->text() + "|" + box.button(QDialogButtonBox::Yes)->text()).toStdString();
+  return (box.button(QDialogButtonBox::Cancel)->text() + "|" + box.button(QDialogButtonBox::Yes)->text())
+      .toStdString();
 }
 
 TEST(QtLanguage, StandardButtonsSpeakTheInterfaceLanguage) {
@@ -46,10 +49,14 @@ void literal_chars(const std::string& src, std::set<char32_t>& out) {
     const uint next = i + 1 < cps.size() ? cps[i + 1] : 0;
     switch (st) {
       case code:
-        if (c == '/' && next == '/') st = line_comment, ++i;
-        else if (c == '/' && next == '*') st = block_comment, ++i;
-        else if (c == '"') st = string;
-        else if (c == '\'') st = chr;
+        if (c == '/' && next == '/')
+          st = line_comment, ++i;
+        else if (c == '/' && next == '*')
+          st = block_comment, ++i;
+        else if (c == '"')
+          st = string;
+        else if (c == '\'')
+          st = chr;
         break;
       case line_comment:
         if (c == '\n') st = code;
@@ -59,9 +66,12 @@ void literal_chars(const std::string& src, std::set<char32_t>& out) {
         break;
       case string:
       case chr:
-        if (c == '\\') ++i;
-        else if ((st == string && c == '"') || (st == chr && c == '\'') || c == '\n') st = code;
-        else if (c > 0x7f) out.insert(c);
+        if (c == '\\')
+          ++i;
+        else if ((st == string && c == '"') || (st == chr && c == '\'') || c == '\n')
+          st = code;
+        else if (c > 0x7f)
+          out.insert(c);
         break;
     }
   }
@@ -98,24 +108,34 @@ TEST(UiFonts, EveryCharacterTheProgramShowsHasAGlyph) {
   }
   ASSERT_TRUE(wanted.contains(U'〜'));
 
+  // The faces each kind of font of the program asks for: the dialogs and chrome, the canvas, and the
+  // application font with its substitutions (standard dialogs, message boxes).
   install_ui_fonts();
-  std::vector<QRawFont> fonts;
-  const QStringList families = QFontDatabase::families();
-  for (const QString& family : QStringList{"Segoe UI"} + ui_font_fallbacks()) {
-    if (!families.contains(family)) {
-      // Segoe UI itself is rarely installed here; the fallbacks must be.
-      if (family != "Segoe UI") ADD_FAILURE() << family.toStdString() << " is not installed";
-      continue;
+  const QStringList installed = QFontDatabase::families();
+  const struct {
+    const char* name;
+    QStringList families;
+  } users[] = {
+      {"chrome", chrome_font(9).families()},
+      {"canvas", canvas_families()},
+      {"application", QStringList{"Segoe UI"} + QFont::substitutes("Segoe UI")},
+  };
+  for (const auto& user : users) {
+    SCOPED_TRACE(user.name);
+    std::vector<QRawFont> fonts;
+    for (const QString& family : user.families) {
+      if (!installed.contains(family, Qt::CaseInsensitive)) continue;  // e.g. Segoe UI itself
+      fonts.push_back(QRawFont::fromFont(QFont(family, 9)));
+      EXPECT_TRUE(fonts.back().isValid()) << family.toStdString();
     }
-    fonts.push_back(QRawFont::fromFont(QFont(family, 9)));
-    EXPECT_TRUE(fonts.back().isValid()) << family.toStdString();
-  }
-  for (const auto& [c, where] : wanted) {
-    // Variation selectors and joiners shape the glyph before them; they need none of their own.
-    if (c == 0xfe0f || c == 0xfe0e || c == 0x200d) continue;
-    bool covered = false;
-    for (const QRawFont& f : fonts) covered = covered || f.supportsCharacter(static_cast<uint>(c));
-    EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in the program's fonts";
+    for (const auto& [c, where] : wanted) {
+      // Variation selectors and joiners shape the glyph before them; they need none of their own.
+      if (c == 0xfe0f || c == 0xfe0e || c == 0x200d) continue;
+      bool covered = false;
+      for (const QRawFont& f : fonts) covered = covered || f.supportsCharacter(static_cast<uint>(c));
+      EXPECT_TRUE(covered) << hex(c) << " (" << where << ") has no glyph in "
+                           << user.families.join(", ").toStdString();
+    }
   }
 }
 

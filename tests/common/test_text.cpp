@@ -130,6 +130,15 @@ TEST(ToLower, UnicodeAndLocaleIndependent) {
       {"ÀÉÎÕÜ", "àéîõü"},
       {"🔒A", "🔒a"},
       {"", ""},
+      // The context rules: a capital sigma at the end of a word becomes the final form.
+      {"ΟΔΟΣ", "οδος"},
+      {"ΟΔΟΣ ΚΑΙ ΣΠΙΤΙ", "οδος και σπιτι"},
+      {"ΣΑΣ.", "σας."},
+      {"Σ", "σ"},  // alone it is no word end
+      {"İstanbul", "i̇stanbul"},  // dotted capital I: i with a combining dot, in any locale
+      {"ǅ", "ǆ"},
+      {"ＡＢＣ", "ａｂｃ"},
+      {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},  // a malformed byte is mended, not dropped
   };
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
 }

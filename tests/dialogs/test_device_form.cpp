@@ -78,6 +78,9 @@ TEST(DeviceForm, AnswerFromRowsAndBridges) {
       {"a direction the row lacked stays lacking until one is chosen",
        R"([{"port": "1"}, {"port": "2"}])", "[]", [](DeviceForm& f) { f.row(key(f, 1)).richtung = "abgehend"; },
        R"("patch_entries": [{"port": "1"}, {"port": "2", "richtung": "abgehend"}], "patch_bridges": [])"},
+      {"a number stored for a text stays a number until it is changed",
+       R"([{"port": 1}, {"port": 2}])", "[]", [](DeviceForm& f) { f.row(key(f, 1)).port = "3"; },
+       R"("patch_entries": [{"port": 1}, {"port": "3"}], "patch_bridges": [])"},
       {"a new row is a plain entry in the fixed member order",
        "[]", "[]",
        [](DeviceForm& f) {
@@ -94,6 +97,16 @@ TEST(DeviceForm, AnswerFromRowsAndBridges) {
     c.edit(f);
     EXPECT_EQ(rows_and_bridges(applied(base, f)), c.want);
   }
+}
+
+TEST(DeviceForm, StoredKindsOfDeviceMembers) {
+  auto base = read_record<Node>(R"({"id": 7, "x": 0, "y": 0, "name": 5, "raum": 12})");
+  ASSERT_TRUE(base.ok()) << base.error();
+  DeviceForm f(*base);
+  f.raum = "13";
+  const std::string out = applied(*base, f);
+  EXPECT_NE(out.find(R"("name": 5,)"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"("raum": "13",)"), std::string::npos) << out;
 }
 
 TEST(DeviceForm, FieldsOfTheAnswer) {

@@ -37,7 +37,9 @@ TEST_P(ModeSwitches, AtMostOneModeIsOn) {
   EXPECT_EQ(ui.statuses, c.statuses);
   // Every button shows its mode.
   for (auto [mode, on] : {std::pair{ToolMode::Connect, c.connect}, {ToolMode::Note, c.note}, {ToolMode::Zone, c.zone}})
-    if (ui.buttons.count(mode)) EXPECT_EQ(ui.buttons[mode], on);
+    if (ui.buttons.count(mode)) {
+      EXPECT_EQ(ui.buttons[mode], on);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Notiz-Modus beendet.", "Zonen-Modus: Rechteck aufziehen …"}},
         ModeCase{"ZoneOff", {"zone", "zone"}, false, false, false, {"Zonen-Modus beendet."}},
         ModeCase{"NoteOffTouchesNothingElse", {"note", "note"}, false, false, false, {"Notiz-Modus beendet."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, ModeSwitchDetails) {
   // Switching connect either way drops the first device; switching zone off drops its rectangle.
@@ -118,7 +120,7 @@ TEST_F(EditorFixture, Escape) {
 
   // Picture placement ends and the status line is blanked, in the same press as the pick.
   st.image_mode = true;
-  st.pending_cimg_data = PendingImage{"x"};
+  st.pending_cimg_data = PendingImage{"x", Num(200), Num(150), ""};
   st.connect_src = 2;
   ed->cancel_connect();
   EXPECT_FALSE(st.image_mode);

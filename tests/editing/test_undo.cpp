@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"TheFirstStateIsGoneAfter51", {"change*51", "undo*51"}, 1, 0, 50, "Nichts zum Rückgängig machen."},
         UndoCase{"BothStacksTogetherHoldFifty", {"change*60", "undo*20", "change"}, 41, 31, 0, "Rückgängig gemacht."},
         UndoCase{"RedoPastTheLimitKeepsAll", {"change*50", "undo*50", "redo", "redo"}, 2, 2, 48, "Wiederholt."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, UndoAndRedoRestoreTheWholeDocument) {
   fill(doc());
@@ -203,9 +203,11 @@ TEST_F(EditorFixture, ALoadOrNewEmptiesBothStacksAndClearsLocks) {
     ed->undo();
     st.locked_nodes = {1};
     ASSERT_EQ(ed->history().redo_depth(), 1u);
-    if (std::string(how) == "open") ASSERT_TRUE(session->open_path(path));
-    if (std::string(how) == "open_recent") ASSERT_TRUE(session->open_recent(path));
-    if (std::string(how) == "new") ASSERT_TRUE(session->new_project());
+    const std::string h = how;
+    const bool done = h == "open" ? session->open_path(path)
+                      : h == "open_recent" ? session->open_recent(path)
+                                           : session->new_project();
+    ASSERT_TRUE(done);
     EXPECT_EQ(ed->history().undo_depth(), 0u);
     EXPECT_EQ(ed->history().redo_depth(), 0u);
     EXPECT_TRUE(st.locked_nodes.empty());

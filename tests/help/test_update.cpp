@@ -31,11 +31,16 @@ TEST(Version, TextsReadAsDotSeparatedIntegers) {
     const char* text;
     const char* number;
   } cases[] = {
-      {"6.0", "6.0"},       {"6.1.2", "6.1.2"},  {"06.01", "6.1"},  {" 6.1", "6.1"},     {"6.1 ", "6.1"},
-      {"6. 1", "6.1"},      {"+6.-1", "6.-1"},   {"-1.0", "-1.0"},  {"-0", "0"},         {"6.1-beta", "0"},
-      {"6.1a", "0"},        {"6..1", "0"},       {"", "0"},         {"6.", "0"},         {".6", "0"},
-      {"- 1", "0"},         {"6,1", "0"},        {"v6", "0"},       {"1e3", "0"},
-      {"99999999999999999999999.0001", "99999999999999999999999.1"},
+      {"6.0", "6.0"},    {"6.1.2", "6.1.2"},
+      {"06.01", "6.1"},  {" 6.1", "6.1"},
+      {"6.1 ", "6.1"},   {"6. 1", "6.1"},
+      {"+6.-1", "6.-1"}, {"-1.0", "-1.0"},
+      {"-0", "0"},       {"6.1-beta", "0"},
+      {"6.1a", "0"},     {"6..1", "0"},
+      {"", "0"},         {"6.", "0"},
+      {".6", "0"},       {"- 1", "0"},
+      {"6,1", "0"},      {"v6", "0"},
+      {"1e3", "0"},      {"99999999999999999999999.0001", "99999999999999999999999.1"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_version(c.text).text(), c.number) << '"' << c.text << '"';
 }
@@ -45,8 +50,11 @@ TEST(Version, JsonValuesReadByTheirTextForm) {
     const char* json;
     const char* number;
   } cases[] = {
-      {"7", "7"},          {"6.0", "6.0"},    {"6.10", "6.1"},  {"\"6.1\"", "6.1"}, {"true", "0"},
-      {"null", "0"},       {"[6, 1]", "0"},   {"{}", "0"},      {"1e16", "0"},      {"18446744073709551615", "18446744073709551615"},
+      {"7", "7"},      {"6.0", "6.0"},
+      {"6.10", "6.1"}, {"\"6.1\"", "6.1"},
+      {"true", "0"},   {"null", "0"},
+      {"[6, 1]", "0"}, {"{}", "0"},
+      {"1e16", "0"},   {"18446744073709551615", "18446744073709551615"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_version_value(Json::parse(c.json)).text(), c.number) << c.json;
@@ -59,9 +67,9 @@ TEST(Version, ComparisonGoesElementByElementAndLongerWinsATie) {
     const char* b;
     int order;  // sign of a <=> b
   } cases[] = {
-      {"6.0.0", "6.0", 1}, {"6", "6.0", -1},   {"6.1", "6.0.9", 1}, {"10.0", "9.9", 1},
-      {"6.0", "6.0", 0},   {"0", "0.1", -1},   {"-1", "0", -1},     {"-2", "-10", 1},
-      {"100000000000000000000", "99999999999999999999", 1},
+      {"6.0.0", "6.0", 1}, {"6", "6.0", -1},  {"6.1", "6.0.9", 1},
+      {"10.0", "9.9", 1},  {"6.0", "6.0", 0}, {"0", "0.1", -1},
+      {"-1", "0", -1},     {"-2", "-10", 1},  {"100000000000000000000", "99999999999999999999", 1},
   };
   for (const auto& c : cases) {
     const auto r = parse_version(c.a) <=> parse_version(c.b);
@@ -126,8 +134,13 @@ TEST_F(DateFile, OnlyTodaysDateCountsAsChecked) {
     std::string content;
     bool check;
   } cases[] = {
-      {"2026-12-21\n", false}, {" 2026-12-21\r\n", false}, {"2026-12-22", true}, {"2026-12-20", true},
-      {"", true},              {"gestern", true},          {"\xff\xfe\x00garbage", true},
+      {"2026-12-21\n", false},
+      {" 2026-12-21\r\n", false},
+      {"2026-12-22", true},
+      {"2026-12-20", true},
+      {"", true},
+      {"gestern", true},
+      {"\xff\xfe\x00garbage", true},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(write_file_atomic(update_check_file(), c.content).ok());
@@ -151,18 +164,33 @@ TEST_F(DateFile, ObstaclesNeverStopTheCheckForGood) {
   EXPECT_NO_THROW(mark_checked_today(today));
 }
 
+TEST(UpdateSettings, TheEnvironmentMayReplaceTheBuiltInServer) {
+  const QByteArray old = qgetenv("KOLVERA_UPDATE_URL");
+  const bool had = qEnvironmentVariableIsSet("KOLVERA_UPDATE_URL");
+  qputenv("KOLVERA_UPDATE_URL", "http://updates.example:8000//");
+  EXPECT_EQ(UpdateSettings::from_build().version_url(), "http://updates.example:8000/kolvera/version.json");
+  qputenv("KOLVERA_UPDATE_URL", "");
+  EXPECT_FALSE(UpdateSettings::from_build().enabled());
+  EXPECT_EQ(UpdateSettings::from_build().version_url(), "");
+  if (had)
+    qputenv("KOLVERA_UPDATE_URL", old);
+  else
+    qunsetenv("KOLVERA_UPDATE_URL");
+}
+
 TEST(Redirects, NeverToALessSafeSchemeNorAwayFromHttp) {
   const struct {
     const char* from;
     const char* to;
     bool allowed;
   } cases[] = {
-      {"http://a/x", "http://a/y", true},    {"http://a/x", "https://a/y", true},
-      {"https://a/x", "https://b/y", true},  {"https://a/x", "http://a/y", false},
+      {"http://a/x", "http://a/y", true},          {"http://a/x", "https://a/y", true},
+      {"https://a/x", "https://b/y", true},        {"https://a/x", "http://a/y", false},
       {"http://a/x", "file:///etc/passwd", false}, {"http://a/x", "ftp://a/y", false},
       {"HTTPS://a/x", "HTTP://a/y", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(redirect_allowed(QUrl(c.from), QUrl(c.to)), c.allowed) << c.from << " -> " << c.to;
+  for (const auto& c : cases)
+    EXPECT_EQ(redirect_allowed(QUrl(c.from), QUrl(c.to)), c.allowed) << c.from << " -> " << c.to;
 }
 
 // Runs until `done` is set; the server and the client share this thread's event loop.
@@ -262,7 +290,8 @@ TEST_F(Fetch, RedirectsStayOnTheConfiguredServer) {
   const struct {
     QByteArray target;
     const char* why;
-  } refused[] = {{"http://localhost:1/kolvera/version.json", "Weiterleitung abgelehnt"}, {"file:///etc/passwd", ""}};
+  } refused[] = {{"http://localhost:1/kolvera/version.json", "Weiterleitung abgelehnt"},
+                 {"file:///etc/passwd", ""}};
   for (const auto& c : refused) {
     server.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", c.target}}});
     got.reset();
@@ -353,7 +382,9 @@ class Download : public ::testing::Test {
     return out;
   }
   // What the downloads left in the temporary folder.
-  QStringList leftovers() const { return QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+  QStringList leftovers() const {
+    return QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  }
 
   HttpServer server;
   QTemporaryDir tmp;
@@ -404,13 +435,26 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
       {"signature of another key", {200, installer}, {200, Keys().sign(installer)}, settings(), "ungültig"},
       {"no key configured", {200, installer}, {200, keys.sign(installer)}, no_key, "Signaturschlüssel"},
       {"announced size above the cap", {200, installer}, {200, keys.sign(installer)}, capped, "größer"},
-      {"unannounced size above the cap", {200, installer, {}, false}, {200, keys.sign(installer)}, capped, "größer"},
-      {"short download", {200, installer, {{"Content-Length", "40000"}}, false}, {200, keys.sign(installer)},
-       settings(), ""},
-      {"length not a number", {200, installer, {{"Content-Length", "12abc"}}, false}, {200, keys.sign(installer)},
-       settings(), "Länge"},
+      {"unannounced size above the cap",
+       {200, installer, {}, false},
+       {200, keys.sign(installer)},
+       capped,
+       "größer"},
+      {"short download",
+       {200, installer, {{"Content-Length", "40000"}}, false},
+       {200, keys.sign(installer)},
+       settings(),
+       ""},
+      {"length not a number",
+       {200, installer, {{"Content-Length", "12abc"}}, false},
+       {200, keys.sign(installer)},
+       settings(),
+       "Länge"},
       {"error status", {404, "nope"}, {200, keys.sign("nope")}, settings(), "404"},
-      {"redirect to another scheme", {302, "", {{"Location", "ftp://127.0.0.1/Setup.exe"}}}, {200, ""}, settings(),
+      {"redirect to another scheme",
+       {302, "", {{"Location", "ftp://127.0.0.1/Setup.exe"}}},
+       {200, ""},
+       settings(),
        ""},
   };
   for (const auto& c : cases) {
@@ -422,10 +466,27 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
     EXPECT_THAT(o.result.error(), HasSubstr(c.why));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
   }
-  // Without a key not even the download is requested.
-  server.paths.clear();
-  (void)run(no_key);
-  EXPECT_TRUE(server.paths.empty());
+  // Without a usable key not even the download is requested.
+  for (const char* key : {"", "00", "not hex at all, but sixty-four characters long, or nearly so!!"}) {
+    server.paths.clear();
+    no_key.public_key_hex = key;
+    EXPECT_FALSE(run(no_key).result.ok());
+    EXPECT_TRUE(server.paths.empty());
+  }
+}
+
+TEST_F(Download, ClosingTheProgramMidwayAnswersNothingAndLeavesNothing) {
+  serve(installer, keys.sign(installer));
+  bool answered = false;
+  {
+    UpdateClient client(settings());
+    ASSERT_TRUE(
+        client.download(server.url("/dl/Setup.exe"), {{}, [&](Result<std::string>) { answered = true; }}));
+    EXPECT_FALSE(leftovers().isEmpty());
+  }
+  QTest::qWait(100);
+  EXPECT_FALSE(answered);
+  EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(Download, AddressesThatAreNotHttpAreRefused) {

@@ -63,7 +63,9 @@ TEST_F(StoreFixture, LoadingFallsBackToTheBuiltInSet) {
     // Loading never writes: a damaged file stays as it was until a change is saved.
     auto now = read_file(store.path());
     EXPECT_EQ(now.ok(), c.file.has_value());
-    if (c.file && now.ok()) EXPECT_EQ(*now, *c.file);
+    if (c.file && now.ok()) {
+      EXPECT_EQ(*now, *c.file);
+    }
   }
 }
 

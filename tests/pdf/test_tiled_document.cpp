@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pdf/pdf_readers.h"
+#include "pdf/single_page_fixture.h"
 #include "pdf/tile_grid.h"
 #include "pdf/tiled_document.h"
 
@@ -14,6 +15,7 @@ namespace kolvera::pdf {
 namespace {
 
 using namespace kolvera::testing;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -47,16 +49,16 @@ class TiledPdf : public ::testing::Test {
   PdfFiles files;
   Document doc;
   Geometry geo{doc};
-  TiledPdfOptions opt;
+  PdfExportOptions opt;
 
   // Two small devices at (0, 0) and (900, 400): on A4 at 1.5 a grid of 3 × 2.
   void example() {
     doc.add_node(Num(0), Num(0), "Alpha");
     doc.add_node(Num(900), Num(400), "Omega");
-    opt.format = "A4";
+    opt.fmt = "A4";
     opt.scale = 1.5;
   }
-  Result<TiledPdfResult> write(const std::string& name) {
+  Result<TiledWriteResult> write(const std::string& name) {
     return write_tiled_pdf(doc, geo, opt, std::string("/p/Plan.kvx"), files.path(name));
   }
 };
@@ -86,7 +88,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
   };
   example();
   for (const Case& c : cases) {
-    opt.format = c.format;
+    opt.fmt = c.format;
     opt.scale = c.scale;
     opt.legend = c.legend;
     const std::string path = files.path("count.pdf");
@@ -94,7 +96,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(page_count(path), c.pages) << c.format << " " << c.scale;
     EXPECT_EQ(r->pages, c.pages);
-    EXPECT_EQ(r->tile_pages, tile_grid_for(doc, geo, c.format, c.scale)->total_pages());
+    EXPECT_EQ(r->pages, tile_grid_for(doc, geo, c.format, c.scale)->total_pages() + (c.legend ? 1 : 0));
     EXPECT_THAT(page_size(path), HasSubstr(std::string(c.size).substr(0, 6)));
     EXPECT_TRUE(qpdf_ok(path));
   }
@@ -103,7 +105,7 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
 TEST_F(TiledPdf, FootersAndNeighbourHintsOfCornerAndMiddleTiles) {
   doc.add_node(Num(0), Num(0), "A");
   doc.add_node(Num(1800), Num(1200), "B");  // 3 × 3 on A4 at 1
-  opt.format = "A4";
+  opt.fmt = "A4";
   opt.scale = 1;
   opt.legend = true;
   ASSERT_TRUE(write("grid.pdf").ok());
@@ -146,15 +148,15 @@ TEST_F(TiledPdf, EveryTileIsClippedToItsCellAndUsesOnlyNonZeroOperators) {
     for (const std::string& op : operators(pages[i])) EXPECT_TRUE(allowed.count(op)) << "page " << i + 1 << ": " << op;
     if (i + 1 < pages.size()) {
       // The cell as the one clip: lower-left at the margin, the cell's size.
-      EXPECT_THAT(pages[i], HasSubstr("42.5197 42.5197 756.8504 510.2362 re\nW n\n"));
+      EXPECT_THAT(pages[i], ContainsRegex("42\\.5(19[0-9]*|2) 42\\.5(19[0-9]*|2) 756\\.85[0-9]* 510\\.2(36[0-9]*|4) re\\s+W\\s+n"));
     } else {
-      EXPECT_THAT(pages[i], Not(HasSubstr("W\n")));  // the legend page is not clipped
+      EXPECT_THAT(pages[i], Not(ContainsRegex("\\sW\\s")));  // the legend page is not clipped
     }
   }
 }
 
 TEST_F(TiledPdf, ACardAcrossATileEdgeIsOnBothTilesAndNowhereElse) {
-  opt.format = "A4";
+  opt.fmt = "A4";
   opt.scale = 1;
   doc.add_node(Num(0), Num(0), "Links");
   doc.add_node(Num(1900), Num(0), "Rechts");
@@ -191,8 +193,21 @@ TEST_F(TiledPdf, CablesCaptionsAndBrokenPictures) {
   EXPECT_THAT(text, HasSubstr("SM A1 15m"));
   EXPECT_EQ(count_of(text, "CU"), 0);
   const std::string page = page_contents(files.path("cables.pdf"))[0];
-  EXPECT_THAT(page, HasSubstr("[10 4] 0 d"));      // the type's dash, whatever the scale
+  EXPECT_THAT(page, ContainsRegex("\\[10 4 ?\\] 0 d"));      // the type's dash, whatever the scale
   EXPECT_THAT(page, Not(HasSubstr("1 0 0 RG")));  // no border without its picture
+}
+
+TEST_F(TiledPdf, APictureFillsItsBoxWhateverItsPixelsAndOnlyItsTilesEmbedIt) {
+  example();
+  CanvasImage& im = doc.add_canvas_image(Num(0), Num(100), png_b64(40, 10, QColor(0, 128, 255)));
+  im.border_color = "#ff0000";
+  ASSERT_TRUE(write("picture.pdf").ok());
+  const std::vector<std::string> pages = page_contents(files.path("picture.pdf"));
+  ASSERT_EQ(pages.size(), 6u);
+  // 200 × 150 world units at 1.5: 300 × 225 points, framed 2.25 points wide.
+  EXPECT_THAT(pages[0], ContainsRegex("300 0 0 225 [-0-9.]+ [-0-9.]+ cm"));
+  EXPECT_THAT(pages[0], ContainsRegex("1 0 0 RG\\s+2.25 w"));
+  EXPECT_THAT(pages[5], Not(HasSubstr(" Do")));
 }
 
 TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {

@@ -9,10 +9,10 @@
 
 #include <sys/resource.h>
 #include <csignal>
-#include <deque>
 
 #include "common/files.h"
 #include "common/text.h"
+#include "pdf/scripted_ports.h"
 #include "reports/excel_workbook.h"
 
 namespace kolvera {
@@ -22,29 +22,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Ports : FileChooser, MessageBoxes, StatusLine {
-  std::deque<std::optional<std::string>> save_answers;
-  std::vector<SaveFileRequest> saves;
-  std::vector<std::string> errors, infos, statuses;
-
-  std::optional<std::string> open_file(const OpenFileRequest&) override {
-    ADD_FAILURE() << "unexpected open dialog";
-    return std::nullopt;
-  }
-  std::optional<std::string> save_file(const SaveFileRequest& r) override {
-    saves.push_back(r);
-    if (save_answers.empty()) return std::nullopt;
-    auto a = save_answers.front();
-    save_answers.pop_front();
-    return a;
-  }
-  void error(const std::string& title, const std::string& text) override { errors.push_back(title + "|" + text); }
-  void warning(const std::string&, const std::string&) override { ADD_FAILURE() << "unexpected warning"; }
-  void info(const std::string& title, const std::string& text) override { infos.push_back(title + "|" + text); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-  void show_status(const std::string& text) override { statuses.push_back(text); }
-
+// The scripted ports, handed to the command as its three interfaces.
+struct Ports : kolvera::testing::ScriptedPorts {
   ExcelExportPorts ports() { return {*this, *this, *this}; }
 };
 
@@ -167,7 +146,7 @@ TEST_F(ExcelExport, CancelWritesAndShowsNothing) {
   EXPECT_EQ(r.proposed_name, "Anlage_export.xlsx");
   EXPECT_EQ(r.default_extension, ".xlsx");
   EXPECT_EQ(r.filters, (std::vector<FileFilter>{{"Excel", "*.xlsx"}}));
-  EXPECT_TRUE(p.errors.empty() && p.infos.empty() && p.statuses.empty());
+  EXPECT_TRUE(p.silent());
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());
 }
 
@@ -194,7 +173,8 @@ TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
     export_xlsx(big, std::nullopt, project_dir, p.ports());
   }
   ASSERT_EQ(p.errors.size(), 1u);
-  EXPECT_THAT(p.errors[0], StartsWith("Fehler|Excel Export fehlgeschlagen:\n"));
+  EXPECT_EQ(p.error_titles[0], "Fehler");
+  EXPECT_THAT(p.errors[0], StartsWith("Excel Export fehlgeschlagen:\n"));
   EXPECT_TRUE(p.statuses.empty() && p.infos.empty());
   EXPECT_EQ(read_file(target).value(), "old workbook");
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));
@@ -208,7 +188,8 @@ TEST_F(ExcelExport, ErrorsBeforeAndAtTheTargetAreReported) {
   p.save_answers.push_back(dir + "/box.xlsx");
   export_xlsx(Document{}, std::nullopt, project_dir, p.ports());
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(p.errors[0], "Fehler|Excel Export fehlgeschlagen:\nkein Ordner");
+  EXPECT_EQ(p.error_titles[0], "Fehler");
+  EXPECT_EQ(p.errors[0], "Excel Export fehlgeschlagen:\nkein Ordner");
   EXPECT_THAT(p.errors[1], HasSubstr("Ordner"));
   EXPECT_TRUE(p.statuses.empty());
 }

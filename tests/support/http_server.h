@@ -35,7 +35,9 @@ class HttpServer : public QObject {
   std::string url(const std::string& path) const { return base().toStdString() + path; }
 
   void on(const std::string& path, HttpResponse r) { routes_[path] = std::move(r); }
-  void on(const std::string& path, int status, QByteArray body) { routes_[path] = HttpResponse{status, body, {}}; }
+  void on(const std::string& path, int status, QByteArray body) {
+    routes_[path] = HttpResponse{status, body, {}};
+  }
 
   // Request paths and their "User-Agent" headers, in arrival order.
   std::vector<std::string> paths;
@@ -59,7 +61,8 @@ class HttpServer : public QObject {
     agents.push_back(agent);
     auto it = routes_.find(path);
     const HttpResponse r = it != routes_.end() ? it->second : HttpResponse{404, "not found", {}};
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 400 ? " OK" : " Error") + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 400 ? " OK" : " Error") + "\r\n";
     for (const auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
     if (r.send_length) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n" + r.body;

@@ -66,6 +66,7 @@ TEST(Search, FilterAndHitLabel) {
   a.ip = "10.0.0.1";
   f.doc.add_node(400, 0, "switch").haus = "Haus Süd";
   f.doc.add_node(800, 0, "Router");
+  f.doc.add_node(1200, 0, "ΟΔΟΣ Σ1");
   struct Case {
     const char* text;
     const char* label;
@@ -75,7 +76,10 @@ TEST(Search, FilterAndHitLabel) {
                {" süd ", "1 Treffer"},
                {"10.0", "1 Treffer"},
                {"nichts", "0 Treffer"},
-               {"r", "2 Treffer"}};
+               {"r", "2 Treffer"},
+               {"οδος", "1 Treffer"},  // the final sigma of the capital name
+               {"ΟΔΟΣ", "1 Treffer"},
+               {"σ1", "1 Treffer"}};
   for (const auto& c : cases) {
     f.st.filter_text = c.text;
     f.doc.touch();

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "geometry/geometry.h"
+#include "geometry/hit_tests.h"
 #include "model/document.h"
 #include "view/frame.h"
 #include "view/replay.h"
@@ -26,17 +27,31 @@ std::string many_members(const char* prefix, int n) {
   return s;
 }
 
-// Draws the document at zoom 1 and at a far zoom, with every object built and with culling.
+// Draws the document at a few zooms, also panned to the far reaches, with every object built and with
+// culling, and clicks into it.
 void draw(const Document& doc) {
   Geometry geo(doc);
   ViewCaches caches;
   QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-  for (double zoom : {1.0, 0.05}) {
+  struct View {
+    double zoom, pan_x, pan_y;
+  } views[] = {{1.0, 0, 0}, {0.05, 0, 0}, {1.0, -1e308, 1e308}, {4.0, 1e308, -1e308}, {1.0, -1e300, 0}};
+  for (const View& v : views) {
     EditorState st;
-    st.view.zoom = zoom;
+    st.view.zoom = v.zoom;
+    st.view.pan_x = v.pan_x;
+    st.view.pan_y = v.pan_y;
     for (bool cull : {true, false}) {
       Frame f = build_frame(doc, geo, st, caches, CanvasSize{400, 300}, cull);
       replay(f.canvas, image, QRectF(0, 0, 400, 300));
+    }
+    // The clicks ask the same geometry.
+    for (auto [x, y] : {std::pair{0.0, 0.0}, std::pair{200.0, 150.0}, std::pair{-5.0, 1e6}}) {
+      (void)node_at(geo, st.view, x, y);
+      (void)conn_at(geo, st.view, x, y);
+      (void)tb_at(doc, st.view, x, y);
+      (void)cimg_at(doc, st.view, x, y);
+      (void)zone_at(doc, st.view, x, y);
     }
   }
 }

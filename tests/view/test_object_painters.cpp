@@ -96,6 +96,12 @@ TEST(PicturePainter, UndecodableDataDrawsNothing) {
     f.st.selected_cimg = id;
     EXPECT_TRUE(picture_items(f, id).empty()) << data;
     EXPECT_EQ(f.caches.pictures.size(), 0u);
+    // Remembered, so a redraw does not decode it again; new data is tried.
+    f.st.view.zoom = 2;
+    picture_items(f, id);
+    EXPECT_EQ(f.caches.pictures.decodes(), 1u) << data;
+    f.doc.canvas_images.find(id)->data_b64 = test::png_b64(10, 10);
+    EXPECT_FALSE(picture_items(f, id).empty()) << data;
   }
 }
 

@@ -27,7 +27,7 @@ QHBoxLayout* padded(QWidget* w, int side) {
 }  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
-  setWindowTitle(u8(T("dlg_about_title")));
+  setWindowTitle(qstr(T("dlg_about_title")));
   setWindowModality(Qt::ApplicationModal);
   paint_background(this);
   auto_size_dialog(this, 400, 370);
@@ -44,7 +44,7 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
     return l;
   };
   centred(label(this, "Kolvera", HEADING, 28, true))->setObjectName("name");
-  centred(label(this, "Version " + u8(VERSION), "#52b788", 10, true))->setObjectName("version");
+  centred(label(this, "Version " + qstr(VERSION), "#52b788", 10, true))->setObjectName("version");
   v->addSpacing(8);
   v->addLayout(padded(rule(this, RULE), 28));
   v->addSpacing(10);
@@ -58,7 +58,7 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
     row->addStretch(1);
-    QLabel* caption = label(this, u8(T(r.key)) + ":", "#6b7280", 9);
+    QLabel* caption = label(this, qstr(T(r.key)) + ":", "#6b7280", 9);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance('0') * 9);
     row->addWidget(caption);
@@ -73,7 +73,7 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
   v->addLayout(padded(rule(this, RULE), 28));
   v->addSpacing(6);
 
-  QLabel* desc = label(this, u8(T("about_desc_text")), "#94a3b8", 8);
+  QLabel* desc = label(this, qstr(T("about_desc_text")), "#94a3b8", 8);
   desc->setAlignment(Qt::AlignCenter);
   desc->setWordWrap(true);
   desc->setMaximumWidth(340);
@@ -81,9 +81,9 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
   v->addSpacing(10);
   v->addLayout(padded(rule(this, RULE), 28));
   v->addSpacing(8);
-  centred(label(this, u8(T("about_copyright", year)), "#6b7280", 8))->setObjectName("copyright");
+  centred(label(this, qstr(T("about_copyright", year)), "#6b7280", 8))->setObjectName("copyright");
 
-  QPushButton* close = flat_button(this, u8(T("btn_close")), "white", "#1d4ed8", 9, true, 20, 2);
+  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", "#1d4ed8", 9, true, 20, 2);
   close->setObjectName("close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   v->addSpacing(12);

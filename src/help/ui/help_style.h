@@ -1,9 +1,8 @@
 #pragma once
 // The fixed dark look of the help and update windows, whatever the canvas theme.
-#include <string_view>
-
-#include <QFont>
 #include <QString>
+
+#include "dialogs/chrome_style.h"
 
 class QLabel;
 class QPushButton;
@@ -16,10 +15,6 @@ inline constexpr const char* TEXT_AREA_BG = "#111827";
 inline constexpr const char* RULE = "#2d4a6a";
 inline constexpr const char* HEADING = "#4fa3f7";
 
-inline QString u8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// "Segoe UI" in points; the application's substitutions supply the glyphs it lacks.
-QFont ui_font(int points, bool bold = false);
 // A plain-text label in `fg` on `bg` (the window background unless given).
 QLabel* label(QWidget* parent, const QString& text, const char* fg, int points, bool bold = false,
               const char* bg = BG);

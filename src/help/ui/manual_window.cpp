@@ -22,7 +22,7 @@ namespace {
 QTextCharFormat text_format(const char* colour, int points, bool bold) {
   QTextCharFormat f;
   f.setForeground(QColor(colour));
-  f.setFont(ui_font(points, bold));
+  f.setFont(chrome_font(points, bold));
   return f;
 }
 
@@ -31,12 +31,12 @@ const QString kLinkScheme = QStringLiteral("kolvera-folder");
 }  // namespace
 
 std::string manual_folder_path(ManualFolder f) {
-  return (QDir::homePath() + "/Documents/Kolvera/" + u8(manual_folder_name(f))).toStdString();
+  return (QDir::homePath() + "/Documents/Kolvera/" + qstr(manual_folder_name(f))).toStdString();
 }
 
 ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang)
     : Dialog(parent, false), opener_(opener) {
-  setWindowTitle(u8(T("dlg_manual_title")));
+  setWindowTitle(qstr(T("dlg_manual_title")));
   setWindowModality(Qt::ApplicationModal);
   paint_background(this);
   setSizeGripEnabled(true);
@@ -48,7 +48,7 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addSpacing(16);
-  QLabel* header = label(this, QString::fromUtf8("📖  ") + u8(T("dlg_manual_title")), HEADING, 12, true);
+  QLabel* header = label(this, QString::fromUtf8("📖  ") + qstr(T("dlg_manual_title")), HEADING, 12, true);
   header->setAlignment(Qt::AlignCenter);
   v->addWidget(header);
   v->addSpacing(8);
@@ -65,9 +65,9 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   text_->setFrameShape(QFrame::NoFrame);
   text_->setLineWrapMode(QTextEdit::WidgetWidth);
   text_->setWordWrapMode(QTextOption::WordWrap);
-  text_->setFont(ui_font(9));
-  text_->setStyleSheet(QString("QTextBrowser { background: %1; color: #d1d5db; padding: 10px 14px; }")
-                           .arg(TEXT_AREA_BG));
+  text_->setFont(chrome_font(9));
+  text_->setStyleSheet(
+      QString("QTextBrowser { background: %1; color: #d1d5db; padding: 10px 14px; }").arg(TEXT_AREA_BG));
   connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme() != kLinkScheme) return;
     const ManualFolder f = url.path() == "images" ? ManualFolder::images : ManualFolder::projects;
@@ -84,7 +84,7 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   text_->setReadOnly(true);
 
   v->addSpacing(10);
-  QPushButton* close = flat_button(this, u8(T("btn_close")), "white", "#1d4ed8", 9, true, 6, 2);
+  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", "#1d4ed8", 9, true, 6, 2);
   close->setObjectName("close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   v->addWidget(close, 0, Qt::AlignHCenter);
@@ -98,16 +98,16 @@ void ManualWindow::write(const ManualSection& s) {
   const QTextCharFormat n = text_format("#d1d5db", 9, false);
   const QTextCharFormat k = text_format("#facc15", 9, true);
   // Every heading has an empty line above it, so the text itself begins with one.
-  c.insertText("\n" + u8(s.heading) + "\n", h);
+  c.insertText("\n" + qstr(s.heading) + "\n", h);
   for (const ManualLine& line : s.lines) {
     switch (line.kind) {
       case ManualLine::Kind::note:
-        c.insertText("  " + u8(line.text) + "\n", n);
+        c.insertText("  " + qstr(line.text) + "\n", n);
         break;
       case ManualLine::Kind::key:
         c.insertText("  ", n);
-        c.insertText(u8(line.text), k);
-        c.insertText(QString::fromUtf8("  –  ") + u8(line.description) + "\n", n);
+        c.insertText(qstr(line.text), k);
+        c.insertText(QString::fromUtf8("  –  ") + qstr(line.description) + "\n", n);
         break;
       case ManualLine::Kind::link: {
         QTextCharFormat a = text_format("#52b788", 9, false);
@@ -115,7 +115,7 @@ void ManualWindow::write(const ManualSection& s) {
         a.setAnchor(true);
         a.setAnchorHref(kLinkScheme + ":" + (line.folder == ManualFolder::images ? "images" : "projects"));
         c.insertText("  ", n);
-        c.insertText(QString::fromUtf8("📂  ") + u8(line.text), a);
+        c.insertText(QString::fromUtf8("📂  ") + qstr(line.text), a);
         c.insertText("\n", n);
         break;
       }

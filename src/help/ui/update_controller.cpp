@@ -19,18 +19,24 @@ namespace {
 constexpr int kQuitDelayMs = 500;
 
 std::string checks_off_text() {
-  return language() == "en" ? "Update checks are not set up in this build (no update server configured)."
-                            : "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server).";
+  return language() == "en"
+             ? "Update checks are not set up in this build (no update server configured)."
+             : "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server).";
 }
 
 }  // namespace
 
 UpdateController::UpdateController(QWidget* window, MessageBoxes& boxes, InstallerLauncher& launcher,
                                    UpdateSettings settings, UpdateHooks hooks)
-    : QObject(window), window_(window), boxes_(boxes), launcher_(launcher), hooks_(std::move(hooks)),
+    : window_(window),
+      boxes_(boxes),
+      launcher_(launcher),
+      hooks_(std::move(hooks)),
       client_(std::move(settings), this) {}
 
-QDate UpdateController::today() const { return hooks_.today ? hooks_.today() : QDate::currentDate(); }
+QDate UpdateController::today() const {
+  return hooks_.today ? hooks_.today() : QDate::currentDate();
+}
 
 void UpdateController::check_silent() {
   if (!client_.settings().enabled() || client_.fetching()) return;
@@ -79,7 +85,8 @@ void UpdateController::on_fetched(Result<Json> result) {
     if (manual) boxes_.error(T("upd_error_title"), T("upd_error_msg"));
     return;
   }
-  const VersionNumber remote = info.contains("version") ? parse_version_value(info["version"]) : parse_version("0");
+  const VersionNumber remote =
+      info.contains("version") ? parse_version_value(info["version"]) : parse_version("0");
   if (remote > parse_version(VERSION)) {
     show_update_dialog(info, manual);
   } else if (manual) {

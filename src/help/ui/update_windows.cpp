@@ -22,7 +22,7 @@ using namespace help_ui;
 namespace {
 
 void setup_window(Dialog* d, QWidget* parent, const std::string& title, int w, int h) {
-  d->setWindowTitle(u8(title));
+  d->setWindowTitle(qstr(title));
   d->setWindowModality(Qt::ApplicationModal);
   d->setAttribute(Qt::WA_DeleteOnClose);
   paint_background(d);
@@ -51,7 +51,8 @@ std::string release_notes(const Json& info) {
   return document_text(info, "changelog_de", "");
 }
 
-UpdateDialog::UpdateDialog(QWidget* parent, const Json& info, std::function<void(const std::string&)> on_install)
+UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
+                           std::function<void(const std::string&)> on_install)
     : Dialog(parent, false) {
   setup_window(this, parent, T("upd_available_title"), 420, 320);
   const std::string offered = document_text(info, "version", "?");
@@ -62,11 +63,11 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info, std::function<void
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addSpacing(20);
-  QLabel* heading = label(this, u8(T("upd_available_title")), "#e94560", 13, true);
+  QLabel* heading = label(this, qstr(T("upd_available_title")), "#e94560", 13, true);
   heading->setAlignment(Qt::AlignCenter);
   v->addWidget(heading);
   v->addSpacing(4);
-  QLabel* msg = label(this, u8(T("upd_available_msg", offered, VERSION)), "#e2e8f0", 10);
+  QLabel* msg = label(this, qstr(T("upd_available_msg", offered, VERSION)), "#e2e8f0", 10);
   msg->setObjectName("message");
   msg->setAlignment(Qt::AlignCenter);
   v->addWidget(msg);
@@ -74,16 +75,16 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info, std::function<void
   v->addLayout(padded(rule(this, "#374151"), 24));
   v->addSpacing(12);
   if (!notes.empty()) {
-    QLabel* caption = label(this, u8(T("upd_changelog")), "#9ca3af", 9, true);
+    QLabel* caption = label(this, qstr(T("upd_changelog")), "#9ca3af", 9, true);
     caption->setObjectName("notes_caption");
     v->addLayout(padded(caption, 24));
     v->addSpacing(4);
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName("notes");
-    notes_->setPlainText(u8(notes));  // text from the server: never rich text
+    notes_->setPlainText(qstr(notes));  // text from the server: never rich text
     notes_->setReadOnly(true);
     notes_->setWordWrapMode(QTextOption::WordWrap);
-    notes_->setFont(ui_font(9));
+    notes_->setFont(chrome_font(9));
     notes_->viewport()->setCursor(Qt::ArrowCursor);
     notes_->setFrameShape(QFrame::NoFrame);
     notes_->setStyleSheet("QPlainTextEdit { color: #d1d5db; background: #111827; padding: 4px 6px; }");
@@ -97,9 +98,9 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info, std::function<void
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch(1);
-  QPushButton* install = flat_button(this, u8(T("upd_btn_install")), "white", "#e94560", 10, true, 18, 6);
+  QPushButton* install = flat_button(this, qstr(T("upd_btn_install")), "white", "#e94560", 10, true, 18, 6);
   install->setObjectName("install");
-  QPushButton* later = flat_button(this, u8(T("upd_btn_later")), "#e2e8f0", "#374151", 10, false, 18, 6);
+  QPushButton* later = flat_button(this, qstr(T("upd_btn_later")), "#e2e8f0", "#374151", 10, false, 18, 6);
   later->setObjectName("later");
   buttons->addWidget(install);
   buttons->addWidget(later);
@@ -120,7 +121,7 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Dialog(parent, false) {
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addSpacing(20);
-  QLabel* title = label(this, u8(T("upd_downloading")), "#e2e8f0", 10);
+  QLabel* title = label(this, qstr(T("upd_downloading")), "#e2e8f0", 10);
   title->setAlignment(Qt::AlignCenter);
   v->addWidget(title);
   v->addSpacing(6);
@@ -139,13 +140,13 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Dialog(parent, false) {
 
 void ProgressWindow::set_percent(double percent) {
   bar_->setValue(static_cast<int>(std::nearbyint(std::clamp(percent, 0.0, 100.0) * 10)));
-  percent_->setText(u8(T("upd_download_progress", percent)));
+  percent_->setText(qstr(T("upd_download_progress", percent)));
 }
 
 WaitWindow::WaitWindow(QWidget* parent) : Dialog(parent, false) {
   setup_window(this, parent, T("upd_checking"), 300, 90);
   auto* v = new QVBoxLayout(this);
-  QLabel* l = label(this, u8(T("upd_checking")), "#e2e8f0", 10);
+  QLabel* l = label(this, qstr(T("upd_checking")), "#e2e8f0", 10);
   l->setAlignment(Qt::AlignCenter);
   v->addWidget(l);
 }

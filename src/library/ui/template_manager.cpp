@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -97,8 +98,7 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   v->addSpacing(8);
 
   connect(list_, &QListWidget::currentRowChanged, this, [this] { show_details(); });
-  connect(list_, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { edit_row(static_cast<std::size_t>(list_->row(item))); });
+  list_->viewport()->installEventFilter(this);
 
   auto* bf = new QHBoxLayout;
   bf->setSpacing(6);
@@ -170,6 +170,20 @@ void TemplateManager::report(const Status& saved) {
   if (!saved && ports_.boxes) {
     ports_.boxes->error("Fehler", "Vorlagen konnten nicht gespeichert werden:\n" + saved.error);
   }
+}
+
+bool TemplateManager::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == list_->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    // A double-click below the last row edits the last template, as the nearest row.
+    int row = list_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
+    if (row < 0) row = list_->count() - 1;
+    if (row >= 0) {
+      list_->setCurrentRow(row);
+      edit_row(static_cast<std::size_t>(row));
+    }
+    return true;
+  }
+  return Dialog::eventFilter(watched, e);
 }
 
 void TemplateManager::edit() {

@@ -48,6 +48,9 @@ class TemplateManager : public Dialog {
   QLabel* detail_info() const { return det_info_; }
   QLabel* detail_patch() const { return det_patch_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   void show_details();
   void report(const Status& saved);

@@ -324,15 +324,15 @@ PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_
   return L;
 }
 
-std::string preview_window_title(const PreviewOptions& o) {
+std::string preview_window_title(const PdfExportOptions& o) {
   return T("pdf_preview_title") + " – " + o.fmt + " " + T("pdf_landscape");
 }
 
-std::string preview_header(const PreviewOptions& o) {
+std::string preview_header(const PdfExportOptions& o) {
   return T("pdf_preview_header") + "  –  " + o.fmt + " " + T("pdf_landscape");
 }
 
-std::string preview_info_line(const PreviewOptions& o) {
+std::string preview_info_line(const PdfExportOptions& o) {
   std::string s = o.fmt + "  |  " + T("pdf_landscape") + "  |  ";
   if (o.multipage)
     s += T("pdf_multipage_lbl") + " " + format_real(clamp_print_scale(o.scale)) + "×";

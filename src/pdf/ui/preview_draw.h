@@ -11,20 +11,14 @@
 
 #include "geometry/geometry.h"
 #include "model/document.h"
+#include "pdf/export_command.h"
 #include "pdf/tile_grid.h"
 #include "view/display_list.h"
 #include "view/text_layout.h"
 
 namespace kolvera::pdf {
 
-// The choices the preview shows; `legend` is the one it changes.
-struct PreviewOptions {
-  std::string fmt = "A3";  // shown as given; "A3" exactly previews A3, anything else A4
-  bool multipage = false;
-  double scale = PRINT_SCALE_DEFAULT;
-  bool dark_mode = true;  // the PDF design, not the window's theme
-  bool legend = false;
-};
+// The preview shows a PdfExportOptions and writes only its `legend`.
 
 struct PixelBox {
   double x = 0, y = 0, w = 0, h = 0;
@@ -62,9 +56,9 @@ struct PreviewGridLayout {
 PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_cols, long long n_rows, bool legend);
 
 // Texts of the window and the canvas.
-std::string preview_window_title(const PreviewOptions& o);
-std::string preview_header(const PreviewOptions& o);
-std::string preview_info_line(const PreviewOptions& o);
+std::string preview_window_title(const PdfExportOptions& o);
+std::string preview_header(const PdfExportOptions& o);
+std::string preview_info_line(const PdfExportOptions& o);
 std::string tile_label(long long row, long long col);  // "Z2/S3"
 std::string tile_summary(long long n_rows, long long n_cols, bool legend);
 
@@ -82,7 +76,7 @@ class PreviewPictures {
 struct PreviewScene {
   const Document& doc;
   const Geometry& geo;
-  const PreviewOptions& options;
+  const PdfExportOptions& options;
   bool show_legend = false;
   TextLayouter& texts;
   PreviewPictures& pictures;

@@ -22,7 +22,7 @@ QString q(const std::string& s) {
 
 }  // namespace
 
-PreviewCanvas::PreviewCanvas(const Document& doc, const Geometry& geo, const PreviewOptions& options, QWidget* parent)
+PreviewCanvas::PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options, QWidget* parent)
     : QWidget(parent), doc_(doc), geo_(geo), options_(options), legend_(options.legend) {
   setObjectName("preview_canvas");
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,7 +52,7 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
 }
 
 PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, const Geometry& geo,
-                                       PreviewOptions& options)
+                                       PdfExportOptions& options)
     : Dialog(parent), options_(options) {
   setObjectName("print_preview");
   setWindowTitle(q(preview_window_title(options)));
@@ -129,7 +129,7 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo, PreviewOptions& options) {
+bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo, PdfExportOptions& options) {
   PrintPreviewDialog dlg(parent, doc, geo, options);
   return dlg.exec() == QDialog::Accepted;
 }

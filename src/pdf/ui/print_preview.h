@@ -23,7 +23,7 @@ namespace kolvera::pdf {
 // The drawing surface: lays the preview out for its own size on every paint.
 class PreviewCanvas : public QWidget {
  public:
-  PreviewCanvas(const Document& doc, const Geometry& geo, const PreviewOptions& options, QWidget* parent = nullptr);
+  PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options, QWidget* parent = nullptr);
   void set_legend(bool on);
   bool legend() const { return legend_; }
   // The items of the last layout (for tests); rebuilt for the current size by layout().
@@ -35,7 +35,7 @@ class PreviewCanvas : public QWidget {
  private:
   const Document& doc_;
   const Geometry& geo_;
-  const PreviewOptions& options_;
+  const PdfExportOptions& options_;
   bool legend_ = false;
   TextLayouter texts_;
   PreviewPictures pictures_;
@@ -44,20 +44,20 @@ class PreviewCanvas : public QWidget {
 
 class PrintPreviewDialog : public Dialog {
  public:
-  PrintPreviewDialog(QWidget* parent, const Document& doc, const Geometry& geo, PreviewOptions& options);
+  PrintPreviewDialog(QWidget* parent, const Document& doc, const Geometry& geo, PdfExportOptions& options);
   QCheckBox* legend_box() const { return legend_box_; }
   QPushButton* export_button() const { return export_; }
   QPushButton* cancel_button() const { return cancel_; }
   PreviewCanvas* canvas() const { return canvas_; }
 
  private:
-  PreviewOptions& options_;
+  PdfExportOptions& options_;
   QCheckBox* legend_box_ = nullptr;
   QPushButton* export_ = nullptr;
   QPushButton* cancel_ = nullptr;
   PreviewCanvas* canvas_ = nullptr;
 };
 
-bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo, PreviewOptions& options);
+bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo, PdfExportOptions& options);
 
 }  // namespace kolvera::pdf

@@ -47,7 +47,8 @@ TEST(ManualWindow, ShowsTheTextOfTheInterfaceLanguage) {
     const char* first;
     const char* key_row;
   } cases[] = {
-      {"de", "Kolvera 6.0 – Bedienungsanleitung", "\nGRUNDLAGEN\n", "  Ctrl+Z  –  Rückgängig (bis zu 50 Schritte)\n"},
+      {"de", "Kolvera 6.0 – Bedienungsanleitung", "\nGRUNDLAGEN\n",
+       "  Ctrl+Z  –  Rückgängig (bis zu 50 Schritte)\n"},
       {"en", "Kolvera 6.0 – User manual", "\nBASICS\n", "  Ctrl+Z  –  Undo (up to 50 steps)\n"},
       {"fr", "Kolvera 6.0 – Bedienungsanleitung", "\nGRUNDLAGEN\n", "  Entf  –  Ausgewähltes löschen\n"},
   };
@@ -110,7 +111,8 @@ TEST(AboutDialog, ShowsNameVersionMakerAndTheYear) {
     EXPECT_EQ(d.findChild<QLabel*>("copyright")->text().toStdString(), T("about_copyright", 2031));
     EXPECT_NE(d.findChild<QLabel*>("copyright")->text().indexOf("2031"), -1);
     bool has_caption = false;
-    for (QLabel* label : d.findChildren<QLabel*>()) has_caption |= label->text().toStdString() == T("about_firma") + ":";
+    for (QLabel* label : d.findChildren<QLabel*>())
+      has_caption |= label->text().toStdString() == T("about_firma") + ":";
     EXPECT_TRUE(has_caption);
   }
 }

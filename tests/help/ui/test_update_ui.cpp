@@ -80,8 +80,7 @@ TEST(ReleaseNotes, FollowTheInterfaceLanguageAndFallBackOnlyWhenTheKeyIsMissing)
 TEST(UpdateDialog, OffersTheVersionWithItsNotesAndInstallsAfterClosing) {
   Lang lang("en");
   std::vector<std::string> installs;
-  auto* d = new UpdateDialog(nullptr,
-                             Json::parse(R"({"version": "6.1", "download_url": "http://h/s.exe",
+  auto* d = new UpdateDialog(nullptr, Json::parse(R"({"version": "6.1", "download_url": "http://h/s.exe",
                                              "changelog_en": "<b>bold</b> line\nsecond"})"),
                              [&](const std::string& url) { installs.push_back(url); });
   QPointer<UpdateDialog> alive(d);
@@ -97,14 +96,16 @@ TEST(UpdateDialog, OffersTheVersionWithItsNotesAndInstallsAfterClosing) {
   EXPECT_TRUE(alive.isNull());
 
   // Without notes, without a version or an address: no notes box, "?" for the version, same size.
-  auto* bare = new UpdateDialog(nullptr, Json::parse("{}"), [&](const std::string& url) { installs.push_back(url); });
+  auto* bare =
+      new UpdateDialog(nullptr, Json::parse("{}"), [&](const std::string& url) { installs.push_back(url); });
   EXPECT_EQ(bare->notes(), nullptr);
   EXPECT_EQ(bare->findChild<QLabel*>("notes_caption"), nullptr);
   EXPECT_EQ(bare->findChild<QLabel*>("message")->text(), "Kolvera ? is available.\nCurrent version: 6.0");
   EXPECT_EQ(bare->size(), QSize(420, 320));
   bare->findChild<QPushButton*>("install")->click();
   EXPECT_EQ(installs.back(), "");
-  auto* later = new UpdateDialog(nullptr, Json::parse("{}"), [&](const std::string& url) { installs.push_back(url); });
+  auto* later =
+      new UpdateDialog(nullptr, Json::parse("{}"), [&](const std::string& url) { installs.push_back(url); });
   later->findChild<QPushButton*>("later")->click();
   EXPECT_EQ(installs.size(), 2u);
 }
@@ -299,7 +300,8 @@ TEST_F(UpdateFlow, InstallDownloadsVerifiesStartsAndCloses) {
   const QByteArray installer(30000, 'i');
   server.on("/dl/Kolvera-6.1.exe", 200, installer);
   server.on("/dl/Kolvera-6.1.exe.sig", 200, sign(installer));
-  offer(QByteArray(R"({"version": "6.1", "download_url": ")") + server.url("/dl/Kolvera-6.1.exe").c_str() + "\"}");
+  offer(QByteArray(R"({"version": "6.1", "download_url": ")") + server.url("/dl/Kolvera-6.1.exe").c_str() +
+        "\"}");
   controller->check_manual();
   ASSERT_TRUE(QTest::qWaitFor([&] { return controller->update_dialog() != nullptr; }, 15000));
   controller->update_dialog()->findChild<QPushButton*>("install")->click();
@@ -352,7 +354,8 @@ TEST_F(UpdateFlow, DownloadFailuresEndInTheFailureBox) {
   ASSERT_TRUE(wait_for_box());
   EXPECT_EQ(boxes.shown[0].kind, "error");
   EXPECT_EQ(boxes.shown[0].title, "Update-Prüfung fehlgeschlagen");
-  EXPECT_THAT(boxes.shown[0].text, ::testing::StartsWith("Server nicht erreichbar.\nBitte Internetverbindung prüfen.\n\n"));
+  EXPECT_THAT(boxes.shown[0].text,
+              ::testing::StartsWith("Server nicht erreichbar.\nBitte Internetverbindung prüfen.\n\n"));
   EXPECT_THAT(boxes.shown[0].text, HasSubstr("Signatur"));
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());

@@ -148,6 +148,14 @@ TEST_F(ManagerFixture, NewTemplatesBlankAndFromTheSelectedDevice) {
   EXPECT_EQ(m.selected(), 10u);
   EXPECT_NE(file()->find("Neue Vorlage"), std::string::npos);
 
+  // A double-click below the last row edits the last template.
+  m.resize(680, 460);
+  m.show();
+  auto* list = m.findChild<QListWidget*>("template_list");
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+  ASSERT_EQ(editor.forms.size(), 2u);
+  EXPECT_EQ(editor.forms[1].name, "Neue Vorlage");
+
   store.list() = Json::array();
   m.refresh_list(0);
   EXPECT_FALSE(m.selected());
@@ -155,7 +163,8 @@ TEST_F(ManagerFixture, NewTemplatesBlankAndFromTheSelectedDevice) {
   m.move(1);
   m.edit();
   m.remove();
-  EXPECT_EQ(editor.forms.size(), 1u);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(editor.forms.size(), 2u);
 }
 
 TEST(TemplatePicker, RowsAndClicks) {

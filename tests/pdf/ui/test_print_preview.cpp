@@ -54,7 +54,7 @@ TEST(PreviewLayout, TileGridWithAndWithoutTheLegendColumn) {
 }
 
 TEST(PreviewLayout, Texts) {
-  PreviewOptions o;
+  PdfExportOptions o;
   o.fmt = "A3";
   EXPECT_EQ(preview_window_title(o), "Druckvorschau – A3 Landscape");
   EXPECT_EQ(preview_header(o), "DRUCKVORSCHAU  –  A3 Landscape");
@@ -109,7 +109,7 @@ class PreviewScenes : public ::testing::Test {
   Geometry geo{doc};
   TextLayouter texts;
   PreviewPictures pictures;
-  PreviewOptions options;
+  PdfExportOptions options;
 
   DisplayList draw(bool legend, CanvasPixels c = {660, 420}) {
     DisplayList l;

@@ -1,0 +1,76 @@
+// Hostile project files: loading and saving must stay about linear in the file's size, a refused file
+// must be refused quickly and without building a second document, and a huge name must not be laid out
+// whole. Reports the growth of the peak resident size over each run (MB).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <QApplication>
+
+#include "model/document.h"
+#include "support/memory.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+namespace {
+
+using bench::peak_rss_mb;
+
+std::string members(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (i ? ", \"m" : "\"m") + std::to_string(i) + "\": " + std::to_string(i);
+  return s;
+}
+
+void load_and_save(benchmark::State& state, const std::string& text) {
+  const double before = peak_rss_mb();
+  for (auto _ : state) {
+    Result<Document> d = load_data_text(text);
+    if (!d) state.SkipWithError(d.error().c_str());
+    else benchmark::DoNotOptimize(project_data(*d, JsonWriter::Style::Indented));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
+}
+
+void BM_ManyMembersInOnePatchRow(benchmark::State& state) {
+  load_and_save(state, R"({"nodes": [{"id": 1, "x": 0, "y": 0, "name": "N", "patch_entries": [{)" +
+                           members(static_cast<int>(state.range(0))) + "}]}]}");
+}
+void BM_ManyMembersInOneHistoryEntry(benchmark::State& state) {
+  load_and_save(state, R"({"changelog": [{)" + members(static_cast<int>(state.range(0))) + "}]}");
+}
+BENCHMARK(BM_ManyMembersInOnePatchRow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyMembersInOneHistoryEntry)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseNestedBrackets(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)) << 20, '[');
+  const double before = peak_rss_mb();
+  for (auto _ : state) {
+    Result<Document> d = load_data_text(text);
+    if (d) state.SkipWithError("loaded");
+  }
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
+}
+BENCHMARK(BM_RefuseNestedBrackets)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LayOutAHugeName(benchmark::State& state) {
+  const std::string name(static_cast<std::size_t>(state.range(0)) << 20, 'W');
+  const double before = peak_rss_mb();
+  for (auto _ : state) {
+    TextLayouter layouter;
+    benchmark::DoNotOptimize(layouter.layout(name, FontSpec{11, true, false}, 0));
+  }
+  state.counters["peak_growth_MB"] = peak_rss_mb() - before;
+}
+BENCHMARK(BM_LayOutAHugeName)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace kolvera
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

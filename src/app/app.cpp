@@ -254,7 +254,6 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
-  mouse().end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
@@ -266,7 +265,6 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
-  mouse().end_gestures();
   caches_.document_replaced();
   editor_->document_started();
   side_panel_->build_kunden_box(doc().project);

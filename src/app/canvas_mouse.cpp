@@ -94,6 +94,4 @@ void CanvasMouseHost::picture_menu(std::int64_t cimg_id, double x, double y) {
   app_.objects().picture_context_menu(cimg_id, at.x(), at.y());
 }
 
-void CanvasMouseHost::edit_node(std::int64_t id) { app_.devices().edit_node(id); }
-
 }  // namespace kolvera

@@ -83,6 +83,13 @@ struct Window {
   }
 };
 
+// Loads the reference project into `w`; without it the benchmark is skipped.
+bool load_or_skip(Window& w, benchmark::State& state) {
+  if (w.load()) return true;
+  state.SkipWithError("reference project not found");
+  return false;
+}
+
 double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -92,10 +99,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 // mean step.
 void BM_ColdZoomSteps(benchmark::State& state) {
   Window w;
-  if (!w.load()) {
-    state.SkipWithError("reference project not found");
-    return;
-  }
+  if (!load_or_skip(w, state)) return;
   double worst = 0, sum = 0;
   int steps = 0;
   for (auto _ : state) {
@@ -137,10 +141,7 @@ BENCHMARK(BM_FirstFittedFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 // A letter typed into the search at the fitted view: the frame with the non-matching devices dimmed.
 void BM_SearchKeystroke(benchmark::State& state) {
   Window w;
-  if (!w.load()) {
-    state.SkipWithError("reference project not found");
-    return;
-  }
+  if (!load_or_skip(w, state)) return;
   w.fit();
   w.redraw();
   const char* letters[] = {"s", "", "r", ""};
@@ -165,10 +166,7 @@ void BM_PeakMemory(benchmark::State& state) {
   const long before = peak_kb();
   for (auto _ : state) {
     Window w;
-    if (!w.load()) {
-      state.SkipWithError("reference project not found");
-      return;
-    }
+    if (!load_or_skip(w, state)) return;
     w.fit();
     w.redraw();
     w.zoom_at(W / 2.0, H / 2.0, 1.0 / w.st.view.zoom);

@@ -148,7 +148,6 @@ void App::register_commands() {
   register_editing_commands(commands_, *editor_, this);
   devices_->register_commands(commands_);
   devices_->set_icon_library(icon_library_.get());
-  devices_->set_edit_connection([this](std::int64_t id) { objects().edit_connection(id); });
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);
@@ -255,7 +254,6 @@ void App::toggle_language() {
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
-  editor_->end_gestures();
   side_panel_->build_kunden_box(doc().project);
   update_info();
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
@@ -267,7 +265,6 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
 }
 
 void App::after_new() {
-  editor_->end_gestures();
   caches_.document_replaced();
   editor_->document_started();
   side_panel_->build_kunden_box(doc().project);

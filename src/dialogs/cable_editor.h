@@ -29,7 +29,7 @@ inline constexpr std::string_view LWL_STECKER[] = {"", "LC", "SC", "ST", "FC", "
 // The cable types that have connectors.
 bool is_lwl_type(std::string_view cable_type);
 
-// Copies the answer into the cable. A length that is still the stored number's text stays that number.
+// Copies the answer into the cable. A length the user left as the file held it keeps its stored kind.
 void apply_cable_answer(Connection& c, const CableAnswer& a);
 
 class CableDialog : public Dialog {

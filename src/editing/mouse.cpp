@@ -325,7 +325,7 @@ void MouseMachine::left_motion(const CanvasMouse& m) {
     const double z = st_.view.zoom;
     img->width = Num(std::max(PICTURE_MIN_W, rs.width.value() + (x - rs.press_x) / z));
     img->height = Num(std::max(PICTURE_MIN_H, rs.height.value() + (y - rs.press_y) / z));
-    doc_.touch();
+    doc_.touch_annotation();
     host_.redraw();
     return;
   }
@@ -337,7 +337,7 @@ void MouseMachine::left_motion(const CanvasMouse& m) {
     }
     img->x = snap(px - st_.drag_ox);
     img->y = snap(py - st_.drag_oy);
-    doc_.touch();
+    doc_.touch_annotation();
     host_.redraw();
     return;
   }
@@ -410,7 +410,7 @@ void MouseMachine::left_motion(const CanvasMouse& m) {
     }
     t->x = snap(px - st_.drag_ox);
     t->y = snap(py - st_.drag_oy);
-    doc_.touch();
+    doc_.touch_annotation();
     host_.redraw();
     return;
   }
@@ -433,7 +433,7 @@ void MouseMachine::left_motion(const CanvasMouse& m) {
       zn->w = extent(zn->x, snap(px), ZONE_MIN_W);
       zn->h = extent(zn->y, snap(py), ZONE_MIN_H);
     }
-    doc_.touch();
+    doc_.touch_annotation();
     host_.redraw();
     return;
   }
@@ -470,7 +470,7 @@ void MouseMachine::create_zone(double x, double y) {
       z2->label = answer->label;
       z2->color = answer->color;
       z2->bg_color = answer->bg_color;
-      doc_.touch();
+      doc_.touch_annotation();
     }
   host_.redraw();
 }
@@ -605,7 +605,7 @@ void MouseMachine::double_click(const CanvasMouse& m) {
         z2->label = answer->label;
         z2->color = answer->color;
         z2->bg_color = answer->bg_color;
-        doc_.touch();
+        doc_.touch_annotation();
         host_.redraw();
       }
     return;

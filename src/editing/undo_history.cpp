@@ -71,28 +71,41 @@ void put_records(RecordMap<T>& into, const std::vector<RecordStep<T>>& from) {
   for (const auto& s : from) into.put(s.record());
 }
 
+// What putting a step back changed in one container.
+struct PutBack {
+  bool rebuilt = false;               // records added, removed or reordered
+  std::vector<std::int64_t> changed;  // otherwise: the records whose fields changed
+};
+
 // Puts the records of `target` into `into`, whose content `current` was captured from just now. Where
 // both share a body only the position may need setting; only when the order of ids differs is the
 // container rebuilt.
 template <class T>
-void put_back(RecordMap<T>& into, const std::vector<RecordStep<T>>& current,
-              const std::vector<RecordStep<T>>& target) {
+PutBack put_back(RecordMap<T>& into, const std::vector<RecordStep<T>>& current,
+                 const std::vector<RecordStep<T>>& target) {
+  PutBack out;
   bool same_ids = current.size() == target.size();
   for (std::size_t i = 0; same_ids && i < target.size(); ++i) same_ids = current[i].id() == target[i].id();
   if (!same_ids) {
     into.clear();
     put_records(into, target);
-    return;
+    out.rebuilt = true;
+    return out;
   }
   for (std::size_t i = 0; i < target.size(); ++i) {
     T& r = into.at_index(i);
     if (current[i].body != target[i].body) {
       r = target[i].record();
+      out.changed.push_back(r.id);
     } else if constexpr (RecordStep<T>::positioned) {
-      r.x = target[i].x;
-      r.y = target[i].y;
+      if (!r.x.same(target[i].x) || !r.y.same(target[i].y)) {
+        r.x = target[i].x;
+        r.y = target[i].y;
+        out.changed.push_back(r.id);
+      }
     }
   }
+  return out;
 }
 
 }  // namespace
@@ -138,15 +151,35 @@ bool UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>&
   const UndoSnapshot& now = to.back();
   UndoSnapshot s = std::move(from.back());
   from.pop_back();
+  const bool project_changed = !(doc.project == s.project);
   doc.project = s.project;
-  put_back(doc.nodes, now.nodes, s.nodes);
-  put_back(doc.connections, now.connections, s.connections);
-  put_back(doc.textboxes, now.textboxes, s.textboxes);
-  put_back(doc.canvas_images, now.canvas_images, s.canvas_images);
-  put_back(doc.zones, now.zones, s.zones);
+  // Which devices a cable joins is part of the structure; a cable whose ends differ is no single change.
+  bool ends_changed = false;
+  if (now.connections.size() == s.connections.size()) {
+    for (std::size_t i = 0; i < s.connections.size() && !ends_changed; ++i) {
+      const Connection& a = *now.connections[i].body;
+      const Connection& b = *s.connections[i].body;
+      ends_changed = a.src_id != b.src_id || a.dst_id != b.dst_id;
+    }
+  }
+  const PutBack nodes = put_back(doc.nodes, now.nodes, s.nodes);
+  const PutBack conns = put_back(doc.connections, now.connections, s.connections);
+  const PutBack notes = put_back(doc.textboxes, now.textboxes, s.textboxes);
+  const PutBack pictures = put_back(doc.canvas_images, now.canvas_images, s.canvas_images);
+  const PutBack zones = put_back(doc.zones, now.zones, s.zones);
   if (now.changelog != s.changelog) doc.changelog = s.changelog ? *s.changelog : Json::array();
   doc.counters = s.counters;
-  doc.touch();
+  // A step that only moved or edited devices and cables lets the geometry recompute what depends on
+  // them; anything else rebuilds every cache.
+  const bool single_changes = !project_changed && !ends_changed && !nodes.rebuilt && !conns.rebuilt &&
+                              !notes.rebuilt && notes.changed.empty() && !pictures.rebuilt &&
+                              pictures.changed.empty() && !zones.rebuilt && zones.changed.empty();
+  if (single_changes) {
+    for (std::int64_t id : nodes.changed) doc.touch_node(id);
+    for (std::int64_t id : conns.changed) doc.touch_conn(id);
+  } else {
+    doc.touch();
+  }
   last_ = std::move(s);
   return true;
 }

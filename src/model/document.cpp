@@ -52,7 +52,12 @@ Document::Changes Document::changes_since(std::uint64_t revision) const {
   }
   auto it = std::upper_bound(journal_.begin(), journal_.end(), revision,
                              [](std::uint64_t r, const Entry& e) { return r < e.revision; });
-  for (; it != journal_.end(); ++it) (it->kind == Touched::Node ? out.nodes : out.conns).push_back(it->id);
+  for (; it != journal_.end(); ++it) {
+    if (it->kind == Touched::Annotation)
+      out.annotations = true;
+    else
+      (it->kind == Touched::Node ? out.nodes : out.conns).push_back(it->id);
+  }
   return out;
 }
 

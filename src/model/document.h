@@ -46,12 +46,15 @@ class Document {
   // type or texts, never which devices it joins (that is a touch()).
   void touch_node(std::int64_t id) { note(Touched::Node, id); }
   void touch_conn(std::int64_t id) { note(Touched::Conn, id); }
+  // A note, zone or placed picture changed in place; no device or cable did.
+  void touch_annotation() { note(Touched::Annotation, 0); }
 
   // What changed after `revision`: everything (a touch, a replaced document, a revision this document
   // never had, or more single changes than are kept), or the ids touched, possibly repeated.
   struct Changes {
     bool all = false;
     std::vector<std::int64_t> nodes, conns;
+    bool annotations = false;  // notes, zones or pictures changed too
   };
   Changes changes_since(std::uint64_t revision) const;
 
@@ -76,7 +79,7 @@ class Document {
   std::size_t remove_nodes(const std::unordered_set<std::int64_t>& ids);
 
  private:
-  enum class Touched : std::uint8_t { Node, Conn };
+  enum class Touched : std::uint8_t { Node, Conn, Annotation };
   struct Entry {
     std::uint64_t revision;
     Touched kind;

@@ -112,7 +112,8 @@ std::optional<Box> patch_content(const Document& doc, const Geometry& geo, const
                                  const MinimapTransform& t, ViewCaches& caches, const Document::Changes& ch,
                                  std::optional<std::int64_t> old_sel) {
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
-  if (ch.all || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
+  // Zones are part of the map: an annotation change draws it anew.
+  if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
       places.cards.size() != doc.nodes.size() || places.cable_items.size() != doc.connections.size())
     return std::nullopt;
   const CardBoxes& cards = geo.cards();

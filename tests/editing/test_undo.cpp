@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTemporaryDir>
 
 #include "common/files.h"
@@ -284,5 +286,53 @@ TEST(UndoHistory, StepsThroughMovesAndEdits) {
   for (std::size_t i = 1; i < states.size(); ++i) {
     ASSERT_TRUE(h.redo(d));
     EXPECT_EQ(text(d), states[i]) << i;
+  }
+}
+
+// After an undo or redo the geometry, kept from before, agrees with one computed afresh, whatever the
+// step changed.
+TEST_F(EditorFixture, GeometryAfterAStepEqualsAFreshOne) {
+  fill(doc());
+  doc().add_node(Num(600), Num(300), "C");
+  doc().add_connection(2, 3);
+  doc().touch();
+  struct Change {
+    const char* name;
+    std::function<void(Document&)> apply;
+  } changes[] = {
+      {"move a device", [](Document& d) { d.nodes.find(1)->x = Num(900); }},
+      {"rename a device", [](Document& d) { d.nodes.find(2)->name = std::string(60, 'N'); }},
+      {"bend a cable", [](Document& d) { d.connections.at_index(1).waypoints = {{Num(400), Num(500)}}; }},
+      {"reconnect a cable", [](Document& d) { d.connections.at_index(1).dst_id = 1; }},
+      {"move a note", [](Document& d) { d.textboxes.at_index(0).x = Num(1000); }},
+      {"remove a device", [](Document& d) { d.remove_node(3); }},
+  };
+  auto same_as_fresh = [&] {
+    Geometry fresh(doc());
+    for (const Node& n : doc().nodes) {
+      ASSERT_TRUE(geo->card(n.id));
+      EXPECT_EQ(geo->card(n.id)->x, fresh.card(n.id)->x);
+      EXPECT_EQ(geo->card(n.id)->w, fresh.card(n.id)->w);
+    }
+    for (const Connection& c : doc().connections) {
+      const Route* a = geo->route(c.id);
+      const Route* b = fresh.route(c.id);
+      ASSERT_EQ(a == nullptr, b == nullptr);
+      if (a) EXPECT_EQ(*a, *b) << "cable " << c.id;
+    }
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    for (const Connection& k : doc().connections) (void)geo->route(k.id);  // warm the caches
+    ed->push_undo();
+    c.apply(doc());
+    doc().touch();
+    for (const Connection& k : doc().connections) (void)geo->route(k.id);
+    ed->undo();
+    same_as_fresh();
+    ed->redo();
+    same_as_fresh();
+    ed->undo();
+    same_as_fresh();
   }
 }

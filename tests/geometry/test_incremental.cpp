@@ -115,14 +115,20 @@ TEST(IncrementalGeometry, ChangesSinceARevision) {
   doc.touch_conn(7);
   const std::uint64_t r1 = doc.revision();
   doc.touch_node(a.id);
+  const std::uint64_t r2 = doc.revision();
+  doc.touch_annotation();
 
   Document::Changes c = doc.changes_since(r0);
   EXPECT_FALSE(c.all);
   EXPECT_EQ(c.nodes, (std::vector<std::int64_t>{a.id, a.id}));
   EXPECT_EQ(c.conns, (std::vector<std::int64_t>{7}));
+  EXPECT_TRUE(c.annotations);
   c = doc.changes_since(r1);
   EXPECT_EQ(c.nodes.size(), 1u);
   EXPECT_TRUE(c.conns.empty());
+  c = doc.changes_since(r2);
+  EXPECT_TRUE(c.nodes.empty());
+  EXPECT_TRUE(c.annotations);
   EXPECT_FALSE(doc.changes_since(doc.revision()).all);
   EXPECT_TRUE(doc.changes_since(doc.revision()).nodes.empty());
   // Older than the last full touch, or a revision from the future (another document): everything.

@@ -152,6 +152,17 @@ TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
     paint(full, m);
     EXPECT_EQ(got, img) << "after moving device " << s.node;
   }
+  // A zone is no device: the map is drawn anew.
+  Zone& z = f.doc.add_zone(Num(300), Num(200));
+  paint(partial, build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600));
+  z.x = Num(600);
+  f.doc.touch_annotation();
+  const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  paint(partial, m);
+  const QImage got = img.copy();
+  MinimapPainter full;
+  paint(full, m);
+  EXPECT_EQ(got, img) << "after moving a zone";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fixture workbooks with the program's writer and reads them back with openpyxl."""
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -10,6 +12,7 @@ import openpyxl
 
 WRITER = sys.argv.pop(1)
 OUT = tempfile.mkdtemp(prefix="kolvera-xlsx-")
+atexit.register(shutil.rmtree, OUT, ignore_errors=True)
 subprocess.run([WRITER, OUT], check=True)
 
 

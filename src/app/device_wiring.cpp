@@ -5,6 +5,7 @@
 #include "common/texts.h"
 #include "geometry/constants.h"
 #include "geometry/coords.h"
+#include "library/image_library.h"
 #include "library/ui/template_manager.h"
 
 namespace kolvera {
@@ -26,11 +27,7 @@ NodeDialogPorts DeviceCommands::dialog_ports() {
   p.colors = colors_;
   p.library = library_;
   p.kategorien = &Node::KATEGORIEN;
-  p.library_dir = [] {
-    const std::string dir = user_dir() + "/Bilder";
-    make_dirs(dir);
-    return dir;
-  };
+  p.library_dir = [] { return library_dir(); };
   // The configuration keeps every category that is not built in; a failed write is not reported.
   p.category_added = [this] { (void)app_.settings().save(); };
   return p;

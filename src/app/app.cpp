@@ -148,6 +148,7 @@ void App::register_commands() {
   register_editing_commands(commands_, *editor_, this);
   devices_->register_commands(commands_);
   devices_->set_icon_library(icon_library_.get());
+  devices_->set_edit_connection([this](std::int64_t id) { objects().edit_connection(id); });
   commands_.add("zoom_in", [this] {
     const CanvasSize c = canvas_->canvas_size();
     zoom_about(c.w / 2, c.h / 2, ZOOM_BUTTON_IN);

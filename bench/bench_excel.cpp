@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "reports/excel_workbook.h"
 #include "support/generate.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -62,13 +63,9 @@ BENCHMARK(BM_Workbook)->Apply(sizes);
 BENCHMARK(BM_Tables)->Apply(sizes);
 
 void register_reference_benchmarks() {
-  for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
-    auto file = kolvera::read_file(std::string(KOLVERA_BENCH_DATA) + "/" + name);
-    auto doc = file ? kolvera::load_data_text(*file) : kolvera::Result<Document>(kolvera::Error{file.error()});
-    if (!doc) {
-      std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
-      continue;
-    }
+  for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
+    std::optional<Document> doc = kolvera::bench::load_reference(name);
+    if (!doc) continue;
     auto* loaded = new Document(std::move(*doc));  // kept for the whole run
     benchmark::RegisterBenchmark((std::string("BM_RefWorkbook/") + name).c_str(),
                                  [loaded](benchmark::State& s) { workbook(s, *loaded); })

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/app.h"
+#include "common/files.h"
 #include "pdf/scripted_ports.h"
 #include "pdf/ui/pdf_options_dialog.h"
+#include "pdf/ui/print_preview.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -54,6 +58,84 @@ TEST(ExportWiring, PdfExportCancelledInTheOptionsDialogShowsNothing) {
   EXPECT_TRUE(seen);
   EXPECT_TRUE(ports.saves.empty());
   EXPECT_TRUE(ports.errors.empty() && ports.infos.empty());
+}
+
+// Answers the options dialog and then the print preview that follows it, as a user would click them.
+void answer_pdf_dialogs(bool tiled, bool legend, bool* preview_seen) {
+  QTimer::singleShot(0, [=] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dlg = dynamic_cast<pdf::PdfOptionsDialog*>(w); dlg && dlg->isVisible()) {
+        dlg->a4_button()->click();
+        dlg->multipage_box()->setChecked(tiled);
+        QTimer::singleShot(0, [=] {
+          for (QWidget* w2 : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<pdf::PrintPreviewDialog*>(w2); p && p->isVisible()) {
+              *preview_seen = true;
+              p->legend_box()->setChecked(legend);
+              p->export_button()->click();
+            }
+        });
+        dlg->export_button()->click();
+      }
+  });
+}
+
+TEST(ExportWiring, PdfExportThroughTheWindowWritesTheChosenDocument) {
+  struct Case {
+    bool tiled, legend;
+    int pages;  // two A4 tiles side by side, then the legend page when chosen
+    std::string status;
+  };
+  const Case cases[] = {
+      {false, true, 2, "PDF (A4): "},  // the diagram page and the device and cable list
+      {true, false, 2, "PDF mehrseitig (A4): "},
+      {true, true, 3, "PDF mehrseitig (A4): "},
+  };
+  QTemporaryDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tiled ? (c.legend ? "tiled with legend" : "tiled") : "single page");
+    ScriptedPorts ports;
+    App app(App::Ports{&ports, &ports, nullptr});
+    app.doc().project.kunde = "Müller";
+    const std::int64_t a = app.doc().add_node(0, 0, "Switch").id;
+    const std::int64_t b = app.doc().add_node(700, 0, "Kamera").id;
+    app.doc().add_connection(a, b);
+    const std::string path = tmp.filePath(c.tiled ? "tiled.pdf" : "single.pdf").toStdString();
+    ports.save_answers = {path};
+    bool preview_seen = false;
+    answer_pdf_dialogs(c.tiled, c.legend, &preview_seen);
+    app.run("export_pdf");
+    EXPECT_TRUE(preview_seen);
+    ASSERT_EQ(ports.saves.size(), 1u);
+    EXPECT_EQ(ports.saves[0].proposed_name, "Müller.pdf");
+    EXPECT_TRUE(ports.errors.empty()) << ports.errors.front();
+    EXPECT_EQ(app.status_text(), c.status + path);
+    const auto bytes = read_file(path);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(bytes->rfind("%PDF-", 0), 0u);
+    std::size_t pages = 0;
+    for (std::size_t at = 0; (at = bytes->find("/Type /Page", at)) != std::string::npos; ++at)
+      if (bytes->compare(at, 12, "/Type /Pages") != 0) ++pages;
+    EXPECT_EQ(pages, static_cast<std::size_t>(c.pages));
+  }
+}
+
+TEST(ExportWiring, ExcelExportThroughTheWindowWritesTheWorkbook) {
+  QTemporaryDir tmp;
+  ScriptedPorts ports;
+  App app(App::Ports{&ports, &ports, nullptr});
+  app.doc().add_node(0, 0, "Switch");
+  const std::string path = tmp.filePath("liste.xlsx").toStdString();
+  ports.save_answers = {path};
+  app.run("export_xlsx");
+  ASSERT_EQ(ports.saves.size(), 1u);
+  EXPECT_EQ(ports.saves[0].title, "Excel exportieren");
+  EXPECT_EQ(ports.saves[0].proposed_name, "Kolvera_export.xlsx");
+  EXPECT_TRUE(ports.errors.empty()) << ports.errors.front();
+  const auto bytes = read_file(path);
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(bytes->rfind("PK", 0), 0u);  // a zip container
+  EXPECT_FALSE(app.session().modified());
 }
 
 }  // namespace

@@ -512,7 +512,9 @@ std::optional<std::string> run_icon_library(QWidget* parent, IconLibraryPorts po
   std::string dir;
   try {
     dir = library_dir();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Without its folder the library has nothing to show or import into; say why instead of doing nothing.
+    if (ports.boxes) ports.boxes->error("Fehler", std::string("Die Icon-Bibliothek kann nicht geöffnet werden:\n") + e.what());
     return std::nullopt;
   }
   IconLibraryWindow w(parent, dir, std::move(ports));

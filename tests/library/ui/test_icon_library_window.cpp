@@ -9,6 +9,8 @@
 #include <deque>
 
 #include "common/files.h"
+#include "common/paths.h"
+#include <QDir>
 #include "library/image_library.h"
 #include "library/ui/category_manager.h"
 #include "library/ui/icon_library_window.h"
@@ -223,6 +225,25 @@ TEST(CategoryManagerWindow, AddsDeletesAndSaves) {
   EXPECT_EQ(saves, 2);
   EXPECT_EQ(status.back(), "Kategorie 'Türsprechstelle' gelöscht.");
   EXPECT_EQ(m.width(), 380);
+}
+
+}  // namespace
+}  // namespace kolvera
+
+namespace kolvera {
+namespace {
+
+TEST(IconLibraryRun, AFolderThatCannotBeMadeIsReported) {
+  const QString blocker = QString::fromStdString(user_dir()) + "/Bilder";
+  QDir(blocker).removeRecursively();
+  QFile f(blocker);  // a file where the folder belongs
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  Boxes boxes;
+  EXPECT_FALSE(run_icon_library(nullptr, {nullptr, &boxes, nullptr, {}}));
+  ASSERT_EQ(boxes.said.size(), 1u);
+  EXPECT_EQ(boxes.said[0].rfind("Fehler: Die Icon-Bibliothek kann nicht geöffnet werden:\n", 0), 0u) << boxes.said[0];
+  QFile::remove(blocker);
 }
 
 }  // namespace

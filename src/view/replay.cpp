@@ -192,39 +192,8 @@ class Replayer {
     // Whole pixels, as the original canvas placed its texts.
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
-    const double pad = std::ceil(l.line_height / 2) + 2;  // room for italic and accent overhangs
-    // The frame holds its layouts, so images painted for them stay alive until the next frame: past the
-    // budget, texts are painted directly (10,000 cards on one spot would otherwise hold as many images).
-    const bool cached = !l.image.isNull() && l.image_rgb == t.fill.rgb && l.image_dpr == dpr_;
-    const bool room = !l.image_bytes || *l.image_bytes <= TEXT_IMAGE_BUDGET;
-    if (l.width * dpr_ <= 2048 && l.height() * dpr_ <= 1024 && (cached || room)) {
-      if (!cached) {
-        const std::size_t old = l.image.isNull() ? 0 : static_cast<std::size_t>(l.image.sizeInBytes());
-        QImage img(static_cast<int>(std::ceil((l.width + 2 * pad) * dpr_)),
-                   static_cast<int>(std::ceil((l.height() + 2 * pad) * dpr_)),
-                   QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(dpr_);
-        img.fill(Qt::transparent);
-        {
-          QPainter ip(&img);
-          ip.setRenderHint(QPainter::TextAntialiasing, true);
-          ip.setFont(l.font);
-          ip.setPen(qcolor(t.fill));
-          double ly = pad;
-          for (const auto& line : l.lines) {
-            ip.drawStaticText(QPointF(pad, ly), line);
-            ly += l.line_height;
-          }
-        }
-        l.image = std::move(img);
-        l.image_rgb = t.fill.rgb;
-        l.image_dpr = dpr_;
-        if (l.image_bytes)
-          *l.image_bytes += static_cast<std::size_t>(l.image.sizeInBytes()) - std::min(old, *l.image_bytes);
-      }
-      p_.drawImage(QPointF(x - pad, y - pad), l.image);
-      return;
-    }
+    // Drawn straight from the prepared lines: the painter's glyph cache is shared by every text of a
+    // font size, where an image per text cost a raster pass and its memory at every new zoom.
     if (!has_font_ || !(font_ == t.font)) {
       p_.setFont(l.font);
       font_ = t.font;

@@ -201,10 +201,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   // The original canvas takes a wrap width in whole pixels.
   wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
   text = layout_part(text);
-  if (cache_.size() >= MAX_CACHED || *image_bytes_ > TEXT_IMAGE_BUDGET) {
-    cache_.clear();
-    image_bytes_ = std::make_shared<std::size_t>(0);
-  }
+  if (cache_.size() >= MAX_CACHED) cache_.clear();
   // A text narrower than its wrap width is laid out as without one, whatever the width: the same
   // layout (and its painted image) then serves every zoom at which the font size stays.
   std::shared_ptr<const TextLayout> plain = lookup(text, font, 0);
@@ -218,7 +215,6 @@ std::shared_ptr<const TextLayout> TextLayouter::lookup(std::string_view text, co
   const Fonts& f = fonts(font);
   auto out = std::make_shared<TextLayout>();
   out->font = f.font;
-  out->image_bytes = image_bytes_;
   out->line_height = f.metrics.ascent() + f.metrics.descent();
 
   std::vector<QString> lines;

@@ -21,23 +21,12 @@
 
 namespace kolvera {
 
-// Bytes of painted text blocks kept for reuse; beyond this the layout cache starts afresh, and within
-// one frame further blocks are painted directly instead of into images.
-inline constexpr std::size_t TEXT_IMAGE_BUDGET = 96u * 1024 * 1024;
-
 struct TextLayout {
   QFont font;
   std::vector<QStaticText> lines;
   double width = 0;        // widest line
   double line_height = 0;  // ascent + descent
   double height() const { return line_height * static_cast<double>(lines.size()); }
-
-  // The block painted once in one colour and reused while the colour and the pixel ratio stay
-  // (replay.cpp); `image_bytes` is the layouter's running total of such images.
-  mutable QImage image;
-  mutable std::uint32_t image_rgb = 0;
-  mutable qreal image_dpr = 0;
-  std::shared_ptr<std::size_t> image_bytes;
 };
 
 // Pixel size of a canvas font size: points at 96 dots per inch rounded to whole pixels; a negative size
@@ -109,7 +98,6 @@ class TextLayouter {
   std::shared_ptr<const TextLayout> lookup(std::string_view text, const FontSpec& font, double wrap);
 
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash, Eq> cache_;
-  std::shared_ptr<std::size_t> image_bytes_ = std::make_shared<std::size_t>(0);
   std::vector<std::unique_ptr<Fonts>> fonts_;
 };
 

@@ -227,7 +227,7 @@ std::shared_ptr<const TextLayout> TextLayouter::lookup(std::string_view text, co
     QStaticText st(l);
     st.setTextFormat(Qt::PlainText);
     st.setPerformanceHint(QStaticText::AggressiveCaching);
-    st.prepare(QTransform(), f.font);
+    // Not prepared here: the first draw lays it out, so texts built but never shown cost no shaping.
     out->lines.push_back(std::move(st));
   }
   auto shared = std::shared_ptr<const TextLayout>(std::move(out));

@@ -15,6 +15,9 @@ namespace kolvera {
 namespace {
 
 constexpr std::size_t MAX_CACHED = 200000;
+// A drawn layout keeps its glyphs and their positions, some tens of bytes a character: past this many
+// characters the cache starts afresh, so zooming through many sizes cannot grow it without end.
+constexpr std::size_t MAX_CACHED_CHARS = 2'000'000;
 // No canvas text shows more than this, at any zoom: a longer text (a name pasted by mistake, a hostile
 // file) is cut before it is laid out, so time and memory stay bounded by what can be seen.
 constexpr std::size_t LAYOUT_MAX_CHARS = 4096;
@@ -201,7 +204,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   // The original canvas takes a wrap width in whole pixels.
   wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
   text = layout_part(text);
-  if (cache_.size() >= MAX_CACHED) cache_.clear();
+  if (cache_.size() >= MAX_CACHED || cached_chars_ > MAX_CACHED_CHARS) clear();
   // A text narrower than its wrap width is laid out as without one, whatever the width: the same
   // layout (and its painted image) then serves every zoom at which the font size stays.
   std::shared_ptr<const TextLayout> plain = lookup(text, font, 0);
@@ -232,6 +235,7 @@ std::shared_ptr<const TextLayout> TextLayouter::lookup(std::string_view text, co
   }
   auto shared = std::shared_ptr<const TextLayout>(std::move(out));
   cache_.emplace(Key{std::string(text), font, wrap}, shared);
+  cached_chars_ += text.size();
   return shared;
 }
 

@@ -60,7 +60,10 @@ class TextLayouter {
  public:
   std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap);
   const QFontMetricsF& metrics(const FontSpec& font);
-  void clear() { cache_.clear(); }
+  void clear() {
+    cache_.clear();
+    cached_chars_ = 0;
+  }
   std::size_t size() const { return cache_.size(); }
 
  private:
@@ -99,6 +102,7 @@ class TextLayouter {
 
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash, Eq> cache_;
   std::vector<std::unique_ptr<Fonts>> fonts_;
+  std::size_t cached_chars_ = 0;  // UTF-8 bytes of the cached texts
 };
 
 }  // namespace kolvera

@@ -37,10 +37,13 @@ bool listed_extension(std::string_view name) {
   return std::find(std::begin(LIBRARY_EXTS), std::end(LIBRARY_EXTS), ext) != std::end(LIBRARY_EXTS);
 }
 
-std::optional<QImage> decode(QImageReader& reader) {
+std::optional<QImage> decode(QImageReader& reader, qint64 max_pixels = 0) {
   reader.setAllocationLimit(LIBRARY_DECODE_LIMIT_MB);
-  QImage img = reader.read();
-  if (img.isNull()) return std::nullopt;
+  const QSize size = reader.size();
+  if (max_pixels > 0 && size.isValid() && static_cast<qint64>(size.width()) * size.height() > max_pixels)
+    return std::nullopt;
+  QImage img;
+  if (!reader.read(&img) || img.isNull()) return std::nullopt;
   return img.convertToFormat(QImage::Format_RGBA8888);
 }
 
@@ -160,14 +163,22 @@ std::string png_base64(const QImage& img) {
   return base64_encode(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
+QImage decode_image_bytes(std::string_view bytes, qint64 max_pixels) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer in(&data);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&in);
+  // The conversion copies, so the result never points into `bytes`.
+  std::optional<QImage> img = decode(reader, max_pixels);
+  return img ? *img : QImage();
+}
+
 std::optional<QImage> image_from_base64(std::string_view b64) {
   std::optional<std::string> bytes = base64_decode(b64);
   if (!bytes) return std::nullopt;
-  QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  QBuffer in(&data);
-  in.open(QIODevice::ReadOnly);
-  QImageReader reader(&in);
-  return decode(reader);
+  QImage img = decode_image_bytes(*bytes);
+  if (img.isNull()) return std::nullopt;
+  return img;
 }
 
 std::optional<std::string> library_icon_b64(const std::string& dir, const std::string& fname) {

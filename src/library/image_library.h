@@ -51,6 +51,11 @@ std::pair<int, int> thumbnail_size(int w, int h, int max_w, int max_h);
 // Shrinks to thumbnail_size (RGBA); an image that fits is returned unscaled.
 QImage thumbnail(const QImage& img, int max_w, int max_h);
 
+// Decodes picture bytes through QImageReader with the allocation limit, as RGBA; a picture whose header
+// announces more than `max_pixels` pixels (0: no such check) is refused before decoding. Null when the
+// bytes are no picture that can be decoded. The one decoder for icons and pictures of every layer.
+QImage decode_image_bytes(std::string_view bytes, qint64 max_pixels = 0);
+
 // Reads a picture file through QImageReader with the allocation limit, as RGBA; none when it is no
 // picture or cannot be decoded.
 std::optional<QImage> read_picture(const std::string& path);

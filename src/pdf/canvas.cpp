@@ -18,6 +18,7 @@
 #include "common/base64.h"
 #include "common/errors.h"
 #include "common/files.h"
+#include "library/image_library.h"
 
 namespace kolvera::pdf {
 
@@ -27,7 +28,6 @@ namespace {
 constexpr double SAFE_LIMIT = 30000.0;
 // Clamped points of a partly visible filled shape end this far outside the page.
 constexpr double CLAMP_MARGIN = 1000.0;
-constexpr int DECODE_LIMIT_MB = 256;
 constexpr std::size_t FLUSH_BYTES = 256 * 1024;
 constexpr qint64 MAX_SOURCE_PIXELS = 64LL * 1024 * 1024;
 // Control-point distance of a quarter circle from cubic Béziers.
@@ -69,19 +69,6 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, const Box& b) 
   x1 = nx1;
   y1 = ny1;
   return true;
-}
-
-QImage decode_image_bytes(const std::string& bytes) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  if (!buffer.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&buffer);
-  reader.setAllocationLimit(DECODE_LIMIT_MB);
-  const QSize size = reader.size();
-  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MAX_SOURCE_PIXELS) return {};
-  QImage img;
-  if (!reader.read(&img) || img.isNull()) return {};
-  return img.convertToFormat(QImage::Format_RGBA8888);
 }
 
 std::string hex_code(unsigned long code) {
@@ -712,7 +699,7 @@ bool Canvas::draw_image_b64(std::string_view b64, double x, double y, double w, 
       if (by_bytes != images_by_pixels_.end()) {
         entry = by_bytes->second;
       } else {
-        entry.image = embed(decode_image_bytes(*bytes));
+        entry.image = embed(decode_image_bytes(*bytes, MAX_SOURCE_PIXELS));
         images_by_pixels_.emplace(*bytes, entry);
       }
     }

@@ -9,6 +9,7 @@
 
 #include "common/base64.h"
 #include "library/resample.h"
+#include "library/image_library.h"
 
 namespace kolvera {
 
@@ -24,17 +25,8 @@ QImage decode_picture(std::string_view b64) {
   if (b64.empty()) return {};
   const auto bytes = base64_decode(b64);
   if (!bytes || bytes->empty()) return {};
-  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  QBuffer buffer(&data);
-  if (!buffer.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&buffer);
-  reader.setAllocationLimit(DECODE_LIMIT_MB);
-  const QSize size = reader.size();
-  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > MAX_SOURCE_PIXELS) return {};
-  QImage img;
-  if (!reader.read(&img) || img.isNull()) return {};
-  // Detach from the buffer that `bytes` owns before it goes away.
-  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage img = decode_image_bytes(*bytes, MAX_SOURCE_PIXELS);
+  return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage scaled_picture(const QImage& source, int w, int h) {

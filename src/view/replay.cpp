@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPen>
 #include <QPolygonF>
@@ -103,6 +104,11 @@ class Replayer {
       cy1_ = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
       cx2_ = std::min(dev_w_, static_cast<int>(std::ceil(clip_.x2 * dpr_)));
       cy2_ = std::min(dev_h_, static_cast<int>(std::ceil(clip_.y2 * dpr_)));
+      // Glyphs keep to the painter's own clip, which rounds a fractional edge to the nearest pixel.
+      tx1_ = std::clamp(px_floor(clip_.x1 * dpr_), 0, dev_w_);
+      ty1_ = std::clamp(px_floor(clip_.y1 * dpr_), 0, dev_h_);
+      tx2_ = std::clamp(px_floor(clip_.x2 * dpr_), 0, dev_w_);
+      ty2_ = std::clamp(px_floor(clip_.y2 * dpr_), 0, dev_h_);
     }
   }
 
@@ -188,10 +194,14 @@ class Replayer {
 
   void operator()(const TextItem& t) {
     const auto box = text_box(t);
-    if (!box || !visible(*box) || t.layout->lines.empty()) return;
+    if (!box || !visible(*box) || t.layout->line_count() == 0) return;
     // Whole pixels, as the original canvas placed its texts.
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
+    if (l.face) {
+      plain_text(l, x, y, t.fill);
+      return;
+    }
     // Drawn straight from the prepared lines: the painter's glyph cache is shared by every text of a
     // font size, where an image per text cost a raster pass and its memory at every new zoom.
     if (!has_font_ || !(font_ == t.font)) {
@@ -229,6 +239,75 @@ class Replayer {
     const double m = (s.color.set ? s.width : 0) + 1;
     return visible({std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
                     std::max(p1.y, p2.y) + m});
+  }
+
+  // A plain text: its glyphs' coverage blended straight into the pixels, as the painter blends them;
+  // through the painter where there are no pixels to write to.
+  void plain_text(const TextLayout& l, double x, double y, Color fill) {
+    const std::uint32_t argb = 0xff000000u | fill.rgb;
+    double top = y;
+    if (!bits_ || dpr_ != 1) {
+      pen_valid_ = false;
+      p_.setPen(qcolor(fill));
+      for (const auto& r : l.runs) {
+        if (r.count && top + l.line_height >= clip_.y1 && top <= clip_.y2) {
+          QList<quint32> glyphs(l.glyphs.begin() + r.first, l.glyphs.begin() + r.first + r.count);
+          QList<QPointF> at;
+          at.reserve(r.count);
+          for (std::uint32_t k = r.first; k < r.first + r.count; ++k) at.append(QPointF(l.xs[k], 0));
+          QGlyphRun run;
+          run.setRawFont(glyph_font(*l.face));
+          run.setGlyphIndexes(glyphs);
+          run.setPositions(at);
+          p_.drawGlyphRun(QPointF(x, top + l.ascent), run);
+        }
+        top += l.line_height;
+      }
+      return;
+    }
+    for (const auto& r : l.runs) {
+      if (top > clip_.y2) break;
+      if (top + l.line_height >= clip_.y1) {
+        const int baseline = px_floor(top + l.ascent);
+        for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
+          const double gx = x + l.xs[k];
+          if (gx > clip_.x2 + 1) break;
+          // The painter's choice of pre-rendered offset: the fraction, raised by 1/64, down to quarters.
+          double fx = std::floor(gx);
+          int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
+          if (quarter == 4) fx += 1, quarter = 0;
+          const GlyphMask& m = glyph_mask(*l.face, l.glyphs[k], quarter);
+          if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, argb);
+        }
+      }
+      top += l.line_height;
+    }
+  }
+
+  void blend_mask(const GlyphMask& m, int x0, int y0, std::uint32_t argb) {
+    const int xa = std::max(x0, tx1_), xb = std::min(x0 + m.w, tx2_);
+    const int ya = std::max(y0, ty1_), yb = std::min(y0 + m.h, ty2_);
+    if (xa >= xb || ya >= yb) return;
+    for (int yy = ya; yy < yb; ++yy) {
+      std::uint32_t* row = bits_ + yy * stride_;
+      const std::uint8_t* a = m.alpha.data() + (yy - y0) * m.w - x0;
+      for (int xx = xa; xx < xb; ++xx) {
+        const std::uint32_t c = a[xx];
+        if (c == 0) continue;
+        row[xx] = c == 255 ? argb : blend(argb, c, row[xx]);
+      }
+    }
+  }
+  // The painter's own blend of a colour at a coverage over a pixel, with its rounding.
+  static std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
+    std::uint64_t t = ((static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return static_cast<std::uint32_t>(t) | static_cast<std::uint32_t>(t >> 24);
+  }
+  static std::uint32_t blend(std::uint32_t src, std::uint32_t coverage, std::uint32_t dst) {
+    const std::uint32_t s = byte_mul(src, coverage);
+    return s + byte_mul(dst, 255 - (s >> 24));
   }
 
   // ---- straight into the pixels (device pixels; the clip is respected)
@@ -529,6 +608,7 @@ class Replayer {
   std::ptrdiff_t stride_ = 0;
   int dev_w_ = 0, dev_h_ = 0;
   int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;
+  int tx1_ = 0, ty1_ = 0, tx2_ = 0, ty2_ = 0;
   bool aa_ = false;
   bool pen_valid_ = false, brush_valid_ = false, has_font_ = false;
   Stroke pen_stroke_;

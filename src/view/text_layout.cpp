@@ -4,13 +4,100 @@
 #include <cmath>
 #include <functional>
 
-#include <QFontDatabase>
+#include <deque>
 
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+
 #include "common/text.h"
 
 namespace kolvera {
+
+struct CanvasFace {
+  QFont font;
+  QFontMetricsF metrics;
+  QRawFont raw;  // the first face, which draws every plain text
+  struct Cp {
+    float advance = 0;
+    std::uint32_t glyph = 0;
+    bool plain = false;
+    bool known = false;
+  };
+  std::vector<Cp> low;  // by code point below LOW
+  std::unordered_map<char32_t, Cp> high;
+  std::vector<std::int32_t> mask_index;  // by glyph × 4 + quarter; -1 not painted yet
+  std::deque<GlyphMask> masks;
+
+  static constexpr char32_t LOW = 0x800;
+  explicit CanvasFace(const QFont& f) : font(f), metrics(f), raw(QRawFont::fromFont(f)), low(LOW) {}
+  const Cp& cp(char32_t c) {
+    // A hostile text may run through much of Unicode: what is known beyond the common range is kept
+    // within bounds.
+    if (c >= LOW && high.size() > 65536 && !high.count(c)) high.clear();
+    Cp& e = c < LOW ? low[c] : high[c];
+    if (!e.known) e = classify(c);
+    return e;
+  }
+
+ private:
+  // Whether a character is drawn as one glyph of the first face with its own advance whatever stands
+  // around it: no marks, joiners, controls or tabs, no right-to-left text, no script that shapes.
+  Cp classify(char32_t c) const {
+    Cp out;
+    out.known = true;
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c > 0x10ffff) return out;
+    switch (QChar::category(c)) {
+      case QChar::Mark_NonSpacing:
+      case QChar::Mark_SpacingCombining:
+      case QChar::Mark_Enclosing:
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_NotAssigned:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return out;
+      default:
+        break;
+    }
+    switch (QChar::script(c)) {
+      case QChar::Script_Common:
+      case QChar::Script_Latin:
+      case QChar::Script_Greek:
+      case QChar::Script_Cyrillic:
+        break;
+      default:
+        return out;
+    }
+    switch (QChar::direction(c)) {
+      case QChar::DirL:
+      case QChar::DirEN:
+      case QChar::DirES:
+      case QChar::DirET:
+      case QChar::DirCS:
+      case QChar::DirWS:
+      case QChar::DirON:
+        break;
+      default:
+        return out;
+    }
+    // Emoji may take a colour face or a presentation of their own.
+    if (c >= 0x2190 && c < 0x2c00) return out;
+    if (!raw.isValid() || !raw.supportsCharacter(static_cast<uint>(c))) return out;
+    const QString s = QString::fromUcs4(&c, 1);
+    const QList<quint32> g = raw.glyphIndexesForString(s);
+    if (g.size() != 1 || g[0] == 0) return out;
+    out.glyph = g[0];
+    out.advance = static_cast<float>(metrics.horizontalAdvance(s));
+    out.plain = true;
+    return out;
+  }
+};
 
 namespace {
 
@@ -83,7 +170,145 @@ std::string_view layout_part(std::string_view text) {
   return text.substr(0, i);
 }
 
+// Lays out a plain text by adding advances, with the same breaks as wrap_paragraph; false (and nothing
+// written) when a character of it is not plain in the face.
+bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLayout& out) {
+  struct Cp {
+    char32_t c;
+    std::uint32_t glyph;
+    std::uint32_t offset;  // of its first byte
+    double x;              // advances of the characters before it
+  };
+  std::vector<Cp> cps;
+  cps.reserve(text.size() + 1);
+  double x = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto at = static_cast<std::uint32_t>(i);
+    const auto b = static_cast<unsigned char>(text[i]);
+    const char32_t c = b < 0x80 ? (++i, static_cast<char32_t>(b)) : next_cp(text, i);
+    if (c == U'\n') {
+      cps.push_back({c, 0, at, x});
+      continue;
+    }
+    const CanvasFace::Cp& e = face.cp(c);
+    if (!e.plain) return false;
+    cps.push_back({c, e.glyph, at, x});
+    x += e.advance;
+  }
+  cps.push_back({0, 0, static_cast<std::uint32_t>(text.size()), x});
+
+  const auto blank = [&](std::size_t k) { return cps[k].c == U' '; };
+  const auto width = [&](std::size_t a, std::size_t b) { return cps[b].x - cps[a].x; };
+  const auto add_line = [&](std::size_t a, std::size_t b) {
+    TextLayout::Run r;
+    r.first = static_cast<std::uint32_t>(out.glyphs.size());
+    r.count = static_cast<std::uint32_t>(b - a);
+    r.text_begin = cps[a].offset;
+    r.text_end = cps[b].offset;
+    for (std::size_t k = a; k < b; ++k) {
+      out.glyphs.push_back(cps[k].glyph);
+      out.xs.push_back(static_cast<float>(cps[k].x - cps[a].x));
+    }
+    out.width = std::max(out.width, width(a, b));
+    out.runs.push_back(r);
+  };
+  const std::size_t end = cps.size() - 1;
+  for (std::size_t p = 0; p <= end;) {
+    std::size_t q = p;
+    while (q < end && cps[q].c != U'\n') ++q;
+    if (wrap <= 0 || width(p, q) <= wrap) {
+      add_line(p, q);
+    } else {
+      std::size_t pos = p;
+      while (pos < q) {
+        std::size_t best = 0;
+        bool found = false;
+        for (std::size_t i = pos; i < q;) {
+          std::size_t j = i;
+          while (j < q && blank(j)) ++j;
+          while (j < q && !blank(j)) ++j;
+          if (width(pos, j) > wrap) break;
+          best = j, found = true;
+          i = j;
+        }
+        if (!found) {
+          std::size_t j = pos + 1;
+          best = j;
+          while (j < q && width(pos, j + 1) <= wrap) best = ++j;
+        }
+        std::size_t e = best;
+        while (e > pos && blank(e - 1)) --e;
+        add_line(pos, e);
+        pos = best;
+        while (pos < q && blank(pos)) ++pos;
+      }
+    }
+    p = q + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> TextLayout::line_texts(std::string_view text) const {
+  std::vector<std::string> out;
+  if (face) {
+    for (const Run& r : runs)
+      out.emplace_back(text.substr(std::min<std::size_t>(r.text_begin, text.size()), r.text_end - r.text_begin));
+  } else {
+    for (const QStaticText& l : lines) out.push_back(l.text().toStdString());
+  }
+  return out;
+}
+
+const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) {
+  const std::size_t key = static_cast<std::size_t>(glyph) * 4 + static_cast<std::size_t>(quarter & 3);
+  if (key >= face.mask_index.size()) face.mask_index.resize((static_cast<std::size_t>(glyph) + 1) * 4, -1);
+  if (const std::int32_t i = face.mask_index[key]; i >= 0) return face.masks[static_cast<std::size_t>(i)];
+  // Painted by the painter itself, white on nothing, so its alpha is exactly the coverage the painter
+  // would blend with; then cut to the pixels it covers.
+  const int px = std::max(1, face.font.pixelSize());
+  const int margin = px + 4;
+  const int ascent = static_cast<int>(std::ceil(face.metrics.ascent()));
+  const int descent = static_cast<int>(std::ceil(face.metrics.descent()));
+  QImage img(margin * 2 + 3 * px, margin * 2 + ascent + descent, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setPen(Qt::white);
+    QGlyphRun run;
+    run.setRawFont(face.raw);
+    run.setGlyphIndexes({glyph});
+    run.setPositions({QPointF(0, 0)});
+    p.drawGlyphRun(QPointF(margin + quarter / 4.0, margin + ascent), run);
+  }
+  int x1 = img.width(), y1 = img.height(), x2 = -1, y2 = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(row[x])) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+  }
+  GlyphMask m;
+  if (x2 >= x1) {
+    m.left = x1 - margin;
+    m.top = y1 - (margin + ascent);
+    m.w = x2 - x1 + 1;
+    m.h = y2 - y1 + 1;
+    m.alpha.resize(static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h));
+    for (int y = 0; y < m.h; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y1 + y));
+      for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y * m.w + x)] = static_cast<std::uint8_t>(qAlpha(row[x1 + x]));
+    }
+  }
+  face.mask_index[key] = static_cast<std::int32_t>(face.masks.size());
+  face.masks.push_back(std::move(m));
+  return face.masks.back();
+}
+
+const QRawFont& glyph_font(const CanvasFace& face) {
+  return face.raw;
+}
 
 int font_pixel_size(int size) {
   if (size < 0) return -size;
@@ -191,7 +416,7 @@ const TextLayouter::Fonts& TextLayouter::fonts(const FontSpec& spec) {
   for (const auto& f : fonts_)
     if (f->spec == spec) return *f;
   QFont font = canvas_font(spec);
-  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, font, QFontMetricsF(font)}));
+  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, font, QFontMetricsF(font), std::make_shared<CanvasFace>(font)}));
   return *fonts_.back();
 }
 
@@ -219,6 +444,21 @@ std::shared_ptr<const TextLayout> TextLayouter::lookup(std::string_view text, co
   auto out = std::make_shared<TextLayout>();
   out->font = f.font;
   out->line_height = f.metrics.ascent() + f.metrics.descent();
+  out->ascent = f.metrics.ascent();
+  if (!shape_all_ && lay_out_plain(text, *f.face, wrap, *out)) {
+    out->face = f.face;
+    out->runs.shrink_to_fit();
+    out->glyphs.shrink_to_fit();
+    out->xs.shrink_to_fit();
+    auto shared = std::shared_ptr<const TextLayout>(std::move(out));
+    cache_.emplace(Key{std::string(text), font, wrap}, shared);
+    cached_chars_ += text.size();
+    return shared;
+  }
+  out->runs.clear();
+  out->glyphs.clear();
+  out->xs.clear();
+  out->width = 0;
 
   std::vector<QString> lines;
   const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

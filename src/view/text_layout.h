@@ -15,19 +15,53 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QStaticText>
 
 #include "view/display_list.h"
 
 namespace kolvera {
 
+// What one canvas font knows of the code points drawn in it, and the coverage masks of its glyphs.
+// Shared by the layouts made with it; user-interface thread only.
+struct CanvasFace;
+
+// A glyph's coverage as the painter would paint it at a given quarter-pixel offset: `w` × `h` alpha
+// values whose top-left corner lies `left`, `top` pixels from the pen position on the baseline.
+struct GlyphMask {
+  int left = 0, top = 0, w = 0, h = 0;
+  std::vector<std::uint8_t> alpha;
+};
+
 struct TextLayout {
   QFont font;
-  std::vector<QStaticText> lines;
   double width = 0;        // widest line
   double line_height = 0;  // ascent + descent
-  double height() const { return line_height * static_cast<double>(lines.size()); }
+  double ascent = 0;
+  // Plain texts (every character one glyph of the font's first face, left to right, nothing joined)
+  // are measured and broken by adding advances, with no shaping: `runs` holds their lines, each a
+  // span of `glyphs` with the x offset of every glyph from the line's start and its bytes in the text.
+  struct Run {
+    std::uint32_t first = 0, count = 0;
+    std::uint32_t text_begin = 0, text_end = 0;
+  };
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> glyphs;
+  std::vector<float> xs;
+  std::shared_ptr<CanvasFace> face;  // set with runs
+  // Any other text is shaped by Qt when first drawn, a line at a time.
+  std::vector<QStaticText> lines;
+
+  std::size_t line_count() const { return face ? runs.size() : lines.size(); }
+  double height() const { return line_height * static_cast<double>(line_count()); }
+  // The lines' texts; `text` is the text the layout was made of.
+  std::vector<std::string> line_texts(std::string_view text) const;
 };
+
+// The coverage of a glyph of the face at the given quarter-pixel offset (0 … 3), painted once and kept.
+const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter);
+// The face the glyphs of plain texts are in.
+const QRawFont& glyph_font(const CanvasFace& face);
 
 // Pixel size of a canvas font size: points at 96 dots per inch rounded to whole pixels; a negative size
 // is pixels already.
@@ -58,6 +92,8 @@ std::optional<Box> text_box(const TextItem& t);
 // Lays out texts and keeps the results across frames, so an unchanged text is measured once.
 class TextLayouter {
  public:
+  // With `shape_all`, every text goes through Qt's shaping, as texts that are not plain do.
+  explicit TextLayouter(bool shape_all = false) : shape_all_(shape_all) {}
   std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap);
   const QFontMetricsF& metrics(const FontSpec& font);
   void clear() {
@@ -96,6 +132,7 @@ class TextLayouter {
     FontSpec spec;
     QFont font;
     QFontMetricsF metrics;
+    std::shared_ptr<CanvasFace> face;
   };
   const Fonts& fonts(const FontSpec& spec);
   std::shared_ptr<const TextLayout> lookup(std::string_view text, const FontSpec& font, double wrap);
@@ -103,6 +140,7 @@ class TextLayouter {
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash, Eq> cache_;
   std::vector<std::unique_ptr<Fonts>> fonts_;
   std::size_t cached_chars_ = 0;  // UTF-8 bytes of the cached texts
+  bool shape_all_ = false;
 };
 
 }  // namespace kolvera

@@ -1,0 +1,124 @@
+// Plain texts are measured, broken and drawn without shaping: the result must be what Qt's shaping
+// gives, line for line and pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "view/display_list.h"
+#include "view/replay.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+namespace {
+
+struct Case {
+  const char* text;
+  bool plain;
+};
+const Case CASES[] = {
+    {"Switch 12", true},
+    {"aaa bbb ccc ddd eee", true},
+    {"  leading and trailing  ", true},
+    {"many    blanks   between", true},
+    {"Drucker Büro 2.OG / Raum 214 (Süd)", true},
+    {"Überwachungskamera-Außenbereich-Nordfassade", true},
+    {"IP:192.168.100.254", true},
+    {"ΟΔΟΣ Ωμέγα и Кириллица", true},
+    {"eins\nzwei drei\n\nvier ", true},
+    {"non\u00a0breaking\u00a0blank", true},
+    {"", true},
+    {"\n", true},
+    {"fi ffi fl", true},
+    {"e\u0301 accent", false},      // combining mark
+    {"\u05e9\u05dc\u05d5\u05dd", false},  // right to left
+    {"tab\there", false},
+    {"lock 🔒", false},
+    {"soft\u00adhyphen", false},
+    {"東京 ＋ 〜", false},
+    {"arrow → there", false},
+};
+
+TEST(PlainText, BreaksAndWidthsAreThoseOfShaping) {
+  TextLayouter plain, shaped(true);
+  for (const FontSpec f : {FontSpec{5, false, false}, FontSpec{7, true, false}, FontSpec{6, false, true},
+                           FontSpec{11, true, false}, FontSpec{-13, false, false}}) {
+    for (const auto& c : CASES) {
+      for (const double wrap : {0.0, 1.0, 12.0, 30.0, 47.0, 80.0, 1000.0}) {
+        const auto a = shaped.layout(c.text, f, wrap), b = plain.layout(c.text, f, wrap);
+        const std::string what = std::string(c.text) + " size " + std::to_string(f.size) + " wrap " +
+                                 std::to_string(wrap);
+        EXPECT_EQ(b->face != nullptr, c.plain) << what;
+        EXPECT_EQ(a->line_texts(c.text), b->line_texts(c.text)) << what;
+        EXPECT_EQ(a->width, b->width) << what;
+        EXPECT_EQ(a->height(), b->height()) << what;
+      }
+    }
+  }
+}
+
+// Texts at every quarter-pixel offset, in several colours over several backgrounds, overlapping and
+// cut by the clip.
+DisplayList sample_list(TextLayouter& t) {
+  DisplayList l;
+  l.background = Color::of(0x1e3a5f);
+  l.add(RectItem{{150, 0}, {300, 200}, Color::of(0xf4f4f4), Stroke{}});
+  const Color colours[] = {Color::of(0xffffff), Color::of(0x94a3b8), Color::of(0xf4a261), Color::of(0x000000)};
+  int k = 0;
+  for (const auto& c : CASES) {
+    const FontSpec f{k % 3 == 0 ? 7 : 5, k % 2 == 0, k % 5 == 0};
+    TextItem item;
+    item.at = {3 + 0.25 * (k % 4) + 17 * (k % 9), 4.0 + 11.3 * k};
+    item.text = c.text;
+    item.font = f;
+    item.anchor = k % 2 ? Anchor::W : Anchor::NW;
+    item.fill = colours[k % 4];
+    item.wrap = k % 3 ? 40 : 0;
+    item.layout = t.layout(item.text, f, item.wrap);
+    l.add(std::move(item));
+    ++k;
+  }
+  return l;
+}
+
+TEST(PlainText, DrawnPixelsAreThoseOfThePainter) {
+  TextLayouter plain, shaped(true);
+  const DisplayList a = sample_list(shaped), b = sample_list(plain);
+  for (const QRectF clip : {QRectF(0, 0, 320, 240), QRectF(7.5, 20, 150, 90), QRectF(7.25, 19.75, 150.5, 90.5),
+                            QRectF(6.75, 20.5, 149.5, 89.25)}) {
+    QImage ia(320, 240, QImage::Format_ARGB32_Premultiplied), ib(320, 240, QImage::Format_ARGB32_Premultiplied);
+    ia.fill(Qt::black);
+    ib.fill(Qt::black);
+    replay(a, ia, clip);
+    replay(b, ib, clip);
+    EXPECT_EQ(ia, ib) << clip.x() << " " << clip.y();
+  }
+}
+
+TEST(PlainText, DrawnThroughAPainterWithoutPixelsToWriteTo) {
+  // A painter on a transformed target has no pixels the replay may write; the glyphs then go through
+  // the painter and land where its own text would, give or take the rounding of the blend.
+  TextLayouter plain, shaped(true);
+  const DisplayList a = sample_list(shaped), b = sample_list(plain);
+  QImage ia(320, 240, QImage::Format_ARGB32_Premultiplied), ib(320, 240, QImage::Format_ARGB32_Premultiplied);
+  ia.fill(Qt::black);
+  ib.fill(Qt::black);
+  {
+    QPainter pa(&ia), pb(&ib);
+    pa.translate(0.5, 0);
+    pb.translate(0.5, 0);
+    replay(a, pa, QRectF(0, 0, 320, 240));
+    replay(b, pb, QRectF(0, 0, 320, 240));
+  }
+  int worst = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const QRgb p = ia.pixel(x, y), q = ib.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))});
+    }
+  EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+}  // namespace kolvera

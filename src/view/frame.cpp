@@ -118,6 +118,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   Frame frame;
   // The automatic cable ends are brought up to date before anything is drawn.
   geo.port_cache();
+  caches.texts.next_frame();
 
   const double w = size.w > 0 ? size.w : 1440, h = size.h > 0 ? size.h : 900;
   PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, Box{0, 0, w, h}, cull};

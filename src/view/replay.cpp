@@ -198,14 +198,14 @@ class Replayer {
     // Whole pixels, as the original canvas placed its texts.
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
-    if (l.face) {
+    if (l.plain) {
       plain_text(l, x, y, t.fill);
       return;
     }
     // Drawn straight from the prepared lines: the painter's glyph cache is shared by every text of a
     // font size, where an image per text cost a raster pass and its memory at every new zoom.
     if (!has_font_ || !(font_ == t.font)) {
-      p_.setFont(l.font);
+      p_.setFont(face_font(*l.face));
       font_ = t.font;
       has_font_ = true;
     }
@@ -251,10 +251,14 @@ class Replayer {
       p_.setPen(qcolor(fill));
       for (const auto& r : l.runs) {
         if (r.count && top + l.line_height >= clip_.y1 && top <= clip_.y2) {
-          QList<quint32> glyphs(l.glyphs.begin() + r.first, l.glyphs.begin() + r.first + r.count);
+          QList<quint32> glyphs;
           QList<QPointF> at;
+          glyphs.reserve(r.count);
           at.reserve(r.count);
-          for (std::uint32_t k = r.first; k < r.first + r.count; ++k) at.append(QPointF(l.xs[k], 0));
+          for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
+            glyphs.append(l.glyphs[k].index);
+            at.append(QPointF(l.glyphs[k].x, 0));
+          }
           QGlyphRun run;
           run.setRawFont(glyph_font(*l.face));
           run.setGlyphIndexes(glyphs);
@@ -270,21 +274,32 @@ class Replayer {
       if (top + l.line_height >= clip_.y1) {
         const int baseline = px_floor(top + l.ascent);
         for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
-          const double gx = x + l.xs[k];
+          const double gx = x + l.glyphs[k].x;
           if (gx > clip_.x2 + 1) break;
           // The painter's choice of pre-rendered offset: the fraction, raised by 1/64, down to quarters.
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          const GlyphMask& m = glyph_mask(*l.face, l.glyphs[k], quarter);
-          if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, argb);
+          const GlyphMask& m = glyph_mask(*l.face, l.glyphs[k].index, quarter);
+          if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, coverage_table(argb));
         }
       }
       top += l.line_height;
     }
   }
 
-  void blend_mask(const GlyphMask& m, int x0, int y0, std::uint32_t argb) {
+  // The text colour at every coverage, as the blend needs it; a frame has only a few text colours.
+  const std::uint32_t* coverage_table(std::uint32_t argb) {
+    for (auto& t : coverage_)
+      if (t.argb == argb && t.used) return t.at;
+    auto& t = coverage_[coverage_next_++ % std::size(coverage_)];
+    t.argb = argb;
+    t.used = true;
+    for (std::uint32_t c = 0; c < 256; ++c) t.at[c] = byte_mul(argb, c);
+    return t.at;
+  }
+
+  void blend_mask(const GlyphMask& m, int x0, int y0, const std::uint32_t* colour) {
     const int xa = std::max(x0, tx1_), xb = std::min(x0 + m.w, tx2_);
     const int ya = std::max(y0, ty1_), yb = std::min(y0 + m.h, ty2_);
     if (xa >= xb || ya >= yb) return;
@@ -294,20 +309,18 @@ class Replayer {
       for (int xx = xa; xx < xb; ++xx) {
         const std::uint32_t c = a[xx];
         if (c == 0) continue;
-        row[xx] = c == 255 ? argb : blend(argb, c, row[xx]);
+        const std::uint32_t s = colour[c];
+        row[xx] = c == 255 ? s : s + byte_mul(row[xx], 255 - (s >> 24));
       }
     }
   }
+
   // The painter's own blend of a colour at a coverage over a pixel, with its rounding.
   static std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
     std::uint64_t t = ((static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
     t &= 0x00ff00ff00ff00ffULL;
     return static_cast<std::uint32_t>(t) | static_cast<std::uint32_t>(t >> 24);
-  }
-  static std::uint32_t blend(std::uint32_t src, std::uint32_t coverage, std::uint32_t dst) {
-    const std::uint32_t s = byte_mul(src, coverage);
-    return s + byte_mul(dst, 255 - (s >> 24));
   }
 
   // ---- straight into the pixels (device pixels; the clip is respected)
@@ -609,6 +622,13 @@ class Replayer {
   int dev_w_ = 0, dev_h_ = 0;
   int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;
   int tx1_ = 0, ty1_ = 0, tx2_ = 0, ty2_ = 0;
+  struct CoverageTable {
+    std::uint32_t argb = 0;
+    bool used = false;
+    std::uint32_t at[256];
+  };
+  CoverageTable coverage_[6];
+  unsigned coverage_next_ = 0;
   bool aa_ = false;
   bool pen_valid_ = false, brush_valid_ = false, has_font_ = false;
   Stroke pen_stroke_;

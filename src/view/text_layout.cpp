@@ -179,7 +179,8 @@ bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLay
     std::uint32_t offset;  // of its first byte
     double x;              // advances of the characters before it
   };
-  std::vector<Cp> cps;
+  static std::vector<Cp> cps;  // user-interface thread only; kept to spare an allocation a text
+  cps.clear();
   cps.reserve(text.size() + 1);
   double x = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -205,10 +206,8 @@ bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLay
     r.count = static_cast<std::uint32_t>(b - a);
     r.text_begin = cps[a].offset;
     r.text_end = cps[b].offset;
-    for (std::size_t k = a; k < b; ++k) {
-      out.glyphs.push_back(cps[k].glyph);
-      out.xs.push_back(static_cast<float>(cps[k].x - cps[a].x));
-    }
+    for (std::size_t k = a; k < b; ++k)
+      out.glyphs.push_back({cps[k].glyph, static_cast<float>(cps[k].x - cps[a].x)});
     out.width = std::max(out.width, width(a, b));
     out.runs.push_back(r);
   };
@@ -250,9 +249,9 @@ bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLay
 
 }  // namespace
 
-std::vector<std::string> TextLayout::line_texts(std::string_view text) const {
+std::vector<std::string> TextLayout::line_texts() const {
   std::vector<std::string> out;
-  if (face) {
+  if (plain) {
     for (const Run& r : runs)
       out.emplace_back(text.substr(std::min<std::size_t>(r.text_begin, text.size()), r.text_end - r.text_begin));
   } else {
@@ -308,6 +307,10 @@ const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) 
 
 const QRawFont& glyph_font(const CanvasFace& face) {
   return face.raw;
+}
+
+const QFont& face_font(const CanvasFace& face) {
+  return face.font;
 }
 
 int font_pixel_size(int size) {
@@ -404,8 +407,8 @@ std::optional<Box> text_box(const TextItem& t) {
   return Box{o.x, o.y, o.x + t.layout->width, o.y + t.layout->height()};
 }
 
-std::size_t TextLayouter::Hash::operator()(const KeyView& k) const {
-  std::size_t h = std::hash<std::string_view>{}(k.text);
+std::size_t TextLayouter::Hash::operator()(const Key& k) const {
+  std::size_t h = k.text_hash;
   const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   mix(static_cast<std::size_t>(k.font.size) * 4 + (k.font.bold ? 2 : 0) + (k.font.italic ? 1 : 0));
   mix(std::hash<double>{}(k.wrap));
@@ -424,59 +427,99 @@ const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
   return fonts(font).metrics;
 }
 
+void TextLayouter::next_frame() {
+  ++frame_;
+  prev_.swap(cur_);
+  cur_.clear();
+  cursor_ = 0;
+}
+
 std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font,
                                                        double wrap) {
   // The original canvas takes a wrap width in whole pixels.
   wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
   text = layout_part(text);
   if (cache_.size() >= MAX_CACHED || cached_chars_ > MAX_CACHED_CHARS) clear();
+  const std::size_t text_hash = std::hash<std::string_view>{}(text);
+
+  // Most texts of a frame come in the order of the frame before; a few may have gone in between.
+  std::shared_ptr<const TextLayout> plain;
+  if (frame_) {
+    const std::size_t end = std::min(prev_.size(), cursor_ + 8);
+    for (std::size_t j = cursor_; j < end; ++j) {
+      const Memo& m = prev_[j];
+      if (m.text_hash != text_hash || !(m.font == font) || m.plain->text != text) continue;
+      cursor_ = j + 1;
+      if (m.wrap == wrap) {
+        remember(m);
+        return m.result;
+      }
+      plain = m.plain;  // a new wrap width, at a new zoom
+      break;
+    }
+  }
   // A text narrower than its wrap width is laid out as without one, whatever the width: the same
-  // layout (and its painted image) then serves every zoom at which the font size stays.
-  std::shared_ptr<const TextLayout> plain = lookup(text, font, 0);
-  if (wrap == 0 || plain->width <= wrap) return plain;
-  return lookup(text, font, wrap);
+  // layout then serves every zoom at which the font size stays.
+  if (!plain) {
+    plain = lookup(Key{text, font, 0, text_hash});
+    // Past a stretch that changed, the order of the frame before goes on from here.
+    if (frame_ && plain->memo_frame + 1 == frame_) cursor_ = plain->memo_at + 1;
+  }
+  std::shared_ptr<const TextLayout> result = plain;
+  if (wrap > 0 && plain->width > wrap) {
+    // Broken by addition, a plain text is laid out anew for each new wrap width (at each zoom) rather
+    // than kept: the frame before keeps the one in use.
+    const Key key{text, font, wrap, text_hash};
+    result = frame_ && plain->plain ? make(key) : lookup(key);
+  }
+  if (frame_) remember(Memo{text_hash, font, wrap, plain, result});
+  return result;
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::lookup(std::string_view text, const FontSpec& font,
-                                                       double wrap) {
-  if (auto it = cache_.find(KeyView{text, font, wrap}); it != cache_.end()) return it->second;
-  const Fonts& f = fonts(font);
+void TextLayouter::remember(const Memo& m) {
+  if (cur_.size() >= MAX_CACHED) return;
+  m.plain->memo_frame = frame_;
+  m.plain->memo_at = static_cast<std::uint32_t>(cur_.size());
+  cur_.push_back(m);
+}
+
+std::shared_ptr<const TextLayout> TextLayouter::lookup(const Key& key, bool keep) {
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto shared = make(key);
+  if (keep) {
+    cache_.emplace(Key{shared->text, key.font, key.wrap, key.text_hash}, shared);
+    cached_chars_ += shared->text.size();
+  }
+  return shared;
+}
+
+std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key) {
+  const Fonts& f = fonts(key.font);
   auto out = std::make_shared<TextLayout>();
-  out->font = f.font;
+  out->text = std::string(key.text);
+  out->face = f.face;
   out->line_height = f.metrics.ascent() + f.metrics.descent();
   out->ascent = f.metrics.ascent();
-  if (!shape_all_ && lay_out_plain(text, *f.face, wrap, *out)) {
-    out->face = f.face;
-    out->runs.shrink_to_fit();
-    out->glyphs.shrink_to_fit();
-    out->xs.shrink_to_fit();
-    auto shared = std::shared_ptr<const TextLayout>(std::move(out));
-    cache_.emplace(Key{std::string(text), font, wrap}, shared);
-    cached_chars_ += text.size();
-    return shared;
+  if (!shape_all_ && lay_out_plain(out->text, *f.face, key.wrap, *out)) {
+    out->plain = true;
+  } else {
+    out->runs.clear();
+    out->glyphs.clear();
+    out->width = 0;
+    std::vector<QString> lines;
+    const QString all = QString::fromUtf8(out->text.data(), static_cast<qsizetype>(out->text.size()));
+    for (const QString& para : all.split(QLatin1Char('\n'))) wrap_paragraph(para, f.metrics, key.wrap, lines);
+    out->lines.reserve(lines.size());
+    for (const QString& l : lines) {
+      out->width = std::max(out->width, f.metrics.horizontalAdvance(l));
+      QStaticText st(l);
+      st.setTextFormat(Qt::PlainText);
+      st.setPerformanceHint(QStaticText::AggressiveCaching);
+      // Not prepared here: the first draw lays it out, so texts built but never shown cost no shaping.
+      out->lines.push_back(std::move(st));
+    }
   }
-  out->runs.clear();
-  out->glyphs.clear();
-  out->xs.clear();
-  out->width = 0;
-
-  std::vector<QString> lines;
-  const QString all = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  for (const QString& para : all.split(QLatin1Char('\n'))) wrap_paragraph(para, f.metrics, wrap, lines);
-
-  out->lines.reserve(lines.size());
-  for (const QString& l : lines) {
-    out->width = std::max(out->width, f.metrics.horizontalAdvance(l));
-    QStaticText st(l);
-    st.setTextFormat(Qt::PlainText);
-    st.setPerformanceHint(QStaticText::AggressiveCaching);
-    // Not prepared here: the first draw lays it out, so texts built but never shown cost no shaping.
-    out->lines.push_back(std::move(st));
-  }
-  auto shared = std::shared_ptr<const TextLayout>(std::move(out));
-  cache_.emplace(Key{std::string(text), font, wrap}, shared);
-  cached_chars_ += text.size();
-  return shared;
+  return out;
 }
 
 }  // namespace kolvera

@@ -34,34 +34,42 @@ struct GlyphMask {
 };
 
 struct TextLayout {
-  QFont font;
+  std::string text;  // what was laid out: the text, cut to what a canvas text can show
+  std::shared_ptr<CanvasFace> face;  // the font it is laid out in
+  bool plain = false;
   double width = 0;        // widest line
   double line_height = 0;  // ascent + descent
   double ascent = 0;
   // Plain texts (every character one glyph of the font's first face, left to right, nothing joined)
   // are measured and broken by adding advances, with no shaping: `runs` holds their lines, each a
-  // span of `glyphs` with the x offset of every glyph from the line's start and its bytes in the text.
+  // span of `glyphs` (each with its x offset from the line's start) and of the text's bytes.
   struct Run {
     std::uint32_t first = 0, count = 0;
     std::uint32_t text_begin = 0, text_end = 0;
   };
+  struct Glyph {
+    std::uint32_t index = 0;
+    float x = 0;
+  };
   std::vector<Run> runs;
-  std::vector<std::uint32_t> glyphs;
-  std::vector<float> xs;
-  std::shared_ptr<CanvasFace> face;  // set with runs
+  std::vector<Glyph> glyphs;
+  // Where the layouter last handed this layout out: frame and place, to find its place again after a
+  // stretch of texts that changed.
+  mutable std::uint64_t memo_frame = 0;
+  mutable std::uint32_t memo_at = 0;
   // Any other text is shaped by Qt when first drawn, a line at a time.
   std::vector<QStaticText> lines;
 
-  std::size_t line_count() const { return face ? runs.size() : lines.size(); }
+  std::size_t line_count() const { return plain ? runs.size() : lines.size(); }
   double height() const { return line_height * static_cast<double>(line_count()); }
-  // The lines' texts; `text` is the text the layout was made of.
-  std::vector<std::string> line_texts(std::string_view text) const;
+  std::vector<std::string> line_texts() const;
 };
 
 // The coverage of a glyph of the face at the given quarter-pixel offset (0 … 3), painted once and kept.
 const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter);
-// The face the glyphs of plain texts are in.
+// The face the glyphs of plain texts are in, and the font of the others.
 const QRawFont& glyph_font(const CanvasFace& face);
+const QFont& face_font(const CanvasFace& face);
 
 // Pixel size of a canvas font size: points at 96 dots per inch rounded to whole pixels; a negative size
 // is pixels already.
@@ -96,6 +104,9 @@ class TextLayouter {
   explicit TextLayouter(bool shape_all = false) : shape_all_(shape_all) {}
   std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap);
   const QFontMetricsF& metrics(const FontSpec& font);
+  // A new frame begins: texts asked for in the order of the frame before are found there, next to
+  // each other in memory, without a search of the cache.
+  void next_frame();
   void clear() {
     cache_.clear();
     cached_chars_ = 0;
@@ -103,30 +114,18 @@ class TextLayouter {
   std::size_t size() const { return cache_.size(); }
 
  private:
+  // The text is viewed in the layout the entry holds.
   struct Key {
-    std::string text;
-    FontSpec font;
-    double wrap;
-  };
-  struct KeyView {
     std::string_view text;
     FontSpec font;
     double wrap;
+    std::size_t text_hash;
+    bool operator==(const Key& o) const {
+      return text_hash == o.text_hash && wrap == o.wrap && font == o.font && text == o.text;
+    }
   };
   struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(const KeyView& k) const;
-    std::size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.font, k.wrap}); }
-  };
-  struct Eq {
-    using is_transparent = void;
-    static KeyView view(const Key& k) { return {k.text, k.font, k.wrap}; }
-    static KeyView view(const KeyView& k) { return k; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      const KeyView x = view(a), y = view(b);
-      return x.text == y.text && x.font == y.font && x.wrap == y.wrap;
-    }
+    std::size_t operator()(const Key& k) const;
   };
   struct Fonts {
     FontSpec spec;
@@ -134,10 +133,21 @@ class TextLayouter {
     QFontMetricsF metrics;
     std::shared_ptr<CanvasFace> face;
   };
+  struct Memo {
+    std::size_t text_hash;
+    FontSpec font;
+    double wrap;
+    std::shared_ptr<const TextLayout> plain, result;
+  };
   const Fonts& fonts(const FontSpec& spec);
-  std::shared_ptr<const TextLayout> lookup(std::string_view text, const FontSpec& font, double wrap);
+  std::shared_ptr<const TextLayout> lookup(const Key& key, bool keep = true);
+  std::shared_ptr<const TextLayout> make(const Key& key);
+  void remember(const Memo& m);
 
-  std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash, Eq> cache_;
+  std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> cache_;
+  std::vector<Memo> prev_, cur_;  // the layouts of the frame before and of this one, in order asked
+  std::size_t cursor_ = 0;        // where this frame has got to in prev_
+  std::uint64_t frame_ = 0;       // frames begun; 0: none, the layouter is not used frame by frame
   std::vector<std::unique_ptr<Fonts>> fonts_;
   std::size_t cached_chars_ = 0;  // UTF-8 bytes of the cached texts
   bool shape_all_ = false;

@@ -69,7 +69,7 @@ TEST(TextLayout, WrapsAtBlanksAndCutsLongWords) {
   const QFontMetricsF& m = t.metrics(f);
   const auto lines = [&](std::string_view text, double wrap) {
     std::vector<std::string> v;
-    for (const auto& l : t.layout(text, f, wrap)->line_texts(text)) v.push_back(l);
+    for (const auto& l : t.layout(text, f, wrap)->line_texts()) v.push_back(l);
     return v;
   };
   const double two_words = std::ceil(m.horizontalAdvance("aaa bbb")) + 1;

@@ -48,8 +48,8 @@ TEST(PlainText, BreaksAndWidthsAreThoseOfShaping) {
         const auto a = shaped.layout(c.text, f, wrap), b = plain.layout(c.text, f, wrap);
         const std::string what = std::string(c.text) + " size " + std::to_string(f.size) + " wrap " +
                                  std::to_string(wrap);
-        EXPECT_EQ(b->face != nullptr, c.plain) << what;
-        EXPECT_EQ(a->line_texts(c.text), b->line_texts(c.text)) << what;
+        EXPECT_EQ(b->plain, c.plain) << what;
+        EXPECT_EQ(a->line_texts(), b->line_texts()) << what;
         EXPECT_EQ(a->width, b->width) << what;
         EXPECT_EQ(a->height(), b->height()) << what;
       }

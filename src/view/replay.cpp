@@ -245,6 +245,7 @@ class Replayer {
   // through the painter where there are no pixels to write to.
   void plain_text(const TextLayout& l, double x, double y, Color fill) {
     const std::uint32_t argb = 0xff000000u | fill.rgb;
+    const std::vector<TextLayout::Glyph>& g = l.glyph_list();
     double top = y;
     if (!bits_ || dpr_ != 1) {
       pen_valid_ = false;
@@ -256,8 +257,8 @@ class Replayer {
           glyphs.reserve(r.count);
           at.reserve(r.count);
           for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
-            glyphs.append(l.glyphs[k].index);
-            at.append(QPointF(l.glyphs[k].x, 0));
+            glyphs.append(g[k].index());
+            at.append(QPointF(static_cast<double>(g[k].x - r.x0), 0));
           }
           QGlyphRun run;
           run.setRawFont(glyph_font(*l.face));
@@ -274,13 +275,13 @@ class Replayer {
       if (top + l.line_height >= clip_.y1) {
         const int baseline = px_floor(top + l.ascent);
         for (std::uint32_t k = r.first; k < r.first + r.count; ++k) {
-          const double gx = x + l.glyphs[k].x;
+          const double gx = x + static_cast<double>(g[k].x - r.x0);
           if (gx > clip_.x2 + 1) break;
           // The painter's choice of pre-rendered offset: the fraction, raised by 1/64, down to quarters.
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          const GlyphMask& m = glyph_mask(*l.face, l.glyphs[k].index, quarter);
+          const GlyphMask& m = glyph_mask(*l.face, g[k].index(), quarter);
           if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, coverage_table(argb));
         }
       }

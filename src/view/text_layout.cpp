@@ -170,81 +170,103 @@ std::string_view layout_part(std::string_view text) {
   return text.substr(0, i);
 }
 
-// Lays out a plain text by adding advances, with the same breaks as wrap_paragraph; false (and nothing
-// written) when a character of it is not plain in the face.
-bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLayout& out) {
-  struct Cp {
-    char32_t c;
-    std::uint32_t glyph;
-    std::uint32_t offset;  // of its first byte
-    double x;              // advances of the characters before it
-  };
-  static std::vector<Cp> cps;  // user-interface thread only; kept to spare an allocation a text
-  cps.clear();
-  cps.reserve(text.size() + 1);
-  double x = 0;
+// Lays out a plain text unwrapped, a line a paragraph; false (and nothing written) when a character of
+// it is not plain in the face.
+bool lay_out_plain(std::string_view text, CanvasFace& face, TextLayout& out) {
+  static std::vector<TextLayout::Glyph> glyphs;  // user-interface thread only; spares an allocation
+  glyphs.clear();
+  glyphs.reserve(text.size());
+  std::size_t lines = 1;
   for (std::size_t i = 0; i < text.size();) {
     const auto at = static_cast<std::uint32_t>(i);
     const auto b = static_cast<unsigned char>(text[i]);
     const char32_t c = b < 0x80 ? (++i, static_cast<char32_t>(b)) : next_cp(text, i);
     if (c == U'\n') {
-      cps.push_back({c, 0, at, x});
+      ++lines;
       continue;
     }
     const CanvasFace::Cp& e = face.cp(c);
     if (!e.plain) return false;
-    cps.push_back({c, e.glyph, at, x});
-    x += e.advance;
+    glyphs.push_back({e.glyph | (c == U' ' ? TextLayout::Glyph::BLANK : 0u), e.advance, at});
   }
-  cps.push_back({0, 0, static_cast<std::uint32_t>(text.size()), x});
-
-  const auto blank = [&](std::size_t k) { return cps[k].c == U' '; };
-  const auto width = [&](std::size_t a, std::size_t b) { return cps[b].x - cps[a].x; };
-  const auto add_line = [&](std::size_t a, std::size_t b) {
-    TextLayout::Run r;
-    r.first = static_cast<std::uint32_t>(out.glyphs.size());
-    r.count = static_cast<std::uint32_t>(b - a);
-    r.text_begin = cps[a].offset;
-    r.text_end = cps[b].offset;
-    for (std::size_t k = a; k < b; ++k)
-      out.glyphs.push_back({cps[k].glyph, static_cast<float>(cps[k].x - cps[a].x)});
-    out.width = std::max(out.width, width(a, b));
-    out.runs.push_back(r);
-  };
-  const std::size_t end = cps.size() - 1;
-  for (std::size_t p = 0; p <= end;) {
-    std::size_t q = p;
-    while (q < end && cps[q].c != U'\n') ++q;
-    if (wrap <= 0 || width(p, q) <= wrap) {
-      add_line(p, q);
-    } else {
-      std::size_t pos = p;
-      while (pos < q) {
-        std::size_t best = 0;
-        bool found = false;
-        for (std::size_t i = pos; i < q;) {
-          std::size_t j = i;
-          while (j < q && blank(j)) ++j;
-          while (j < q && !blank(j)) ++j;
-          if (width(pos, j) > wrap) break;
-          best = j, found = true;
-          i = j;
-        }
-        if (!found) {
-          std::size_t j = pos + 1;
-          best = j;
-          while (j < q && width(pos, j + 1) <= wrap) best = ++j;
-        }
-        std::size_t e = best;
-        while (e > pos && blank(e - 1)) --e;
-        add_line(pos, e);
-        pos = best;
-        while (pos < q && blank(pos)) ++pos;
-      }
+  out.glyphs.assign(glyphs.begin(), glyphs.end());
+  out.runs.reserve(lines);
+  std::uint32_t begin = 0, first = 0;
+  double x = 0;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\n') continue;
+    // The glyphs of this paragraph are those up to its end; their advances become offsets.
+    const auto end = static_cast<std::uint32_t>(i);
+    x = 0;
+    for (; k < out.glyphs.size() && out.glyphs[k].offset < end; ++k) {
+      const double advance = out.glyphs[k].x;
+      out.glyphs[k].x = static_cast<float>(x);
+      x += advance;
     }
-    p = q + 1;
+    TextLayout::Run r;
+    r.first = first;
+    r.count = static_cast<std::uint32_t>(k) - first;
+    r.text_begin = begin;
+    r.text_end = end;
+    r.width = static_cast<float>(x);
+    out.runs.push_back(r);
+    out.width = std::max(out.width, x);
+    first = static_cast<std::uint32_t>(k);
+    begin = end + 1;
   }
   return true;
+}
+
+// Breaks the paragraphs of an unwrapped plain layout as wrap_paragraph does, by differences of offsets.
+void lay_out_wrapped(const TextLayout& src, double wrap, TextLayout& out) {
+  out.runs.reserve(src.runs.size() * 2);
+  for (const TextLayout::Run& para : src.runs) {
+    const TextLayout::Glyph* g = src.glyphs.data() + para.first;
+    const std::size_t n = para.count;
+    const auto x_at = [&](std::size_t i) -> double { return i < n ? g[i].x : para.width; };
+    const auto offset_at = [&](std::size_t i) { return i < n ? g[i].offset : para.text_end; };
+    const auto width = [&](std::size_t a, std::size_t b) { return x_at(b) - x_at(a); };
+    const auto add_line = [&](std::size_t a, std::size_t b) {
+      TextLayout::Run r;
+      r.first = para.first + static_cast<std::uint32_t>(a);
+      r.count = static_cast<std::uint32_t>(b - a);
+      r.text_begin = a < n ? g[a].offset : para.text_end;
+      r.text_end = offset_at(b);
+      r.x0 = static_cast<float>(x_at(a));
+      r.width = static_cast<float>(width(a, b));
+      out.width = std::max(out.width, width(a, b));
+      out.runs.push_back(r);
+    };
+    if (para.width <= wrap) {
+      add_line(0, n);
+      continue;
+    }
+    std::size_t pos = 0;
+    while (pos < n) {
+      std::size_t best = 0;
+      bool found = false;
+      for (std::size_t i = pos; i < n;) {
+        std::size_t j = i;
+        while (j < n && g[j].blank()) ++j;
+        while (j < n && !g[j].blank()) ++j;
+        if (width(pos, j) > wrap) break;
+        best = j, found = true;
+        i = j;
+      }
+      if (!found) {
+        // Not even the first word fits: cut it between characters, keeping at least one.
+        std::size_t j = pos + 1;
+        best = j;
+        while (j < n && width(pos, j + 1) <= wrap) best = ++j;
+      }
+      std::size_t e = best;
+      while (e > pos && g[e - 1].blank()) --e;
+      add_line(pos, e);
+      pos = best;
+      while (pos < n && g[pos].blank()) ++pos;
+    }
+  }
 }
 
 }  // namespace
@@ -252,8 +274,9 @@ bool lay_out_plain(std::string_view text, CanvasFace& face, double wrap, TextLay
 std::vector<std::string> TextLayout::line_texts() const {
   std::vector<std::string> out;
   if (plain) {
+    const std::string& t = shown_text();
     for (const Run& r : runs)
-      out.emplace_back(text.substr(std::min<std::size_t>(r.text_begin, text.size()), r.text_end - r.text_begin));
+      out.emplace_back(t.substr(std::min<std::size_t>(r.text_begin, t.size()), r.text_end - r.text_begin));
   } else {
     for (const QStaticText& l : lines) out.push_back(l.text().toStdString());
   }
@@ -470,7 +493,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
     // Broken by addition, a plain text is laid out anew for each new wrap width (at each zoom) rather
     // than kept: the frame before keeps the one in use.
     const Key key{text, font, wrap, text_hash};
-    result = frame_ && plain->plain ? make(key) : lookup(key);
+    result = frame_ && plain->plain ? make(key, plain) : lookup(key, plain);
   }
   if (frame_) remember(Memo{text_hash, font, wrap, plain, result});
   return result;
@@ -483,24 +506,30 @@ void TextLayouter::remember(const Memo& m) {
   cur_.push_back(m);
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::lookup(const Key& key, bool keep) {
+std::shared_ptr<const TextLayout> TextLayouter::lookup(const Key& key,
+                                                       const std::shared_ptr<const TextLayout>& source) {
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  auto shared = make(key);
-  if (keep) {
-    cache_.emplace(Key{shared->text, key.font, key.wrap, key.text_hash}, shared);
-    cached_chars_ += shared->text.size();
-  }
+  auto shared = make(key, source);
+  cache_.emplace(Key{shared->shown_text(), key.font, key.wrap, key.text_hash}, shared);
+  cached_chars_ += key.text.size();
   return shared;
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key) {
+std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
+                                                     const std::shared_ptr<const TextLayout>& source) {
   const Fonts& f = fonts(key.font);
   auto out = std::make_shared<TextLayout>();
-  out->text = std::string(key.text);
   out->face = f.face;
   out->line_height = f.metrics.ascent() + f.metrics.descent();
   out->ascent = f.metrics.ascent();
-  if (!shape_all_ && lay_out_plain(out->text, *f.face, key.wrap, *out)) {
+  if (source && source->plain && key.wrap > 0) {
+    out->plain = true;
+    out->source = source;
+    lay_out_wrapped(*source, key.wrap, *out);
+    return out;
+  }
+  out->text = std::string(key.text);
+  if (!shape_all_ && key.wrap == 0 && lay_out_plain(out->text, *f.face, *out)) {
     out->plain = true;
   } else {
     out->runs.clear();

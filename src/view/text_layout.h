@@ -41,18 +41,28 @@ struct TextLayout {
   double line_height = 0;  // ascent + descent
   double ascent = 0;
   // Plain texts (every character one glyph of the font's first face, left to right, nothing joined)
-  // are measured and broken by adding advances, with no shaping: `runs` holds their lines, each a
-  // span of `glyphs` (each with its x offset from the line's start) and of the text's bytes.
+  // are measured and broken by adding advances, with no shaping. Unwrapped, `runs` holds one line a
+  // paragraph over `glyphs`, each glyph with its x offset from the paragraph's start; a wrapped
+  // layout breaks the paragraphs of its `source`, and its lines point into the source's glyphs, their
+  // x offsets less the line's own `x0`.
   struct Run {
     std::uint32_t first = 0, count = 0;
-    std::uint32_t text_begin = 0, text_end = 0;
+    std::uint32_t text_begin = 0, text_end = 0;  // bytes of the text
+    float x0 = 0, width = 0;
   };
   struct Glyph {
-    std::uint32_t index = 0;
+    static constexpr std::uint32_t BLANK = 0x80000000u;  // set on the glyph of a blank
+    std::uint32_t id = 0;
     float x = 0;
+    std::uint32_t offset = 0;  // of its character in the text
+    std::uint32_t index() const { return id & ~BLANK; }
+    bool blank() const { return (id & BLANK) != 0; }
   };
   std::vector<Run> runs;
   std::vector<Glyph> glyphs;
+  std::shared_ptr<const TextLayout> source;
+  const std::vector<Glyph>& glyph_list() const { return source ? source->glyphs : glyphs; }
+  const std::string& shown_text() const { return source ? source->text : text; }
   // Where the layouter last handed this layout out: frame and place, to find its place again after a
   // stretch of texts that changed.
   mutable std::uint64_t memo_frame = 0;
@@ -140,8 +150,9 @@ class TextLayouter {
     std::shared_ptr<const TextLayout> plain, result;
   };
   const Fonts& fonts(const FontSpec& spec);
-  std::shared_ptr<const TextLayout> lookup(const Key& key, bool keep = true);
-  std::shared_ptr<const TextLayout> make(const Key& key);
+  // `source`: the unwrapped plain layout of the same text, for a wrapped one.
+  std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});
+  std::shared_ptr<const TextLayout> make(const Key& key, const std::shared_ptr<const TextLayout>& source);
   void remember(const Memo& m);
 
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> cache_;

@@ -40,18 +40,25 @@ const Case CASES[] = {
 };
 
 TEST(PlainText, BreaksAndWidthsAreThoseOfShaping) {
-  TextLayouter plain, shaped(true);
-  for (const FontSpec f : {FontSpec{5, false, false}, FontSpec{7, true, false}, FontSpec{6, false, true},
-                           FontSpec{11, true, false}, FontSpec{-13, false, false}}) {
-    for (const auto& c : CASES) {
-      for (const double wrap : {0.0, 1.0, 12.0, 30.0, 47.0, 80.0, 1000.0}) {
-        const auto a = shaped.layout(c.text, f, wrap), b = plain.layout(c.text, f, wrap);
-        const std::string what = std::string(c.text) + " size " + std::to_string(f.size) + " wrap " +
-                                 std::to_string(wrap);
-        EXPECT_EQ(b->plain, c.plain) << what;
-        EXPECT_EQ(a->line_texts(), b->line_texts()) << what;
-        EXPECT_EQ(a->width, b->width) << what;
-        EXPECT_EQ(a->height(), b->height()) << what;
+  // `framed` is asked frame by frame, as the canvas asks, so that layouts come from the frame before
+  // (at the same or at another wrap width) as well as from the cache.
+  TextLayouter plain, framed, shaped(true);
+  const FontSpec fonts[] = {{5, false, false}, {7, true, false}, {6, false, true}, {11, true, false}, {-13, false, false}};
+  const double wraps[] = {0.0, 1.0, 12.0, 30.0, 47.0, 80.0, 1000.0, 47.0, 47.0, 12.0};
+  for (const double wrap : wraps) {
+    framed.next_frame();
+    for (const FontSpec f : fonts) {
+      for (const auto& c : CASES) {
+        const auto a = shaped.layout(c.text, f, wrap);
+        for (TextLayouter* t : {&plain, &framed}) {
+          const auto b = t->layout(c.text, f, wrap);
+          const std::string what = std::string(c.text) + " size " + std::to_string(f.size) + " wrap " +
+                                   std::to_string(wrap) + (t == &framed ? " framed" : "");
+          EXPECT_EQ(b->plain, c.plain) << what;
+          EXPECT_EQ(a->line_texts(), b->line_texts()) << what;
+          EXPECT_EQ(a->width, b->width) << what;
+          EXPECT_EQ(a->height(), b->height()) << what;
+        }
       }
     }
   }

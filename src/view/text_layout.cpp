@@ -442,7 +442,9 @@ const TextLayouter::Fonts& TextLayouter::fonts(const FontSpec& spec) {
   for (const auto& f : fonts_)
     if (f->spec == spec) return *f;
   QFont font = canvas_font(spec);
-  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, font, QFontMetricsF(font), std::make_shared<CanvasFace>(font)}));
+  const QFontMetricsF metrics(font);
+  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, font, metrics, std::make_shared<CanvasFace>(font),
+                                                 metrics.ascent(), metrics.ascent() + metrics.descent()}));
   return *fonts_.back();
 }
 
@@ -520,8 +522,8 @@ std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
   const Fonts& f = fonts(key.font);
   auto out = std::make_shared<TextLayout>();
   out->face = f.face;
-  out->line_height = f.metrics.ascent() + f.metrics.descent();
-  out->ascent = f.metrics.ascent();
+  out->line_height = f.line_height;
+  out->ascent = f.ascent;
   if (source && source->plain && key.wrap > 0) {
     out->plain = true;
     out->source = source;

@@ -142,6 +142,7 @@ class TextLayouter {
     QFont font;
     QFontMetricsF metrics;
     std::shared_ptr<CanvasFace> face;
+    double ascent, line_height;  // asked of the metrics once: each time costs a lock in Qt
   };
   struct Memo {
     std::size_t text_hash;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -81,12 +84,20 @@ constexpr std::size_t SPRITE_BUDGET = 48u * 1024 * 1024;
 // Replays onto a painter; when the target is a raster image it also writes straight into its pixels
 // for what is plain there (axis-parallel lines and rectangles without antialiasing, as the original
 // canvas draws them), which is many times faster than the painter's general path.
+// How a replayer works: drawing alone; going through the list only to paint what the bands will
+// share (glyph masks, sprites); or drawing one band of the image beside other threads, reading those.
+enum class Mode { Draw, Prepare, Band };
+
 class Replayer {
  public:
-  Replayer(QPainter& p, const QRectF& clip, QImage* raster)
+  // `whole`: for a band, the clip of the whole image, which every line is cut and dashed against, so
+  // that each band writes exactly the pixels drawing alone would.
+  Replayer(QPainter& p, const QRectF& clip, QImage* raster, Mode mode = Mode::Draw, const QRectF* whole = nullptr)
       : p_(p),
+        mode_(mode),
         clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
-        far_{clip_.x1 - 2000, clip_.y1 - 2000, clip_.x2 + 2000, clip_.y2 + 2000} {
+        whole_{whole ? Box{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
+        far_{whole_.x1 - 2000, whole_.y1 - 2000, whole_.x2 + 2000, whole_.y2 + 2000} {
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -94,7 +105,7 @@ class Replayer {
     if (raster &&
         (raster->format() == QImage::Format_ARGB32_Premultiplied ||
          raster->format() == QImage::Format_RGB32 || raster->format() == QImage::Format_ARGB32) &&
-        p_.transform().isIdentity()) {
+        (p_.transform().isIdentity() || mode_ == Mode::Band)) {
       bits_ = reinterpret_cast<std::uint32_t*>(raster->bits());
       stride_ = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
       dev_w_ = raster->width();
@@ -104,6 +115,10 @@ class Replayer {
       cy1_ = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
       cx2_ = std::min(dev_w_, static_cast<int>(std::ceil(clip_.x2 * dpr_)));
       cy2_ = std::min(dev_h_, static_cast<int>(std::ceil(clip_.y2 * dpr_)));
+      wx1_ = std::max(0, static_cast<int>(std::floor(whole_.x1 * dpr_)));
+      wy1_ = std::max(0, static_cast<int>(std::floor(whole_.y1 * dpr_)));
+      wx2_ = std::min(dev_w_, static_cast<int>(std::ceil(whole_.x2 * dpr_)));
+      wy2_ = std::min(dev_h_, static_cast<int>(std::ceil(whole_.y2 * dpr_)));
       // Glyphs keep to the painter's own clip, which rounds a fractional edge to the nearest pixel.
       tx1_ = std::clamp(px_floor(clip_.x1 * dpr_), 0, dev_w_);
       ty1_ = std::clamp(px_floor(clip_.y1 * dpr_), 0, dev_h_);
@@ -113,7 +128,7 @@ class Replayer {
   }
 
   void operator()(const LineItem& l) {
-    if (!l.stroke.color.set) return;
+    if (!l.stroke.color.set || mode_ == Mode::Prepare) return;
     const double m = l.stroke.width + 1;
     if (!visible({std::min(l.a.x, l.b.x) - m, std::min(l.a.y, l.b.y) - m, std::max(l.a.x, l.b.x) + m,
                   std::max(l.a.y, l.b.y) + m}))
@@ -124,6 +139,11 @@ class Replayer {
 
   void operator()(const PolylineItem& l) {
     if (!l.stroke.color.set) return;
+    if (mode_ == Mode::Prepare) {
+      // Through the painter, a polyline's pixels depend on the clip it is cut to.
+      alone_ = true;
+      return;
+    }
     const auto& pts = l.smooth_steps > 0 ? l.path : l.points;
     if (pts.size() < 2) return;
     Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
@@ -148,7 +168,7 @@ class Replayer {
   }
 
   void operator()(const RectItem& r) {
-    if (!shape_visible(r.p1, r.p2, r.outline)) return;
+    if (mode_ == Mode::Prepare || !shape_visible(r.p1, r.p2, r.outline)) return;
     const double x1 = std::min(r.p1.x, r.p2.x), y1 = std::min(r.p1.y, r.p2.y);
     const double x2 = std::max(r.p1.x, r.p2.x), y2 = std::max(r.p1.y, r.p2.y);
     if (r.fill.set) fill_rect(x1, y1, x2, y2, r.fill);
@@ -165,6 +185,10 @@ class Replayer {
       return;
     }
     if (x2 - x1 <= 640 && y2 - y1 <= 400 && sprite(1, r.radius, x1, y1, x2, y2, r.fill, r.outline)) return;
+    if (mode_ == Mode::Prepare) {
+      alone_ = true;  // the painter's antialiased pixels depend on the clip
+      return;
+    }
     antialias(true);
     brush(r.fill);
     pen(r.outline);
@@ -176,6 +200,10 @@ class Replayer {
     const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
     const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
     if (x2 - x1 <= 64 && y2 - y1 <= 64 && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
+    if (mode_ == Mode::Prepare) {
+      alone_ = true;
+      return;
+    }
     antialias(true);
     brush(o.fill);
     pen(o.outline);
@@ -184,6 +212,10 @@ class Replayer {
 
   void operator()(const PolygonItem& g) {
     if (g.points.size() < 2) return;
+    if (mode_ == Mode::Prepare) {
+      alone_ = true;
+      return;
+    }
     antialias(true);
     brush(g.fill);
     pen(g.outline);
@@ -199,7 +231,12 @@ class Replayer {
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
     if (l.plain) {
-      plain_text(l, x, y, t.fill);
+      if (mode_ != Mode::Prepare) plain_text(l, x, y, t.fill);
+      return;
+    }
+    // Shaped texts keep the font engines of the thread that first drew them.
+    if (mode_ == Mode::Prepare) {
+      alone_ = true;
       return;
     }
     // Drawn straight from the prepared lines: the painter's glyph cache is shared by every text of a
@@ -219,7 +256,7 @@ class Replayer {
   }
 
   void operator()(const ImageItem& i) {
-    if (i.image.isNull()) return;
+    if (i.image.isNull() || mode_ == Mode::Prepare) return;
     const double w = i.w > 0 ? i.w : i.image.width(), h = i.h > 0 ? i.h : i.image.height();
     const Pt o = anchor_origin(i.at, i.anchor, w, h);
     if (!visible({o.x, o.y, o.x + w, o.y + h})) return;
@@ -281,8 +318,14 @@ class Replayer {
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          const GlyphMask& m = glyph_mask(*l.face, g[k].index(), quarter);
-          if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, coverage_table(argb));
+          if (mode_ == Mode::Draw) {
+            const GlyphMask& m = glyph_mask(*l.face, g[k].index(), quarter);
+            if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, coverage_table(argb));
+          } else if (const GlyphMask* m = find_glyph_mask(*l.face, g[k].index(), quarter)) {
+            if (m->w) blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, coverage_table(argb));
+          } else {
+            missing_glyphs_.push_back({l.face.get(), g[k].index(), quarter});
+          }
         }
       }
       top += l.line_height;
@@ -469,9 +512,10 @@ class Replayer {
     const bool dashed = !s.dash.empty();
     DashWalk walk(s.dash, dpr_);
     const int from = px_floor(std::min(main0, main1)), to = px_floor(std::max(main0, main1));
-    const int lo = std::max(from, x_major ? cx1_ : cy1_), hi = std::min(to, x_major ? cx2_ : cy2_);
+    const int lo = std::max(from, x_major ? wx1_ : wy1_), hi = std::min(to, x_major ? wx2_ : wy2_);
     if (lo >= hi) return;
     const int cross_lo = x_major ? cy1_ : cx1_, cross_hi = x_major ? cy2_ : cx2_;
+    const int main_lo = x_major ? cx1_ : cy1_, main_hi = x_major ? cx2_ : cy2_;
     // Walk in the line's own direction, so the dash pattern runs on from its start.
     const int step = main1 >= main0 ? 1 : -1;
     const int first = step > 0 ? lo : hi - 1, end = step > 0 ? hi : lo - 1;
@@ -479,7 +523,7 @@ class Replayer {
     for (int m = first; m != end; m += step) {
       const bool draw = !dashed || walk.on();
       if (dashed) walk.advance(per_step);
-      if (!draw) continue;
+      if (!draw || m < main_lo || m >= main_hi) continue;
       const double c = cross0 + (m + 0.5 - main0) * slope;
       const int c0 = px_floor(c - run / 2.0);
       const int c1 = std::max(c0, cross_lo), c2 = std::min(c0 + run, cross_hi);
@@ -499,7 +543,7 @@ class Replayer {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     const double m = s.width + 2;
-    const Box area{clip_.x1 - m, clip_.y1 - m, clip_.x2 + m, clip_.y2 + m};
+    const Box area{whole_.x1 - m, whole_.y1 - m, whole_.x2 + m, whole_.y2 + m};
     double t0 = 0, t1 = 1;
     const bool hit = clip_segment(a, b, area, t0, t1);
     double start = offset + t0 * len;
@@ -544,36 +588,59 @@ class Replayer {
     Sprites& cache = sprites();
     auto it = cache.images.find(key);
     if (it == cache.images.end()) {
-      if (cache.images.size() > 8192 || cache.bytes > SPRITE_BUDGET) {
-        cache.images.clear();
-        cache.bytes = 0;
+      // The bands only read the cache: what is missing is painted after them, and the bands again.
+      if (mode_ != Mode::Draw) {
+        if (mode_ == Mode::Band) missing_sprites_.push_back(key);
+        return true;
       }
-      const double w = key.w4 / 4.0, h = key.h4 / 4.0, r = key.r4 / 4.0;
-      QImage img(static_cast<int>(std::ceil((w + 1 + 2 * pad) * dpr_)),
-                 static_cast<int>(std::ceil((h + 1 + 2 * pad) * dpr_)), QImage::Format_ARGB32_Premultiplied);
-      img.setDevicePixelRatio(dpr_);
-      img.fill(Qt::transparent);
-      {
-        QPainter ip(&img);
-        ip.setRenderHint(QPainter::Antialiasing, true);
-        ip.setBrush(fill.set ? QBrush(qcolor(fill)) : QBrush(Qt::NoBrush));
-        if (outline.color.set)
-          ip.setPen(QPen(qcolor(outline.color), ow));
-        else
-          ip.setPen(Qt::NoPen);
-        const QRectF rect(pad + key.fx4 / 4.0, pad + key.fy4 / 4.0, w, h);
-        if (kind == 0)
-          ip.drawEllipse(rect);
-        else
-          ip.drawRoundedRect(rect, r, r);
-      }
-      cache.bytes += static_cast<std::size_t>(img.sizeInBytes());
-      it = cache.images.emplace(key, std::move(img)).first;
+      it = add_sprite(key);
     }
-    p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
+    if (mode_ != Mode::Prepare) p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
     return true;
   }
 
+ public:
+  static std::unordered_map<SpriteKey, QImage, SpriteHash>::iterator add_sprite(const SpriteKey& key) {
+    Sprites& cache = sprites();
+    if (cache.images.size() > 8192 || cache.bytes > SPRITE_BUDGET) {
+      cache.images.clear();
+      cache.bytes = 0;
+    }
+    const double dpr = key.dpr4 / 4.0;
+    const double pad = key.outline_px + 2;
+    const double w = key.w4 / 4.0, h = key.h4 / 4.0, r = key.r4 / 4.0;
+    QImage img(static_cast<int>(std::ceil((w + 1 + 2 * pad) * dpr)),
+               static_cast<int>(std::ceil((h + 1 + 2 * pad) * dpr)), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    {
+      QPainter ip(&img);
+      ip.setRenderHint(QPainter::Antialiasing, true);
+      ip.setBrush(key.fill ? QBrush(QColor::fromRgb(key.fill)) : QBrush(Qt::NoBrush));
+      if (key.outline)
+        ip.setPen(QPen(QColor::fromRgb(key.outline), key.outline_px));
+      else
+        ip.setPen(Qt::NoPen);
+      const QRectF rect(pad + key.fx4 / 4.0, pad + key.fy4 / 4.0, w, h);
+      if (key.kind == 0)
+        ip.drawEllipse(rect);
+      else
+        ip.drawRoundedRect(rect, r, r);
+    }
+    cache.bytes += static_cast<std::size_t>(img.sizeInBytes());
+    return cache.images.emplace(key, std::move(img)).first;
+  }
+
+  // What a band found missing: glyph masks and sprites.
+  struct MissingGlyph {
+    CanvasFace* face;
+    std::uint32_t glyph;
+    int quarter;
+  };
+  std::vector<MissingGlyph> missing_glyphs_;
+  std::vector<SpriteKey> missing_sprites_;
+
+ private:
   // ---- painter state
 
   void antialias(bool on) {
@@ -615,13 +682,20 @@ class Replayer {
       p_.setBrush(Qt::NoBrush);
   }
 
+
+ public:
+  bool alone_ = false;  // preparing met what must be drawn by this thread alone
+
+ private:
   QPainter& p_;
-  Box clip_, far_;
+  Mode mode_;
+  Box clip_, whole_, far_;
   qreal dpr_ = 1;
   std::uint32_t* bits_ = nullptr;
   std::ptrdiff_t stride_ = 0;
   int dev_w_ = 0, dev_h_ = 0;
-  int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;
+  int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;  // the pixels this replayer writes
+  int wx1_ = 0, wy1_ = 0, wx2_ = 0, wy2_ = 0;  // those of the whole clip
   int tx1_ = 0, ty1_ = 0, tx2_ = 0, ty2_ = 0;
   struct CoverageTable {
     std::uint32_t argb = 0;
@@ -647,6 +721,98 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   painter.restore();
 }
 
+// How many bands a whole image is drawn in side by side; 1: drawn alone. A long list on a large image
+// is worth the threads: every band goes through the whole list but writes only its own rows.
+int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
+  if (list.size() < 4096 || image.devicePixelRatio() != 1 || image.height() < 256) return 1;
+  if (clip != QRectF(0, 0, image.width(), image.height())) return 1;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32 &&
+      image.format() != QImage::Format_ARGB32)
+    return 1;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(std::min(cores, image.height() / 64), 1, 8);
+}
+
+// False when the list holds what only this thread may draw.
+bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
+  // Which bands each item may reach, from a generous box around it, so that a band passes over the
+  // others without reading them.
+  std::vector<std::uint8_t> reach(list.size(), 0xff);
+  const auto rows = [&](double y1, double y2) {
+    std::uint8_t m = 0;
+    for (int b = 0; b < bands; ++b) {
+      const double b0 = image.height() * b / bands, b1 = image.height() * (b + 1) / bands;
+      if (y2 >= b0 - 2 && y1 <= b1 + 2) m = static_cast<std::uint8_t>(m | (1u << b));
+    }
+    return m;
+  };
+  {
+    // What the bands read is made first and here: glyph masks and sprites.
+    QPainter painter(&image);
+    Replayer prepare(painter, QRectF(0, 0, image.width(), image.height()), &image, Mode::Prepare);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& item = list.items()[i].item;
+      std::visit(prepare, item);
+      if (const auto* l = std::get_if<LineItem>(&item)) {
+        const double m = l->stroke.width + 4;
+        reach[i] = rows(std::min(l->a.y, l->b.y) - m, std::max(l->a.y, l->b.y) + m);
+      } else if (const auto* r = std::get_if<RectItem>(&item)) {
+        const double m = r->outline.width + 4;
+        reach[i] = rows(std::min(r->p1.y, r->p2.y) - m, std::max(r->p1.y, r->p2.y) + m);
+      } else if (const auto* rr = std::get_if<RoundRectItem>(&item)) {
+        const double m = rr->outline.width + 6;
+        reach[i] = rows(std::min(rr->p1.y, rr->p2.y) - m, std::max(rr->p1.y, rr->p2.y) + m);
+      } else if (const auto* o = std::get_if<OvalItem>(&item)) {
+        const double m = o->outline.width + 6;
+        reach[i] = rows(std::min(o->p1.y, o->p2.y) - m, std::max(o->p1.y, o->p2.y) + m);
+      } else if (const auto* t = std::get_if<TextItem>(&item)) {
+        if (const auto box = text_box(*t)) {
+          const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
+          reach[i] = rows(box->y1 - m, box->y2 + m);
+        }
+      }
+    }
+    if (prepare.alone_) return false;
+  }
+  uchar* const base = image.bits();
+  const QRectF whole(0, 0, image.width(), image.height());
+  // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
+  // the bands run again; that happens only at the first frame with new sizes.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::vector<Replayer::MissingGlyph> glyphs;
+    std::vector<SpriteKey> sprites_needed;
+    std::mutex found;
+    const auto band = [&](int b) {
+      const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
+      QImage rows(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
+                  image.bytesPerLine(), image.format());
+      QPainter painter(&rows);
+      painter.translate(0, -y0);
+      const QRectF clip(0, y0, image.width(), y1 - y0);
+      painter.setClipRect(clip);
+      if (list.background.set) painter.fillRect(clip, qcolor(list.background));
+      Replayer r(painter, clip, &image, Mode::Band, &whole);
+      const auto bit = static_cast<std::uint8_t>(1u << b);
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (reach[i] & bit) std::visit(r, list.items()[i].item);
+      if (r.missing_glyphs_.empty() && r.missing_sprites_.empty()) return;
+      const std::lock_guard<std::mutex> lock(found);
+      glyphs.insert(glyphs.end(), r.missing_glyphs_.begin(), r.missing_glyphs_.end());
+      sprites_needed.insert(sprites_needed.end(), r.missing_sprites_.begin(), r.missing_sprites_.end());
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(bands - 1));
+    for (int b = 1; b < bands; ++b) threads.emplace_back(band, b);
+    band(0);
+    for (auto& t : threads) t.join();
+    if (glyphs.empty() && sprites_needed.empty()) return true;
+    for (const auto& g : glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
+    for (const auto& k : sprites_needed)
+      if (!sprites().images.count(k)) Replayer::add_sprite(k);
+  }
+  return false;  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
+}
+
 }  // namespace
 
 int stroke_pixels(double w) {
@@ -658,6 +824,7 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 }
 
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
+  if (const int bands = band_count(list, image, clip); bands > 1 && run_in_bands(list, image, bands)) return;
   QPainter painter(&image);
   run(list, painter, clip, &image);
 }

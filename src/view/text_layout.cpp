@@ -328,6 +328,12 @@ const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) 
   return face.masks.back();
 }
 
+const GlyphMask* find_glyph_mask(const CanvasFace& face, std::uint32_t glyph, int quarter) {
+  const std::size_t key = static_cast<std::size_t>(glyph) * 4 + static_cast<std::size_t>(quarter & 3);
+  if (key >= face.mask_index.size() || face.mask_index[key] < 0) return nullptr;
+  return &face.masks[static_cast<std::size_t>(face.mask_index[key])];
+}
+
 const QRawFont& glyph_font(const CanvasFace& face) {
   return face.raw;
 }

@@ -77,6 +77,8 @@ struct TextLayout {
 
 // The coverage of a glyph of the face at the given quarter-pixel offset (0 … 3), painted once and kept.
 const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter);
+// The same if it was painted before, else none; changes nothing, so threads may ask at once.
+const GlyphMask* find_glyph_mask(const CanvasFace& face, std::uint32_t glyph, int quarter);
 // The face the glyphs of plain texts are in, and the font of the others.
 const QRawFont& glyph_font(const CanvasFace& face);
 const QFont& face_font(const CanvasFace& face);

@@ -129,3 +129,78 @@ TEST(PlainText, DrawnThroughAPainterWithoutPixelsToWriteTo) {
 
 }  // namespace
 }  // namespace kolvera
+
+namespace kolvera {
+namespace {
+
+// A busy canvas: lines of every slant, dashed and not, reaching far beyond the image; polylines (dashed
+// with `polylines`); small and large round shapes; texts, one of them shaped by Qt with `shaped`.
+DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, bool padded) {
+  DisplayList l;
+  l.background = Color::of(0x111827);
+  // Items that draw nothing make the list long enough to be drawn in bands.
+  for (int k = 0; padded && k < 5000; ++k) l.add(LineItem{{-100, -100}, {-90, -100}, Stroke{Color::of(0), 1}});
+  const Color colours[] = {Color::of(0xf4a261), Color::of(0x52b788), Color::of(0x4fa3f7), Color::of(0xe94560)};
+  for (int k = 0; k < 120; ++k) {
+    const double a = k * 0.37, r = 150 + 7 * k;
+    const Pt c{400 + 3 * k, 300 - 2 * k};
+    const Stroke s{colours[k % 4], 0.5 + k % 4, k % 3 ? Dash{6, 4} : Dash{}};
+    l.add(LineItem{{c.x - r * std::cos(a), c.y - r * std::sin(a)}, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s});
+    l.add(LineItem{{-5000.0 + k, 37.0 + 5 * k}, {9000.0, 37.0 + 5 * k}, s});
+    l.add(LineItem{{11.0 + 6 * k, -3000}, {11.0 + 6 * k, 5000}, s});
+    if (polylines) l.add(PolylineItem{{{20.0 + k, 500}, {300, 20.0 + 4 * k}, {780, 590.0 - k}}, s, 0, {}});
+    l.add(OvalItem{{30.0 + 5.3 * k, 40.0 + 4.1 * k}, {42.0 + 5.3 * k, 52.0 + 4.1 * k}, colours[(k + 1) % 4],
+                   Stroke{Color::of(0xffffff), 1.5}});
+    l.add(RoundRectItem{{100.0 + 3.7 * k, 80.0 + 3.3 * k}, {180.0 + 3.7 * k, 130.0 + 3.3 * k}, 6,
+                        k % 2 ? Color::of(0x1e3a5f) : Color::none(), Stroke{colours[k % 4], 1}});
+    TextItem text;
+    text.at = {50 + 5.25 * k, 20 + 4.7 * k};
+    text.text = shaped && k == 60 ? "lock 🔒" : "Switch " + std::to_string(k) + " Büro";
+    text.font = {k % 2 ? 7 : 5, k % 3 == 0, false};
+    text.anchor = Anchor::W;
+    text.fill = Color::of(0xe2e8f0);
+    text.wrap = k % 2 ? 30 : 0;
+    text.layout = t.layout(text.text, text.font, text.wrap);
+    l.add(std::move(text));
+  }
+  l.add(RoundRectItem{{200, 150}, {700, 500}, 12, Color::none(), Stroke{Color::of(0xfacc15), 2, Dash{5, 3}}});
+  QImage picture(37, 23, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) picture.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) % 256));
+  l.add(ImageItem{{70, 90}, Anchor::NW, picture, 0, 0, "picture"});
+  l.add(ImageItem{{310.5, 170.25}, Anchor::NW, picture, 333.3, 211.7, "stretched"});
+  if (!large) return l;
+  // Too large to be kept as sprites: through the painter.
+  l.add(RoundRectItem{{30, 60}, {760, 530}, 20, Color::none(), Stroke{Color::of(0x4fa3f7), 3, Dash{8, 4}}});
+  l.add(OvalItem{{90, 90}, {330, 420}, Color::none(), Stroke{Color::of(0x52b788), 2}});
+  l.add(PolygonItem{{{400, 100}, {780, 350}, {420, 580}, {60, 330}}, Color::none(), Stroke{Color::of(0xe94560), 2, Dash{4, 4}}});
+  return l;
+  // Items that draw nothing make the list long enough to be drawn in bands.
+  for (int k = 0; padded && k < 5000; ++k) l.add(LineItem{{-100, -100}, {-90, -100}, Stroke{Color::of(0), 1}});
+  return l;
+}
+
+TEST(Replay, BandsDrawWhatDrawingAloneDraws) {
+  // Drawn in bands when no shaped text, polyline or shape too large for a sprite is in the list, else
+  // alone.
+  struct Case {
+    bool shaped, polylines, large;
+  };
+  for (const Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+                       Case{false, false, true}}) {
+    const auto [shaped, polylines, large] = c;
+    TextLayouter t;
+    const DisplayList alone = busy_list(t, shaped, polylines, large, false),
+                      banded = busy_list(t, shaped, polylines, large, true);
+    QImage a(800, 600, QImage::Format_ARGB32_Premultiplied), b(800, 600, QImage::Format_ARGB32_Premultiplied);
+    replay(alone, a, QRectF(0, 0, 800, 600));
+    replay(banded, b, QRectF(0, 0, 800, 600));
+    long differing = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "shaped " << shaped << " polylines " << polylines << " large " << large;
+  }
+}
+
+}  // namespace
+}  // namespace kolvera

@@ -474,7 +474,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   const std::size_t text_hash = std::hash<std::string_view>{}(text);
 
   // Most texts of a frame come in the order of the frame before; a few may have gone in between.
-  std::shared_ptr<const TextLayout> plain;
+  std::shared_ptr<const TextLayout> plain, before;
   if (frame_) {
     const std::size_t end = std::min(prev_.size(), cursor_ + 8);
     for (std::size_t j = cursor_; j < end; ++j) {
@@ -486,6 +486,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
         return m.result;
       }
       plain = m.plain;  // a new wrap width, at a new zoom
+      before = m.result;
       break;
     }
   }
@@ -501,7 +502,23 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
     // Broken by addition, a plain text is laid out anew for each new wrap width (at each zoom) rather
     // than kept: the frame before keeps the one in use.
     const Key key{text, font, wrap, text_hash};
-    result = frame_ && plain->plain ? make(key, plain) : lookup(key, plain);
+    if (frame_ && plain->plain) {
+      // Often the lines break where they broke at the zoom before: that layout serves again.
+      static TextLayout scratch;  // user-interface thread only
+      scratch.runs.clear();
+      scratch.width = 0;
+      lay_out_wrapped(*plain, wrap, scratch);
+      if (before && before->source == plain && before->runs.size() == scratch.runs.size() &&
+          std::equal(before->runs.begin(), before->runs.end(), scratch.runs.begin(),
+                     [](const TextLayout::Run& a, const TextLayout::Run& b) {
+                       return a.first == b.first && a.count == b.count;
+                     }))
+        result = before;
+      else
+        result = wrapped(plain, scratch);
+    } else {
+      result = lookup(key, plain);
+    }
   }
   if (frame_) remember(Memo{text_hash, font, wrap, plain, result});
   return result;
@@ -523,6 +540,19 @@ std::shared_ptr<const TextLayout> TextLayouter::lookup(const Key& key,
   return shared;
 }
 
+std::shared_ptr<const TextLayout> TextLayouter::wrapped(const std::shared_ptr<const TextLayout>& source,
+                                                        const TextLayout& lines) {
+  auto out = std::make_shared<TextLayout>();
+  out->face = source->face;
+  out->line_height = source->line_height;
+  out->ascent = source->ascent;
+  out->plain = true;
+  out->source = source;
+  out->runs.assign(lines.runs.begin(), lines.runs.end());
+  out->width = lines.width;
+  return out;
+}
+
 std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
                                                      const std::shared_ptr<const TextLayout>& source) {
   const Fonts& f = fonts(key.font);
@@ -531,10 +561,9 @@ std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
   out->line_height = f.line_height;
   out->ascent = f.ascent;
   if (source && source->plain && key.wrap > 0) {
-    out->plain = true;
-    out->source = source;
-    lay_out_wrapped(*source, key.wrap, *out);
-    return out;
+    TextLayout lines;
+    lay_out_wrapped(*source, key.wrap, lines);
+    return wrapped(source, lines);
   }
   out->text = std::string(key.text);
   if (!shape_all_ && key.wrap == 0 && lay_out_plain(out->text, *f.face, *out)) {

@@ -156,6 +156,9 @@ class TextLayouter {
   // `source`: the unwrapped plain layout of the same text, for a wrapped one.
   std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});
   std::shared_ptr<const TextLayout> make(const Key& key, const std::shared_ptr<const TextLayout>& source);
+  // A wrapped plain layout of `source` with the lines of `lines`.
+  static std::shared_ptr<const TextLayout> wrapped(const std::shared_ptr<const TextLayout>& source,
+                                                   const TextLayout& lines);
   void remember(const Memo& m);
 
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> cache_;

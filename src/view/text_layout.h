@@ -23,7 +23,8 @@
 namespace kolvera {
 
 // What one canvas font knows of the code points drawn in it, and the coverage masks of its glyphs.
-// Shared by the layouts made with it; user-interface thread only.
+// Shared by the layouts made with it; filled on the user-interface thread, only read by the threads
+// that draw bands of a frame.
 struct CanvasFace;
 
 // A glyph's coverage as the painter would paint it at a given quarter-pixel offset: `w` × `h` alpha

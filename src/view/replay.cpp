@@ -782,7 +782,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     std::vector<Replayer::MissingGlyph> glyphs;
     std::vector<SpriteKey> sprites_needed;
     std::mutex found;
-    const auto band = [&](int b) {
+    bool failed = false;
+    const auto draw_band = [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
       QImage rows(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
                   image.bytesPerLine(), image.format());
@@ -800,11 +801,28 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
       glyphs.insert(glyphs.end(), r.missing_glyphs_.begin(), r.missing_glyphs_.end());
       sprites_needed.insert(sprites_needed.end(), r.missing_sprites_.begin(), r.missing_sprites_.end());
     };
+    // An exception must not leave a thread: the frame is then drawn alone, where it reaches the caller.
+    const auto band = [&](int b) {
+      try {
+        draw_band(b);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(found);
+        failed = true;
+      }
+    };
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(bands - 1));
-    for (int b = 1; b < bands; ++b) threads.emplace_back(band, b);
-    band(0);
+    for (int b = 1; b < bands && !failed; ++b) {
+      try {
+        threads.emplace_back(band, b);
+      } catch (...) {  // no thread to be had
+        const std::lock_guard<std::mutex> lock(found);
+        failed = true;
+      }
+    }
+    if (!failed) band(0);
     for (auto& t : threads) t.join();
+    if (failed) return false;
     if (glyphs.empty() && sprites_needed.empty()) return true;
     for (const auto& g : glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
     for (const auto& k : sprites_needed)

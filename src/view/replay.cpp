@@ -81,13 +81,19 @@ Sprites& sprites() {
 }
 constexpr std::size_t SPRITE_BUDGET = 48u * 1024 * 1024;
 
+// How a replayer works: drawing alone; going through the list only to learn whether it may be drawn
+// in bands; or drawing one band of the image beside other threads, only reading the shared caches.
+enum class Mode { Draw, Prepare, Band };
+
+// The pixel formats the replay writes into directly.
+bool raster_format(const QImage& image) {
+  return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ||
+         image.format() == QImage::Format_ARGB32;
+}
+
 // Replays onto a painter; when the target is a raster image it also writes straight into its pixels
 // for what is plain there (axis-parallel lines and rectangles without antialiasing, as the original
 // canvas draws them), which is many times faster than the painter's general path.
-// How a replayer works: drawing alone; going through the list only to paint what the bands will
-// share (glyph masks, sprites); or drawing one band of the image beside other threads, reading those.
-enum class Mode { Draw, Prepare, Band };
-
 class Replayer {
  public:
   // `whole`: for a band, the clip of the whole image, which every line is cut and dashed against, so
@@ -102,10 +108,7 @@ class Replayer {
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dpr_ = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-    if (raster &&
-        (raster->format() == QImage::Format_ARGB32_Premultiplied ||
-         raster->format() == QImage::Format_RGB32 || raster->format() == QImage::Format_ARGB32) &&
-        (p_.transform().isIdentity() || mode_ == Mode::Band)) {
+    if (raster && raster_format(*raster) && (p_.transform().isIdentity() || mode_ == Mode::Band)) {
       bits_ = reinterpret_cast<std::uint32_t*>(raster->bits());
       stride_ = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
       dev_w_ = raster->width();
@@ -318,14 +321,12 @@ class Replayer {
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          if (mode_ == Mode::Draw) {
-            const GlyphMask& m = glyph_mask(*l.face, g[k].index(), quarter);
-            if (m.w) blend_mask(m, static_cast<int>(fx) + m.left, baseline + m.top, coverage_table(argb));
-          } else if (const GlyphMask* m = find_glyph_mask(*l.face, g[k].index(), quarter)) {
-            if (m->w) blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, coverage_table(argb));
-          } else {
+          const GlyphMask* m = mode_ == Mode::Draw ? &glyph_mask(*l.face, g[k].index(), quarter)
+                                                   : find_glyph_mask(*l.face, g[k].index(), quarter);
+          if (!m)
             missing_glyphs_.push_back({l.face.get(), g[k].index(), quarter});
-          }
+          else if (m->w)
+            blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, coverage_table(argb));
         }
       }
       top += l.line_height;
@@ -639,6 +640,7 @@ class Replayer {
   };
   std::vector<MissingGlyph> missing_glyphs_;
   std::vector<SpriteKey> missing_sprites_;
+  bool alone_ = false;  // preparing met what must be drawn by this thread alone
 
  private:
   // ---- painter state
@@ -682,11 +684,6 @@ class Replayer {
       p_.setBrush(Qt::NoBrush);
   }
 
-
- public:
-  bool alone_ = false;  // preparing met what must be drawn by this thread alone
-
- private:
   QPainter& p_;
   Mode mode_;
   Box clip_, whole_, far_;
@@ -725,10 +722,7 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
 // is worth the threads: every band goes through the whole list but writes only its own rows.
 int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
   if (list.size() < 4096 || image.devicePixelRatio() != 1 || image.height() < 256) return 1;
-  if (clip != QRectF(0, 0, image.width(), image.height())) return 1;
-  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32 &&
-      image.format() != QImage::Format_ARGB32)
-    return 1;
+  if (clip != QRectF(0, 0, image.width(), image.height()) || !raster_format(image)) return 1;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(std::min(cores, image.height() / 64), 1, 8);
 }
@@ -746,10 +740,15 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     }
     return m;
   };
+  const auto shape_rows = [&](Pt p1, Pt p2, const Stroke& outline) {
+    const double m = outline.width + 6;  // sprites reach past their shape by the outline and a margin
+    return rows(std::min(p1.y, p2.y) - m, std::max(p1.y, p2.y) + m);
+  };
+  const QRectF whole(0, 0, image.width(), image.height());
   {
-    // What the bands read is made first and here: glyph masks and sprites.
+    // Whether anything must be drawn alone; what the bands share is read only by them.
     QPainter painter(&image);
-    Replayer prepare(painter, QRectF(0, 0, image.width(), image.height()), &image, Mode::Prepare);
+    Replayer prepare(painter, whole, &image, Mode::Prepare);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const auto& item = list.items()[i].item;
       std::visit(prepare, item);
@@ -757,14 +756,11 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
         const double m = l->stroke.width + 4;
         reach[i] = rows(std::min(l->a.y, l->b.y) - m, std::max(l->a.y, l->b.y) + m);
       } else if (const auto* r = std::get_if<RectItem>(&item)) {
-        const double m = r->outline.width + 4;
-        reach[i] = rows(std::min(r->p1.y, r->p2.y) - m, std::max(r->p1.y, r->p2.y) + m);
+        reach[i] = shape_rows(r->p1, r->p2, r->outline);
       } else if (const auto* rr = std::get_if<RoundRectItem>(&item)) {
-        const double m = rr->outline.width + 6;
-        reach[i] = rows(std::min(rr->p1.y, rr->p2.y) - m, std::max(rr->p1.y, rr->p2.y) + m);
+        reach[i] = shape_rows(rr->p1, rr->p2, rr->outline);
       } else if (const auto* o = std::get_if<OvalItem>(&item)) {
-        const double m = o->outline.width + 6;
-        reach[i] = rows(std::min(o->p1.y, o->p2.y) - m, std::max(o->p1.y, o->p2.y) + m);
+        reach[i] = shape_rows(o->p1, o->p2, o->outline);
       } else if (const auto* t = std::get_if<TextItem>(&item)) {
         if (const auto box = text_box(*t)) {
           const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
@@ -775,7 +771,6 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     if (prepare.alone_) return false;
   }
   uchar* const base = image.bits();
-  const QRectF whole(0, 0, image.width(), image.height());
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -785,9 +780,9 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     bool failed = false;
     const auto draw_band = [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
-      QImage rows(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
-                  image.bytesPerLine(), image.format());
-      QPainter painter(&rows);
+      QImage strip(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
+                   image.bytesPerLine(), image.format());
+      QPainter painter(&strip);
       painter.translate(0, -y0);
       const QRectF clip(0, y0, image.width(), y1 - y0);
       painter.setClipRect(clip);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-
 #include <deque>
+#include <functional>
 
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -283,8 +282,14 @@ std::vector<std::string> TextLayout::line_texts() const {
   return out;
 }
 
+namespace {
+std::size_t mask_key(std::uint32_t glyph, int quarter) {
+  return static_cast<std::size_t>(glyph) * 4 + static_cast<std::size_t>(quarter & 3);
+}
+}  // namespace
+
 const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) {
-  const std::size_t key = static_cast<std::size_t>(glyph) * 4 + static_cast<std::size_t>(quarter & 3);
+  const std::size_t key = mask_key(glyph, quarter);
   if (key >= face.mask_index.size()) face.mask_index.resize((static_cast<std::size_t>(glyph) + 1) * 4, -1);
   if (const std::int32_t i = face.mask_index[key]; i >= 0) return face.masks[static_cast<std::size_t>(i)];
   // Painted by the painter itself, white on nothing, so its alpha is exactly the coverage the painter
@@ -329,7 +334,7 @@ const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) 
 }
 
 const GlyphMask* find_glyph_mask(const CanvasFace& face, std::uint32_t glyph, int quarter) {
-  const std::size_t key = static_cast<std::size_t>(glyph) * 4 + static_cast<std::size_t>(quarter & 3);
+  const std::size_t key = mask_key(glyph, quarter);
   if (key >= face.mask_index.size() || face.mask_index[key] < 0) return nullptr;
   return &face.masks[static_cast<std::size_t>(face.mask_index[key])];
 }
@@ -447,15 +452,14 @@ std::size_t TextLayouter::Hash::operator()(const Key& k) const {
 const TextLayouter::Fonts& TextLayouter::fonts(const FontSpec& spec) {
   for (const auto& f : fonts_)
     if (f->spec == spec) return *f;
-  QFont font = canvas_font(spec);
-  const QFontMetricsF metrics(font);
-  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, font, metrics, std::make_shared<CanvasFace>(font),
-                                                 metrics.ascent(), metrics.ascent() + metrics.descent()}));
+  auto face = std::make_shared<CanvasFace>(canvas_font(spec));
+  const double ascent = face->metrics.ascent(), descent = face->metrics.descent();
+  fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, std::move(face), ascent, ascent + descent}));
   return *fonts_.back();
 }
 
 const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
-  return fonts(font).metrics;
+  return fonts(font).face->metrics;
 }
 
 void TextLayouter::next_frame() {
@@ -501,7 +505,6 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   if (wrap > 0 && plain->width > wrap) {
     // Broken by addition, a plain text is laid out anew for each new wrap width (at each zoom) rather
     // than kept: the frame before keeps the one in use.
-    const Key key{text, font, wrap, text_hash};
     if (frame_ && plain->plain) {
       // Often the lines break where they broke at the zoom before: that layout serves again.
       static TextLayout scratch;  // user-interface thread only
@@ -517,7 +520,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
       else
         result = wrapped(plain, scratch);
     } else {
-      result = lookup(key, plain);
+      result = lookup(Key{text, font, wrap, text_hash}, plain);
     }
   }
   if (frame_) remember(Memo{text_hash, font, wrap, plain, result});
@@ -555,29 +558,27 @@ std::shared_ptr<const TextLayout> TextLayouter::wrapped(const std::shared_ptr<co
 
 std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
                                                      const std::shared_ptr<const TextLayout>& source) {
-  const Fonts& f = fonts(key.font);
-  auto out = std::make_shared<TextLayout>();
-  out->face = f.face;
-  out->line_height = f.line_height;
-  out->ascent = f.ascent;
   if (source && source->plain && key.wrap > 0) {
     TextLayout lines;
     lay_out_wrapped(*source, key.wrap, lines);
     return wrapped(source, lines);
   }
+  const Fonts& f = fonts(key.font);
+  const QFontMetricsF& metrics = f.face->metrics;
+  auto out = std::make_shared<TextLayout>();
+  out->face = f.face;
+  out->line_height = f.line_height;
+  out->ascent = f.ascent;
   out->text = std::string(key.text);
   if (!shape_all_ && key.wrap == 0 && lay_out_plain(out->text, *f.face, *out)) {
     out->plain = true;
   } else {
-    out->runs.clear();
-    out->glyphs.clear();
-    out->width = 0;
     std::vector<QString> lines;
     const QString all = QString::fromUtf8(out->text.data(), static_cast<qsizetype>(out->text.size()));
-    for (const QString& para : all.split(QLatin1Char('\n'))) wrap_paragraph(para, f.metrics, key.wrap, lines);
+    for (const QString& para : all.split(QLatin1Char('\n'))) wrap_paragraph(para, metrics, key.wrap, lines);
     out->lines.reserve(lines.size());
     for (const QString& l : lines) {
-      out->width = std::max(out->width, f.metrics.horizontalAdvance(l));
+      out->width = std::max(out->width, metrics.horizontalAdvance(l));
       QStaticText st(l);
       st.setTextFormat(Qt::PlainText);
       st.setPerformanceHint(QStaticText::AggressiveCaching);

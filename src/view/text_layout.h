@@ -142,10 +142,8 @@ class TextLayouter {
   };
   struct Fonts {
     FontSpec spec;
-    QFont font;
-    QFontMetricsF metrics;
-    std::shared_ptr<CanvasFace> face;
-    double ascent, line_height;  // asked of the metrics once: each time costs a lock in Qt
+    std::shared_ptr<CanvasFace> face;  // the font and its metrics
+    double ascent, line_height;        // asked of the metrics once: each time costs a lock in Qt
   };
   struct Memo {
     std::size_t text_hash;

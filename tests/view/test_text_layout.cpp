@@ -143,7 +143,7 @@ DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, 
   const Color colours[] = {Color::of(0xf4a261), Color::of(0x52b788), Color::of(0x4fa3f7), Color::of(0xe94560)};
   for (int k = 0; k < 120; ++k) {
     const double a = k * 0.37, r = 150 + 7 * k;
-    const Pt c{400 + 3 * k, 300 - 2 * k};
+    const Pt c{400.0 + 3 * k, 300.0 - 2 * k};
     const Stroke s{colours[k % 4], 0.5 + k % 4, k % 3 ? Dash{6, 4} : Dash{}};
     l.add(LineItem{{c.x - r * std::cos(a), c.y - r * std::sin(a)}, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s});
     l.add(LineItem{{-5000.0 + k, 37.0 + 5 * k}, {9000.0, 37.0 + 5 * k}, s});

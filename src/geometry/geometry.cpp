@@ -65,7 +65,8 @@ bool Geometry::apply(const Document::Changes& ch) const {
   }
 
   if (!moved.empty()) {
-    obstacles_.reset();  // rebuilt on demand; it answers exactly whatever its cell size
+    if (obstacles_)
+      for (std::size_t i : moved) obstacles_->move(i, cards_.boxes[i]);
     if (ports_) {
       const std::vector<std::size_t> moved_ends = ports_->update(cards_, moved);
       routes.insert(routes.end(), moved_ends.begin(), moved_ends.end());

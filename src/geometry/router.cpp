@@ -30,10 +30,22 @@ constexpr int MAX_CELLS_PER_AXIS = 4096;
 
 Obstacles::Obstacles(const CardBoxes& cards) {
   boxes_.reserve(cards.boxes.size());
+  for (const auto& c : cards.boxes) boxes_.push_back(node_rect(c));
+  index();
+}
+
+void Obstacles::move(std::size_t i, const CardBox& now) {
+  boxes_[i] = node_rect(now);
+  // The cells still list the box where it was, which costs only a needless test there; where it is
+  // now, it is tested on every query until the cells are made anew.
+  if (std::find(moved_.begin(), moved_.end(), i) == moved_.end()) moved_.push_back(static_cast<std::uint32_t>(i));
+  if (moved_.size() > MAX_MOVED) index();
+}
+
+void Obstacles::index() {
+  moved_.clear();
   double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY, extent = 0;
-  for (const auto& c : cards.boxes) {
-    const ObstacleBox b = node_rect(c);
-    boxes_.push_back(b);
+  for (const auto& b : boxes_) {
     minx = std::min(minx, b.x1);
     miny = std::min(miny, b.y1);
     maxx = std::max(maxx, b.x2);
@@ -92,6 +104,8 @@ bool Obstacles::hits_in_cell(int cx, int cy, double ax, double ay, double bx, do
 
 bool Obstacles::any_hit(double ax, double ay, double bx, double by, std::size_t skip_a,
                         std::size_t skip_b) const {
+  for (std::uint32_t i : moved_)
+    if (i != skip_a && i != skip_b && seg_hits_box(ax, ay, bx, by, boxes_[i])) return true;
   if (nx_ == 0) return false;
   if (ax == bx) {
     const int x = cell_x(ax);

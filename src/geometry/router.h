@@ -58,8 +58,13 @@ class Obstacles {
   // Whether the segment hits the box of any card other than cards `skip_a` and `skip_b` (indexes into
   // the CardBoxes; NO_INDEX skips nothing).
   bool any_hit(double ax, double ay, double bx, double by, std::size_t skip_a, std::size_t skip_b) const;
+  // Card `i` now has the box `now`: a drag step moves a few cards without making the cells anew.
+  void move(std::size_t i, const CardBox& now);
 
  private:
+  static constexpr std::size_t MAX_MOVED = 256;
+  void index();
+
   // The cell column (row) of a coordinate, clamped to the grid; monotone, so a point inside a closed
   // range always falls in a cell of that range's cells.
   static int cell_of(double v, double origin, double inv_cell, int n) {
@@ -78,6 +83,7 @@ class Obstacles {
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> cell_start_;  // nx_ × ny_ + 1 offsets into cell_items_
   std::vector<std::uint32_t> cell_items_;
+  std::vector<std::uint32_t> moved_;  // cards whose boxes changed since the cells were made
 };
 
 // One end of a cable as the router sees it: the card, its index among the obstacles (NO_INDEX when the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/text.h"
 #include "view/card_painter.h"
@@ -39,16 +40,23 @@ void CullIndex::update(const Document& doc, const Geometry& geo, double zoom) {
     if (!ch.all) {
       revision_ = doc.revision();
       const PortCache& ports = geo.port_cache();
+      bool packed = true;
+      const auto cable = [&](std::size_t ci) {
+        cables_[ci] = cable_entry(doc, cards, ci);
+        packed = widen_cable(ci) && packed;
+      };
       for (std::int64_t id : ch.nodes) {
         const std::size_t i = cards.index_of(doc, id);
         if (i == NO_INDEX) continue;
         cards_[i] = card_entry(doc.nodes.at_index(i));
-        for (std::uint32_t ci : ports.cables_at(i)) cables_[ci] = cable_entry(doc, cards, ci);
+        widen_card(i, cards.boxes[i]);
+        for (std::uint32_t ci : ports.cables_at(i)) cable(ci);
       }
       for (std::int64_t id : ch.conns) {
         const std::size_t ci = record_index(doc.connections, id);
-        if (ci != NO_INDEX) cables_[ci] = cable_entry(doc, cards, ci);
+        if (ci != NO_INDEX) cable(ci);
       }
+      if (!packed) pack(cards);
       return;
     }
   }
@@ -58,6 +66,7 @@ void CullIndex::update(const Document& doc, const Geometry& geo, double zoom) {
   for (std::size_t i = 0; i < doc.nodes.size(); ++i) cards_[i] = card_entry(doc.nodes.at_index(i));
   cables_.resize(doc.connections.size());
   for (std::size_t i = 0; i < doc.connections.size(); ++i) cables_[i] = cable_entry(doc, cards, i);
+  pack(cards);
 }
 
 CullIndex::Card CullIndex::card_entry(const Node& n) {
@@ -103,25 +112,180 @@ CullIndex::Cable CullIndex::cable_entry(const Document& doc, const CardBoxes& ca
   return k;
 }
 
-bool CullIndex::card_may_show(std::size_t i, const CardBox& card, const PaintContext& c) const {
-  if (i >= cards_.size()) return true;
-  const Card& k = cards_[i];
+CullIndex::Reach CullIndex::Reach::of(const Card& k) {
+  return Reach{k.chars, k.paras, k.texts, k.rows, k.kat % 1000, k.kat / 1000, k.label % 1000, k.label / 1000, k.icon};
+}
+
+void CullIndex::Reach::add(const Reach& o) {
+  chars = std::max(chars, o.chars), paras = std::max(paras, o.paras), texts = std::max(texts, o.texts);
+  rows = std::max(rows, o.rows), kat = std::max(kat, o.kat), kat_lines = std::max(kat_lines, o.kat_lines);
+  label = std::max(label, o.label), label_lines = std::max(label_lines, o.label_lines);
+  icon = icon || o.icon;
+}
+
+// A coordinate that is not a number is left out: a member with one never passes its own test, and it
+// must not hide the rest of its block.
+void CullIndex::Extent::add(const Extent& o) {
+  if (!std::isnan(o.x1)) x1 = std::min(x1, o.x1);
+  if (!std::isnan(o.y1)) y1 = std::min(y1, o.y1);
+  if (!std::isnan(o.x2)) x2 = std::max(x2, o.x2);
+  if (!std::isnan(o.y2)) y2 = std::max(y2, o.y2);
+}
+
+// Every margin grows with each count and shrinks with the card's width, so the test of a block's
+// largest counts, narrowest width and united box passes whenever one of its members' tests does.
+bool CullIndex::card_reaches(const Reach& k, int card_w, const Extent& b, const PaintContext& c) const {
   const double z = c.z();
   const CardFontsLite& f = fonts_;
-  const double x1 = c.cx(card.x), y1 = c.cy(card.y), x2 = c.cx(card.x + card.w), y2 = c.cy(card.y + card.h);
+  const double x1 = c.cx(b.x1), y1 = c.cy(b.y1), x2 = c.cx(b.x2), y2 = c.cy(b.y2);
   const double em = em_;
   // The narrowest wrap width of the card's texts.
-  double wrap = std::min((card.w - 14) * z, (NODE_W - 34) * z);
-  if (k.icon) wrap = std::min(wrap, card.w * z - std::max(8, static_cast<int>(ICON_PX * z)) - 24 * z);
+  double wrap = std::min((card_w - 14) * z, (NODE_W - 34) * z);
+  if (k.icon) wrap = std::min(wrap, card_w * z - std::max(8, static_cast<int>(ICON_PX * z)) - 24 * z);
   double lines = k.chars + k.paras;
   if (wrap >= 1) lines = std::min(lines, k.chars * em / wrap + k.paras + k.texts);
-  lines += 6 + k.rows + (k.kat % 1000 ? 2 : 0) + k.kat / 1000;
+  lines += 6 + k.rows + (k.kat ? 2 : 0) + k.kat_lines;
   double side = em * 2;
-  side = std::max(side, static_cast<double>(k.kat % 1000) * f.badge * 0.55 + 8 * z);
-  side = std::max(side, static_cast<double>(k.label % 1000) * em);
+  side = std::max(side, static_cast<double>(k.kat) * f.badge * 0.55 + 8 * z);
+  side = std::max(side, static_cast<double>(k.label) * em);
   const double v = lines * em + k.rows * (f.small + 6 * z) + (ICON_PX + 80) * z + 144 +
-                   static_cast<double>(k.label / 1000 + 1) * em;
+                   static_cast<double>(k.label_lines + 1) * em;
   return Box{x1 - side, y1 - v, x2 + side, y2 + v}.intersects(c.visible);
+}
+
+bool CullIndex::card_may_show(std::size_t i, const CardBox& card, const PaintContext& c) const {
+  if (i >= cards_.size()) return true;
+  return card_reaches(Reach::of(cards_[i]), card.w, Extent{card.x, card.y, card.x + card.w, card.y + card.h}, c);
+}
+
+bool CullIndex::cable_reaches(std::uint32_t chars_lines, const Extent& b, const PaintContext& c) const {
+  // The caption and the comment stand beside the route; the handles around its points.
+  const double m = chars_lines * cable_px_ + cable_extra_;
+  return Box{c.cx(b.x1) - m, c.cy(b.y1) - m, c.cx(b.x2) + m, c.cy(b.y2) + m}.intersects(c.visible);
+}
+
+void CullIndex::cards_near(const PaintContext& c, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  for (const CardBlock& b : card_blocks_)
+    if (card_reaches(b.most, b.narrowest, b.box, c))
+      out.insert(out.end(), card_order_.begin() + b.first, card_order_.begin() + b.first + b.count);
+  std::sort(out.begin(), out.end());
+}
+
+void CullIndex::cables_near(const PaintContext& c, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  for (const CableBlock& b : cable_blocks_)
+    if (cable_reaches(b.most, b.box, c))
+      out.insert(out.end(), cable_order_.begin() + b.first, cable_order_.begin() + b.first + b.count);
+  std::sort(out.begin(), out.end());
+}
+
+namespace {
+
+constexpr std::size_t BLOCK = 32;
+
+// Orders `order` (positions with world boxes `box_of`) so that runs of BLOCK hold neighbours of
+// similar size: by size class first, so that a few long cables do not widen every block, then in
+// slices by the centre's x and within a slice by its y.
+template <class BoxOf>
+void pack_order(std::vector<std::uint32_t>& order, std::size_t positions, BoxOf box_of) {
+  const auto size_class = [&](std::uint32_t i) {
+    const auto [x1, y1, x2, y2] = box_of(i);
+    const double side = std::max({x2 - x1, y2 - y1, 1.0});
+    return std::isfinite(side) ? std::ilogb(side) : std::numeric_limits<int>::max();
+  };
+  const auto cx = [&](std::uint32_t i) { const auto [x1, y1, x2, y2] = box_of(i); return x1 / 2 + x2 / 2; };
+  const auto cy = [&](std::uint32_t i) { const auto [x1, y1, x2, y2] = box_of(i); return y1 / 2 + y2 / 2; };
+  std::vector<int> cls(positions);
+  for (std::uint32_t i : order) cls[i] = size_class(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return cls[a] < cls[b]; });
+  // NaN centres compare as neither less nor greater; they are sorted as the smallest.
+  const auto less = [](double a, double b) { return std::isnan(a) ? !std::isnan(b) : a < b; };
+  for (std::size_t a = 0; a < order.size();) {
+    std::size_t e = a;
+    while (e < order.size() && cls[order[e]] == cls[order[a]]) ++e;
+    std::stable_sort(order.begin() + a, order.begin() + e,
+                     [&](std::uint32_t p, std::uint32_t q) { return less(cx(p), cx(q)); });
+    const std::size_t blocks = (e - a + BLOCK - 1) / BLOCK;
+    const std::size_t slice = BLOCK * static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(blocks))));
+    for (std::size_t s = a; s < e; s += slice)
+      std::stable_sort(order.begin() + s, order.begin() + std::min(e, s + slice),
+                       [&](std::uint32_t p, std::uint32_t q) { return less(cy(p), cy(q)); });
+    a = e;
+  }
+}
+
+}  // namespace
+
+void CullIndex::pack(const CardBoxes& cards) {
+  const auto& boxes = cards.boxes;
+  const auto card_extent = [&](std::uint32_t i) {
+    const CardBox& b = boxes[i];
+    return Extent{b.x, b.y, b.x + b.w, b.y + b.h};
+  };
+  const auto cable_extent = [&](std::uint32_t i) {
+    const Cable& k = cables_[i];
+    return Extent{k.x1, k.y1, k.x2, k.y2};
+  };
+  card_order_.resize(cards_.size());
+  for (std::uint32_t i = 0; i < card_order_.size(); ++i) card_order_[i] = i;
+  pack_order(card_order_, cards_.size(), card_extent);
+  card_blocks_.clear();
+  card_block_of_.assign(cards_.size(), 0);
+  for (std::size_t first = 0; first < card_order_.size(); first += BLOCK) {
+    CardBlock b;
+    b.first = static_cast<std::uint32_t>(first);
+    b.count = static_cast<std::uint32_t>(std::min(BLOCK, card_order_.size() - first));
+    for (std::size_t j = first; j < first + b.count; ++j) {
+      const std::uint32_t i = card_order_[j];
+      card_block_of_[i] = static_cast<std::uint32_t>(card_blocks_.size());
+      b.box.add(card_extent(i));
+      if (j == first)
+        b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
+      else
+        b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
+    }
+    card_blocks_.push_back(b);
+  }
+
+  // Cables that cannot be drawn are in no block.
+  cable_order_.clear();
+  for (std::uint32_t i = 0; i < cables_.size(); ++i)
+    if (cables_[i].drawable) cable_order_.push_back(i);
+  pack_order(cable_order_, cables_.size(), cable_extent);
+  cable_blocks_.clear();
+  cable_block_of_.assign(cables_.size(), NO_BLOCK);
+  for (std::size_t first = 0; first < cable_order_.size(); first += BLOCK) {
+    CableBlock b;
+    b.first = static_cast<std::uint32_t>(first);
+    b.count = static_cast<std::uint32_t>(std::min(BLOCK, cable_order_.size() - first));
+    for (std::size_t j = first; j < first + b.count; ++j) {
+      const std::uint32_t i = cable_order_[j];
+      cable_block_of_[i] = static_cast<std::uint32_t>(cable_blocks_.size());
+      const Cable& k = cables_[i];
+      b.box.add(cable_extent(i));
+      b.most = std::max(b.most, k.chars + k.lines);
+    }
+    cable_blocks_.push_back(b);
+  }
+}
+
+void CullIndex::widen_card(std::size_t i, const CardBox& box) {
+  CardBlock& b = card_blocks_[card_block_of_[i]];
+  b.box.add(Extent{box.x, box.y, box.x + box.w, box.y + box.h});
+  b.most.add(Reach::of(cards_[i]));
+  b.narrowest = std::min(b.narrowest, box.w);
+}
+
+// Returns false when the cable has no block yet (it became drawable): the blocks are packed anew.
+bool CullIndex::widen_cable(std::size_t i) {
+  const Cable& k = cables_[i];
+  if (!k.drawable) return true;
+  if (cable_block_of_[i] == NO_BLOCK) return false;
+  CableBlock& b = cable_blocks_[cable_block_of_[i]];
+  b.box.add(Extent{k.x1, k.y1, k.x2, k.y2});
+  b.most = std::max(b.most, k.chars + k.lines);
+  return true;
 }
 
 bool CullIndex::route_may_show(std::size_t i, const PaintContext& c) const {
@@ -131,16 +295,29 @@ bool CullIndex::route_may_show(std::size_t i, const PaintContext& c) const {
   const Geometry::Bounds* r = c.geo.route_bounds(i);
   if (!r) return true;  // the painter decides
   const double m = (k.chars + k.lines) * cable_px_ + cable_extra_;
-  return Box{c.cx(r->x1) - m, c.cy(r->y1) - m, c.cx(r->x2) + m, c.cy(r->y2) + m}.intersects(c.visible);
+  if (!Box{c.cx(r->x1) - m, c.cy(r->y1) - m, c.cx(r->x2) + m, c.cy(r->y2) + m}.intersects(c.visible)) return false;
+  // A long route's extent covers much that it never passes: everything it draws (its segments, the
+  // caption beside the middle one, the handles at its points) lies within the margin of a segment.
+  const Route* route = c.geo.route_at(i);
+  if (!route || route->size() < 2 || c.st.curved_routing) return true;
+  for (std::size_t j = 0; j + 1 < route->size(); ++j) {
+    const auto& a = (*route)[j];
+    const auto& b = (*route)[j + 1];
+    const double x1 = c.cx(a.x), y1 = c.cy(a.y), x2 = c.cx(b.x), y2 = c.cy(b.y);
+    if (Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m}.intersects(
+            c.visible))
+      return true;
+    // A point that is not a number makes the test meaningless: the painter decides.
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return true;
+  }
+  return false;
 }
 
 bool CullIndex::cable_may_show(std::size_t i, const PaintContext& c) const {
   if (i >= cables_.size()) return true;
   const Cable& k = cables_[i];
   if (!k.drawable) return false;
-  // The caption and the comment stand beside the route; the handles around its points.
-  const double m = (k.chars + k.lines) * cable_px_ + cable_extra_;
-  return Box{c.cx(k.x1) - m, c.cy(k.y1) - m, c.cx(k.x2) + m, c.cy(k.y2) + m}.intersects(c.visible);
+  return cable_reaches(k.chars + k.lines, Extent{k.x1, k.y1, k.x2, k.y2}, c);
 }
 
 }  // namespace kolvera

@@ -4,7 +4,13 @@
 // touched. The tests are
 // conservative (a character is taken as at most 1.5 em wide and a line as 1.5 em high), so what they
 // leave out is never seen.
+//
+// Records are kept in blocks of neighbours, each with the union of its members' boxes and the largest
+// of their counts, so a frame tests the blocks and then the members of those that can show: its cost
+// follows what is visible, not the size of the document. An edit widens the blocks of what it touched;
+// they are packed anew when records are added or removed.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -35,6 +41,11 @@ class CullIndex {
   // Whether anything of cable `i` (its position in Document::connections) can lie in the visible area;
   // false also when one of its devices is missing.
   bool cable_may_show(std::size_t i, const PaintContext& c) const;
+  // The positions of the devices (cables) whose blocks can reach the visible area, ascending, into
+  // `out`; a superset of those that pass card_may_show (cable_may_show).
+  void cards_near(const PaintContext& c, std::vector<std::uint32_t>& out) const;
+  void cables_near(const PaintContext& c, std::vector<std::uint32_t>& out) const;
+
   // The finer test once the cable's route is known (from the geometry, kept for this revision): its
   // own extent with room for the caption. Not for the selected cable, whose handles reach further.
   bool route_may_show(std::size_t i, const PaintContext& c) const;
@@ -55,12 +66,46 @@ class CullIndex {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // world box of the cards, the waypoints and the route shifts
     std::uint32_t chars = 0, lines = 0;     // caption and comment
   };
+  struct Extent {
+    static constexpr double INF = std::numeric_limits<double>::infinity();
+    double x1 = INF, y1 = INF, x2 = -INF, y2 = -INF;  // empty
+    void add(const Extent& o);
+  };
+  // What the card test reads of a card's counts; of a block, the largest of each.
+  struct Reach {
+    std::uint32_t chars = 0, paras = 0, texts = 0, rows = 0, kat = 0, kat_lines = 0, label = 0, label_lines = 0;
+    bool icon = false;
+    static Reach of(const Card& k);
+    void add(const Reach& o);
+  };
+  struct CardBlock {
+    Extent box;             // world units
+    Reach most;
+    int narrowest = 0;      // the smallest card width
+    std::uint32_t first = 0, count = 0;  // members in card_order_
+  };
+  struct CableBlock {
+    Extent box;
+    std::uint32_t most = 0;  // the largest chars + lines
+    std::uint32_t first = 0, count = 0;
+  };
   static Card card_entry(const Node& n);
+  // Whether a card with the counts `k` and width `w` whose world box is `b` can reach the visible area.
+  bool card_reaches(const Reach& k, int w, const Extent& b, const PaintContext& c) const;
+  bool cable_reaches(std::uint32_t chars_lines, const Extent& b, const PaintContext& c) const;
+  void pack(const CardBoxes& cards);
+  void widen_card(std::size_t i, const CardBox& box);
+  bool widen_cable(std::size_t i);
+  static constexpr std::uint32_t NO_BLOCK = 0xFFFFFFFF;
   static Cable cable_entry(const Document& doc, const CardBoxes& cards, std::size_t conn_index);
   const Document* doc_ = nullptr;
   std::uint64_t revision_ = 0;
   std::vector<Card> cards_;
   std::vector<Cable> cables_;
+  std::vector<std::uint32_t> card_order_, cable_order_;            // positions, block by block
+  std::vector<std::uint32_t> card_block_of_, cable_block_of_;      // by position
+  std::vector<CardBlock> card_blocks_;
+  std::vector<CableBlock> cable_blocks_;
   // Sizes of the current zoom.
   double zoom_ = 0;
   CardFontsLite fonts_{};

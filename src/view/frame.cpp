@@ -83,11 +83,13 @@ void draw_grid(PaintContext& c, int w_px, int h_px) {
 
 namespace {
 
-// Cards that a later card (drawn on top, opaque) hides completely: it has the same top-left corner and
-// at least the same size, so also its rounded corners cover theirs. Leaving them out keeps a redraw's
-// cost that of the cards one can see, however many are stacked on one spot.
-std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>& boxes, const EditorState& st) {
-  std::vector<char> hidden(boxes.size(), 0);
+// Of the cards at `near` (positions, ascending), those that a later one of them (drawn on top, opaque)
+// hides completely: it has the same top-left corner and at least the same size, so also its rounded
+// corners cover theirs. Leaving them out keeps a redraw's cost that of the cards one can see, however
+// many are stacked on one spot.
+std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>& boxes,
+                                const std::vector<std::uint32_t>& near, const EditorState& st) {
+  std::vector<char> hidden(near.size(), 0);
   struct Corner {
     double x, y;
     bool operator==(const Corner&) const = default;
@@ -98,17 +100,85 @@ std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>&
     }
   };
   std::unordered_map<Corner, std::pair<int, int>, CornerHash> top;  // the largest card above, per corner
-  for (std::size_t i = boxes.size(); i-- > 0;) {
-    const CardBox& b = boxes[i];
+  top.reserve(near.size());
+  for (std::size_t j = near.size(); j-- > 0;) {
+    const CardBox& b = boxes[near[j]];
     auto [it, fresh] = top.try_emplace(Corner{b.x, b.y}, b.w, b.h);
     if (fresh) continue;
     auto& [w, h] = it->second;
     // The selected card's wider border reaches beyond its box: it stays drawn.
-    const bool selected = st.selected_node && *st.selected_node == doc.nodes.at_index(i).id;
-    if (w >= b.w && h >= b.h && !selected) hidden[i] = 1;
+    const bool selected = st.selected_node && *st.selected_node == doc.nodes.at_index(near[j]).id;
+    if (w >= b.w && h >= b.h && !selected) hidden[j] = 1;
     else if (b.w >= w && b.h >= h) w = b.w, h = b.h;
   }
   return hidden;
+}
+
+ViewCaches::SearchMatches::Lowered lowered_fields(const Node& n) {
+  ViewCaches::SearchMatches::Lowered out;
+  std::size_t k = 0;
+  for (const std::string* f : {&n.name, &n.haus, &n.raum, &n.ip}) {
+    out.text += to_lower(*f);
+    out.ends[k++] = out.text.size();
+  }
+  return out;
+}
+
+// Whether the filter occurs in one of the lower-cased fields.
+bool lowered_match(const ViewCaches::SearchMatches::Lowered& lowered, std::string_view flt) {
+  const std::string_view all = lowered.text;
+  std::size_t at = 0;
+  for (std::size_t end : lowered.ends) {
+    if (all.substr(at, end - at).find(flt) != std::string_view::npos) return true;
+    at = end;
+  }
+  return false;
+}
+
+// Brings the cached verdicts up to the document and the filter: a new filter tests every device's
+// lower-cased texts, a changed device is lower-cased and tested again alone.
+const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string_view flt, ViewCaches& caches) {
+  ViewCaches::SearchMatches& m = caches.search;
+  if (flt.empty()) {
+    m.filter.clear();
+    m.dimmed.clear();
+    m.matched = doc.nodes.size();
+    return m;
+  }
+  const bool same_doc = m.doc == &doc && m.lowered.size() == doc.nodes.size();
+  Document::Changes ch;
+  if (same_doc && m.revision != doc.revision()) ch = doc.changes_since(m.revision);
+  if (!same_doc || ch.all) {
+    m.lowered.resize(doc.nodes.size());
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i) m.lowered[i] = lowered_fields(doc.nodes.at_index(i));
+    m.filter.clear();
+    m.dimmed.clear();
+  } else {
+    for (std::int64_t id : ch.nodes) {
+      const std::size_t i = record_index(doc.nodes, id);
+      if (i == NO_INDEX) continue;
+      m.lowered[i] = lowered_fields(doc.nodes.at_index(i));
+      if (!m.dimmed.empty() && m.filter == flt) {
+        const char dim = lowered_match(m.lowered[i], flt) ? 0 : 1;
+        m.matched += (m.dimmed[i] ? 1 : 0) - (dim ? 1 : 0);
+        m.dimmed[i] = dim;
+      }
+    }
+  }
+  m.doc = &doc;
+  m.revision = doc.revision();
+  if (m.dimmed.empty() || m.filter != flt) {
+    m.dimmed.assign(doc.nodes.size(), 0);
+    m.matched = 0;
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
+      if (lowered_match(m.lowered[i], flt))
+        ++m.matched;
+      else
+        m.dimmed[i] = 1;
+    }
+    m.filter = std::string(flt);
+  }
+  return m;
 }
 
 }  // namespace
@@ -122,45 +192,47 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
 
   const double w = size.w > 0 ? size.w : 1440, h = size.h > 0 ? size.h : 900;
   PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, Box{0, 0, w, h}, cull};
-  frame.canvas.reserve(doc.nodes.size() * 8 + doc.connections.size() * 4 + 256);
+  const auto& boxes = geo.cards().boxes;
+
+  // Cables and cards that cannot reach the visible area are left out before any route is asked for:
+  // only the blocks of records near the visible area are looked at.
+  std::vector<std::uint32_t> cables, cards;
+  if (cull) {
+    caches.cull.update(doc, geo, st.view.zoom);
+    caches.cull.cables_near(c, cables);
+    std::erase_if(cables, [&](std::uint32_t i) {
+      return !caches.cull.cable_may_show(i, c) ||
+             (st.selected_conn != doc.connections.at_index(i).id && !caches.cull.route_may_show(i, c));
+    });
+    caches.cull.cards_near(c, cards);
+    std::erase_if(cards, [&](std::uint32_t i) { return !caches.cull.card_may_show(i, boxes[i], c); });
+    const std::vector<char> hidden = covered_cards(doc, boxes, cards, st);
+    std::size_t k = 0;
+    std::erase_if(cards, [&](std::uint32_t) { return hidden[k++] != 0; });
+    frame.canvas.reserve(cards.size() * 8 + cables.size() * 4 + 256);
+  } else {
+    frame.canvas.reserve(doc.nodes.size() * 8 + doc.connections.size() * 4 + 256);
+  }
   draw_grid(c, size.w, size.h);
 
   const std::string flt = search_filter(st.filter_text);
-  std::vector<char> dimmed;
-  std::size_t matched = doc.nodes.size();
-  if (!flt.empty()) {
-    dimmed.assign(doc.nodes.size(), 0);
-    matched = 0;
-    std::size_t i = 0;
-    for (const auto& n : doc.nodes) {
-      if (node_matches(n, flt))
-        ++matched;
-      else
-        dimmed[i] = 1;
-      ++i;
-    }
-  }
-  frame.search_info = search_hit_text(matched, !flt.empty());
+  const ViewCaches::SearchMatches& search = search_matches(doc, flt, caches);
+  const std::vector<char>& dimmed = search.dimmed;
+  frame.search_info = search_hit_text(search.matched, !flt.empty());
 
   for (const auto& z : doc.zones) draw_zone(c, z);
   for (const auto& tb : doc.textboxes) draw_textbox(c, tb);
   for (const auto& img : doc.canvas_images) draw_canvas_image(c, img);
-  // Cables and cards that cannot reach the visible area are left out before any route is asked for.
-  if (cull) caches.cull.update(doc, geo, st.view.zoom);
-  for (std::size_t i = 0; i < doc.connections.size(); ++i) {
-    if (!cull) {
+  if (cull) {
+    for (std::uint32_t i : cables)
+      draw_connection(c, doc.connections.at_index(i), i, dimmed, caches.cull.cable_src(i), caches.cull.cable_dst(i));
+    for (std::uint32_t i : cards) draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+  } else {
+    for (std::size_t i = 0; i < doc.connections.size(); ++i)
       draw_connection(c, doc.connections.at_index(i), i, dimmed);
-    } else if (caches.cull.cable_may_show(i, c) &&
-               (st.selected_conn == doc.connections.at_index(i).id || caches.cull.route_may_show(i, c))) {
-      draw_connection(c, doc.connections.at_index(i), i, dimmed, caches.cull.cable_src(i),
-                      caches.cull.cable_dst(i));
-    }
-  }
-  const auto& boxes = geo.cards().boxes;
-  const std::vector<char> hidden = cull ? covered_cards(doc, boxes, st) : std::vector<char>();
-  for (std::size_t i = 0; i < doc.nodes.size(); ++i)
-    if (!cull || (!hidden[i] && caches.cull.card_may_show(i, boxes[i], c)))
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+  }
   draw_overlays(c);
 
   frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);

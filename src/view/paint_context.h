@@ -2,6 +2,7 @@
 // What every painter of a frame gets: the model, its geometry, the editor state, the parsed theme, the
 // caches that outlive the frame and the list being built. Painters read the model and the geometry
 // and change neither; they only add items to `out` (and fill the caches).
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,22 @@ struct ViewCaches {
   TextLayouter texts;
   CullIndex cull;
 
+  // The search's verdict on every device, kept while the filter and the devices stay: a keystroke
+  // compares the filter with texts lower-cased once per change of a device.
+  struct SearchMatches {
+    const Document* doc = nullptr;
+    std::uint64_t revision = 0;
+    std::string filter;
+    struct Lowered {
+      std::string text;                 // name, building, room and IP, lower-cased, one after the other
+      std::array<std::size_t, 4> ends{};  // where each ends in `text`
+    };
+    std::vector<Lowered> lowered;      // by device position
+    std::vector<char> dimmed;          // by device position; empty without a search
+    std::size_t matched = 0;
+  };
+  SearchMatches search;
+
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;
   std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
@@ -79,6 +96,7 @@ struct ViewCaches {
     minimap_key.reset();
     minimap_dirty.reset();
     cull.reset();
+    search = {};
   }
 };
 

@@ -209,8 +209,8 @@ BENCHMARK_CAPTURE(BM_File, project_5000_zoom1, "project_5000.json", Zoom::One)->
 BENCHMARK_CAPTURE(BM_File, project_5000_fit, "project_5000.json", Zoom::Fit)->Unit(benchmark::kMillisecond);
 
 // One drag step at zoom 1 centred on the diagram: `group` devices around the middle one move by one grid
-// step, each touched alone as the mouse handler does, then the frame is built and painted with the
-// overview map. Steps alternate direction, so the project stays as it was.
+// step, each touched alone as the mouse handler does, then the frame is built and painted; the overview
+// map follows after the drag, as in the window. Steps alternate direction, so the project stays as it was.
 void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
   const Bounds b = content_box(*s.doc, *s.geo);
   s.st.view = centred(b, 1.0);
@@ -219,6 +219,7 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
   for (std::size_t i = 0; i < group && i < s.doc->nodes.size(); ++i)
     members.push_back((s.doc->nodes.size() / 2 + i * 7) % s.doc->nodes.size());
   double d = GRID;
+  s.caches.minimap_may_lag = true;
   for (auto _ : state) {
     for (std::size_t i : members) {
       Node& n = s.doc->nodes.at_index(i);
@@ -228,6 +229,7 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
     d = -d;
     benchmark::DoNotOptimize(s.redraw());
   }
+  s.caches.minimap_may_lag = false;
   state.counters["devices"] = static_cast<double>(members.size());
 }
 
@@ -245,6 +247,16 @@ void BM_DragStepFile(benchmark::State& state) {
   run_drag(state, *s, static_cast<std::size_t>(state.range(0)));
 }
 BENCHMARK(BM_DragStepFile)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
+
+void BM_DragStepBig(benchmark::State& state) {
+  Scene* s = from_file("/tmp/project_50000.json");
+  if (!s) {
+    state.SkipWithError("big project not found");
+    return;
+  }
+  run_drag(state, *s, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_DragStepBig)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- pictures for looking at
 

@@ -96,6 +96,11 @@ App::App(Ports ports, QWidget* parent)
   mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
+  // A drag draws its steps without the overview map, which catches up when the pointer rests.
+  minimap_catch_up_ = new QTimer(this);
+  minimap_catch_up_->setSingleShot(true);
+  minimap_catch_up_->setInterval(150);
+  connect(minimap_catch_up_, &QTimer::timeout, this, [this] { catch_up_minimap(); });
   autosave_timer_->setSingleShot(true);
   connect(autosave_timer_, &QTimer::timeout, this, [this] { autosave_tick(); });
 
@@ -276,10 +281,27 @@ void App::deselect() { editor_->deselect(); }
 
 void App::forget_picture(std::int64_t id) { caches_.pictures.erase(id); }
 
-void App::redraw() {
+void App::redraw() { redraw_frame(false); }
+
+void App::redraw_during_gesture() { redraw_frame(true); }
+
+void App::redraw_frame(bool gesture) {
   if (!canvas_) return;
+  caches_.minimap_may_lag = gesture;
   const std::string info = redraw_canvas(doc(), *geo_, state_, caches_, *canvas_);
+  caches_.minimap_may_lag = false;
+  if (minimap_catch_up_ && caches_.minimap_behind)
+    minimap_catch_up_->start();
+  else if (minimap_catch_up_)
+    minimap_catch_up_->stop();
   if (search_bar_) search_bar_->set_search_info(info);
+}
+
+void App::catch_up_minimap() {
+  if (!canvas_ || !caches_.minimap_behind) return;
+  const CanvasSize size = canvas_->canvas_size();
+  auto map = std::make_shared<const MinimapFrame>(build_minimap(doc(), *geo_, state_, caches_, size.w, size.h));
+  canvas_->set_minimap_frame(std::move(map));
 }
 
 void App::set_view(const ViewState& v) {

@@ -75,6 +75,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   MouseMachine& mouse() { return mouse_->machine(); }
   // The full repaint of the canvas and the overview map from the model and the editor state.
   void redraw();
+  // The same while a mouse gesture changes the model: the overview map may follow once the input
+  // pauses.
+  void redraw_during_gesture();
 
   // StatusLine and WindowTitle.
   void show_status(const std::string& text) override { status(text); }
@@ -163,6 +166,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   Settings settings_;
   std::unique_ptr<ProjectSession> session_;
   QTimer* autosave_timer_ = nullptr;
+  QTimer* minimap_catch_up_ = nullptr;
+  void redraw_frame(bool gesture);
+  void catch_up_minimap();
 
   CommandTable commands_;
   QString icon_path_;

@@ -1,5 +1,6 @@
 #include "app/canvas_mouse.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include "app/app.h"
@@ -26,7 +27,10 @@ void CanvasMouseHost::redraw() {
 void CanvasMouseHost::flush() {
   if (!pending_) return;
   pending_ = false;
-  app_.redraw();
+  if (QGuiApplication::mouseButtons() != Qt::NoButton)
+    app_.redraw_during_gesture();
+  else
+    app_.redraw();
 }
 
 void CanvasMouseHost::status(const std::string& text) {

@@ -68,6 +68,11 @@ void CanvasWidget::set_frame(std::shared_ptr<const Frame> frame) {
   update();
 }
 
+void CanvasWidget::set_minimap_frame(std::shared_ptr<const MinimapFrame> map) {
+  minimap_frame_ = std::move(map);
+  minimap_->set_frame(minimap_frame_);
+}
+
 void CanvasWidget::set_minimap_visible(bool visible) {
   minimap_visible_ = visible;
   toggle_->setText(QString::fromUtf8(minimap_toggle_text(visible)));

@@ -29,6 +29,8 @@ class CanvasWidget : public QWidget {
   // Shows the frame: the canvas and the overview map repaint from it.
   void set_frame(std::shared_ptr<const Frame> frame);
   const Frame* frame() const { return frame_.get(); }
+  // Replaces the overview map alone, when it catches up with the model after a gesture.
+  void set_minimap_frame(std::shared_ptr<const MinimapFrame> map);
 
   // The canvas size a frame is built for.
   CanvasSize canvas_size() const { return {width(), height()}; }

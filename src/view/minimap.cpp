@@ -216,7 +216,19 @@ const char* minimap_toggle_text(bool visible) {
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
                            ViewCaches& caches, int canvas_w, int canvas_h) {
   MinimapFrame f;
-  const auto t = minimap_transform(doc, geo);
+  const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
+  const ViewCaches::MinimapPlaces& places = caches.minimap_places;
+  const bool current = caches.minimap_content && caches.minimap_key == key;
+  // While a gesture changes the model, the map stays as it was painted, with its own transform.
+  const bool lag = !current && caches.minimap_may_lag && caches.minimap_content && caches.minimap_key &&
+                   caches.minimap_key->same_but_model_and_selection(key) &&
+                   places.cards.size() == doc.nodes.size();
+  caches.minimap_behind = lag;
+  // Its transform is that of the content while the content is up to date, found without a walk over
+  // every device.
+  const std::optional<MinimapTransform> t =
+      current || lag ? std::optional<MinimapTransform>(MinimapTransform{places.sc, places.ox, places.oy})
+                     : minimap_transform(doc, geo);
   if (!t) {
     auto empty = std::make_shared<DisplayList>();
     empty->background = MINIMAP_BG;
@@ -235,8 +247,7 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
     return f;
   }
 
-  const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
-  if (!caches.minimap_content || caches.minimap_key != key) {
+  if (!current && !lag) {
     std::optional<Box> dirty;
     if (caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key))
       dirty = patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),

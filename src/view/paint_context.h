@@ -88,6 +88,10 @@ struct ViewCaches {
   MinimapPlaces minimap_places;
   std::optional<Box> minimap_dirty;  // of the latest content against generation minimap_base
   std::uint64_t minimap_base = 0;
+  // Set by the caller while a gesture runs: a frame may then show the map as it was, and says so in
+  // `minimap_behind`, so that the map catches up once the input pauses.
+  bool minimap_may_lag = false;
+  bool minimap_behind = false;
 
   // A project was loaded or started anew (the document replaced): pictures and icons are decoded afresh.
   void document_replaced() {

@@ -42,19 +42,6 @@ Pt centre(const CardBox& b, const MinimapTransform& t) {
   return Pt{t.mx(b.centre_x()), t.my(b.centre_y())};
 }
 
-void grow(std::optional<Box>& box, const Box& b) {
-  if (!box) {
-    box = b;
-    return;
-  }
-  box->x1 = std::min(box->x1, b.x1), box->y1 = std::min(box->y1, b.y1);
-  box->x2 = std::max(box->x2, b.x2), box->y2 = std::max(box->y2, b.y2);
-}
-
-Box line_box(Pt a, Pt b) {
-  return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 LineItem cable_line(const CardBox& a, const CardBox& b, const MinimapTransform& t, Color colour) {
   return LineItem{centre(a, t), centre(b, t), Stroke{colour, 1}};
 }
@@ -106,28 +93,28 @@ void build_content(const Document& doc, const Geometry& geo, const EditorState& 
 }
 
 // Brings the content up to the single changes `ch` and to the selected device in place of `old_sel`: the
-// touched devices, their cables and the two selected cards are drawn again. Returns the part of the map
-// that changed, where they were and are; none when the whole map must be built again.
-std::optional<Box> patch_content(const Document& doc, const Geometry& geo, const EditorState& st,
+// touched devices, their cables and the two selected cards are drawn again. False when the whole map
+// must be built again.
+bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st,
                                  const MinimapTransform& t, ViewCaches& caches, const Document::Changes& ch,
                                  std::optional<std::int64_t> old_sel) {
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
   // Zones are part of the map: an annotation change draws it anew.
   if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
       places.cards.size() != doc.nodes.size() || places.cable_items.size() != doc.connections.size())
-    return std::nullopt;
+    return false;
   const CardBoxes& cards = geo.cards();
   const PortCache& ports = geo.port_cache();
   std::vector<std::size_t> devices, cables;
   for (std::int64_t id : ch.nodes) {
     const std::size_t i = cards.index_of(doc, id);
-    if (i == NO_INDEX) return std::nullopt;
+    if (i == NO_INDEX) return false;
     devices.push_back(i);
     for (std::uint32_t ci : ports.cables_at(i)) cables.push_back(ci);
   }
   for (std::int64_t id : ch.conns) {
     const std::size_t ci = record_index(doc.connections, id);
-    if (ci == NO_INDEX) return std::nullopt;
+    if (ci == NO_INDEX) return false;
     cables.push_back(ci);
   }
   if (old_sel != st.selected_node)
@@ -143,29 +130,20 @@ std::optional<Box> patch_content(const Document& doc, const Geometry& geo, const
   // list would cost more than the rest of a drag step.
   const auto list = std::const_pointer_cast<DisplayList>(caches.minimap_content);
   const Palette pal = Palette::of(st.theme);
-  std::optional<Box> area;
   for (std::size_t ci : cables) {
     const std::uint32_t item = places.cable_items[ci];
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
-    const LineItem& before = std::get<LineItem>(list->items()[item].item);
-    grow(area, line_box(before.a, before.b));
     const Connection& conn = doc.connections.at_index(ci);
-    const LineItem now = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
-                                    Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
-    grow(area, line_box(now.a, now.b));
-    list->item_at(item).item = now;
+    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
+                                          Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
-    grow(area, places.cards[i]);
     places.cards[i] = card_rect(t, cards.boxes[i]);
-    grow(area, places.cards[i]);
     const Node& n = doc.nodes.at_index(i);
     list->item_at(places.first_card + i).item =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
   }
-  if (!area) return Box{0, 0, 0, 0};  // nothing to repaint
-  // Whole pixels with room for strokes and rounding.
-  return Box{std::floor(area->x1) - 2, std::floor(area->y1) - 2, std::ceil(area->x2) + 2, std::ceil(area->y2) + 2};
+  return true;
 }
 
 }  // namespace
@@ -248,20 +226,18 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   }
 
   if (!current && !lag) {
-    std::optional<Box> dirty;
-    if (caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key))
-      dirty = patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
-                            caches.minimap_key->selected_node);
-    if (!dirty) build_content(doc, geo, st, *t, caches);
+    // Repainting only the part of the map that changed drew other pixels than a whole repaint at the
+    // part's edges: the content is brought forward in place but always painted whole.
+    const bool patched =
+        caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key) &&
+        patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
+                      caches.minimap_key->selected_node);
+    if (!patched) build_content(doc, geo, st, *t, caches);
     caches.minimap_key = key;
-    const std::uint64_t base = caches.minimap_generation++;
-    caches.minimap_dirty = dirty;
-    caches.minimap_base = dirty ? base : 0;
+    ++caches.minimap_generation;
   }
   f.content = caches.minimap_content;
   f.generation = caches.minimap_generation;
-  f.base_generation = caches.minimap_base;
-  f.dirty = caches.minimap_dirty;
 
   const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
   const ViewState& v = st.view;

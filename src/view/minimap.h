@@ -50,13 +50,9 @@ const char* minimap_toggle_text(bool visible);
 struct MinimapFrame {
   // Zones, cables and devices (with the background), shared between frames. An edit of a few records
   // brings the shared list forward in place, so an older frame's content may already show a later
-  // model; painters replay it only when `generation` changes, which then paints the latest state.
+  // model; painters replay it whole only when `generation` changes, which then paints the latest state.
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
-  // When set, the content differs from that of generation `base_generation` only inside `dirty` (map
-  // pixels), so a painter holding that one repaints just this part.
-  std::uint64_t base_generation = 0;
-  std::optional<Box> dirty;
   DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
 };
 

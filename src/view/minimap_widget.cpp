@@ -14,13 +14,6 @@ namespace kolvera {
 void MinimapPainter::paint(QPainter& p, const MinimapFrame& frame, qreal dpr) {
   const QRectF area(0, 0, MM_W, MM_H);
   if (frame.content) {
-    if (!content_.isNull() && dpr_ == dpr && frame.dirty && generation_ == frame.base_generation &&
-        generation_ != frame.generation) {
-      // Only a few devices changed: the rest of the map stays as painted.
-      const Box& d = *frame.dirty;
-      if (d.x2 > d.x1 && d.y2 > d.y1) replay(*frame.content, content_, QRectF(d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1));
-      generation_ = frame.generation;
-    }
     if (content_.isNull() || generation_ != frame.generation || dpr_ != dpr) {
       content_ = QImage(static_cast<int>(MM_W * dpr), static_cast<int>(MM_H * dpr),
                         QImage::Format_ARGB32_Premultiplied);

@@ -86,8 +86,6 @@ struct ViewCaches {
     std::vector<std::uint32_t> cable_items;  // the list item of each cable, NONE when it is not drawn
   };
   MinimapPlaces minimap_places;
-  std::optional<Box> minimap_dirty;  // of the latest content against generation minimap_base
-  std::uint64_t minimap_base = 0;
   // Set by the caller while a gesture runs: a frame may then show the map as it was, and says so in
   // `minimap_behind`, so that the map catches up once the input pauses.
   bool minimap_may_lag = false;
@@ -98,7 +96,6 @@ struct ViewCaches {
     pictures.clear();
     icons.clear();
     minimap_key.reset();
-    minimap_dirty.reset();
     cull.reset();
     search = {};
   }

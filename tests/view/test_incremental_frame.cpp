@@ -1,0 +1,169 @@
+// The frames of a session that drags, searches, zooms and pans equal frames built from scratch: the
+// kept geometry, cull blocks, search verdicts and overview map never show anything a fresh build
+// would not.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+
+#include "geometry/constants.h"
+#include "view/frame.h"
+#include "view/minimap_widget.h"
+#include "view/replay.h"
+
+namespace kolvera {
+namespace {
+
+constexpr int W = 480, H = 320;
+
+struct Rng {
+  std::mt19937 gen;
+  explicit Rng(unsigned seed) : gen(seed) {}
+  int below(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
+};
+
+Document random_project(Rng& r, int devices) {
+  Document d;
+  const char* names[] = {"Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
+  for (int i = 0; i < devices; ++i) {
+    Node& n = d.add_node(Num((i % 15) * 300 + r.below(3) * 20), Num((i / 15) * 200 + r.below(3) * 20),
+                         names[r.below(6)] + std::string(" ") + std::to_string(i));
+    n.haus = r.below(2) ? "Haus A" : "Haus B";
+    n.ip = "10.0.0." + std::to_string(i);
+    if (r.below(5) == 0) n.patch_entries = {PatchEntry{"1", "2", "ankommend", "Dose", {}}};
+    if (r.below(7) == 0) n.info = "Notiz\nzweite Zeile";
+  }
+  // Neighbours mostly, some far apart so that long routes cross the view; a few on the same spot.
+  for (int i = 0; i < devices * 2; ++i) {
+    const int a = r.below(devices);
+    int b = r.below(4) ? (a + 1 + r.below(20)) % devices : r.below(devices);
+    if (b == a) b = (a + 1) % devices;
+    Connection& c = d.add_connection(a + 1, b + 1);
+    c.kabel_bezeichnung = "K" + std::to_string(i);
+    if (r.below(6) == 0) c.waypoints = {Point{Num(r.below(4000)), Num(r.below(3000))}};
+    if (r.below(5) == 0) c.comment = "Reserve";
+  }
+  Node& twin = d.add_node(Num(600), Num(400), "Zwilling");
+  (void)twin;
+  d.add_zone(Num(-100), Num(-100)).w = Num(900);
+  d.touch();
+  return d;
+}
+
+QImage paint(const DisplayList& list) {
+  QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+  replay(list, img, QRectF(0, 0, W, H));
+  return img;
+}
+
+QImage paint_map(MinimapPainter& painter, const MinimapFrame& map) {
+  QImage img(MM_W, MM_H, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::black);
+  QPainter p(&img);
+  painter.paint(p, map);
+  return img;
+}
+
+// One random step of what a user does; returns what it was, for the failure message.
+std::string random_step(Rng& r, Document& doc, EditorState& st) {
+  const auto device = [&]() -> Node& { return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size())))); };
+  switch (r.below(9)) {
+    case 0:
+    case 1: {
+      Node& n = device();
+      n.x = Num(n.x.value() + (r.below(21) - 10) * GRID);
+      n.y = Num(n.y.value() + (r.below(11) - 5) * GRID);
+      doc.touch_node(n.id);
+      return "drag " + std::to_string(n.id);
+    }
+    case 2: {
+      const int dx = (r.below(9) - 4) * GRID;
+      for (int k = 0; k < 12; ++k) {
+        Node& n = device();
+        n.x = Num(n.x.value() + dx);
+        doc.touch_node(n.id);
+      }
+      return "group drag";
+    }
+    case 3: {
+      const char* filters[] = {"", "s", "sw", "haus a", "1", "zwilling", "kein treffer"};
+      st.filter_text = filters[r.below(7)];
+      return "search '" + st.filter_text + "'";
+    }
+    case 4: {
+      const double zooms[] = {0.15, 0.3, 0.6, 1.0, 1.7, 3.0};
+      st.view.zoom = zooms[r.below(6)];
+      return "zoom";
+    }
+    case 5:
+      st.view.pan_x = -r.below(3000) + 100.5 * r.below(2);
+      st.view.pan_y = -r.below(2000);
+      return "pan";
+    case 6:
+      if (r.below(3) == 0)
+        st.selected_node.reset();
+      else
+        st.selected_node = device().id;
+      return "select";
+    case 7: {
+      Node& n = device();
+      n.name += r.below(2) ? " verlängert um einen langen Zusatz" : "x";
+      n.kategorie = r.below(2) ? "Switch" : "";
+      doc.touch_node(n.id);
+      return "rename " + std::to_string(n.id);
+    }
+    default: {
+      Connection& c = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
+      c.comment = r.below(2) ? "" : "Kommentar\nüber zwei Zeilen";
+      if (r.below(3) == 0) c.waypoints = {Point{Num(r.below(4000)), Num(r.below(3000))}};
+      doc.touch_conn(c.id);
+      return "cable " + std::to_string(c.id);
+    }
+  }
+}
+
+TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    Rng r(seed);
+    Document doc = random_project(r, 180);
+    Geometry geo(doc);
+    EditorState st;
+    st.view = {0.6, -200, -100};
+    ViewCaches caches;
+    MinimapPainter map_painter;
+    std::string history;
+    for (int step = 0; step < 120; ++step) {
+      history += random_step(r, doc, st) + "; ";
+      // Some steps come in a gesture, where the map may stay behind until the next other frame.
+      caches.minimap_may_lag = r.below(2) == 0;
+      const Frame kept = build_frame(doc, geo, st, caches, {W, H});
+      caches.minimap_may_lag = false;
+
+      Geometry fresh_geo(doc);
+      ViewCaches fresh;
+      const Frame scratch = build_frame(doc, fresh_geo, st, fresh, {W, H});
+      ASSERT_EQ(kept.canvas.size(), scratch.canvas.size()) << "seed " << seed << ": " << history;
+      for (std::size_t i = 0; i < kept.canvas.size(); ++i)
+        ASSERT_EQ(dump_item(kept.canvas.items()[i]), dump_item(scratch.canvas.items()[i]))
+            << "seed " << seed << " item " << i << ": " << history;
+      EXPECT_EQ(kept.search_info, scratch.search_info);
+      ASSERT_TRUE(paint(kept.canvas) == paint(scratch.canvas)) << "seed " << seed << ": " << history;
+
+      // The map: a frame that lagged is followed by the catch-up, as the window does it.
+      MinimapFrame map = kept.minimap;
+      if (caches.minimap_behind) map = build_minimap(doc, geo, st, caches, W, H);
+      MinimapPainter fresh_painter;
+      const QImage ia = paint_map(map_painter, map), ib = paint_map(fresh_painter, scratch.minimap);
+      ASSERT_TRUE(ia == ib)
+          << "seed " << seed << ": " << history;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolvera

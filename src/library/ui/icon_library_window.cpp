@@ -1,7 +1,6 @@
 #include "library/ui/icon_library_window.h"
 
 #include <QAbstractListModel>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -413,6 +411,7 @@ void IconLibraryWindow::import_images() {
     meta.map[c.fname] = name;
     if (Status st = save_meta(dir_, meta); !st) problems.push_back(st.error);
   }
+  if (!meta.kept_notice.empty()) problems.push_back(meta.kept_notice);
   if (!problems.empty() && ports_.boxes) {
     std::string text;
     for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
@@ -439,7 +438,9 @@ void IconLibraryWindow::rename_selected() {
   const std::string name = trim(*typed);
   if (!name.empty()) {
     meta.map[fname] = name;
-    if (Status st = save_meta(dir_, meta); !st && ports_.boxes) ports_.boxes->warning("Hinweis", st.error);
+    const Status st = save_meta(dir_, meta);
+    const std::string& said = st ? meta.kept_notice : st.error;
+    if (!said.empty() && ports_.boxes) ports_.boxes->warning("Hinweis", said);
   }
   show_tab(Tab::bilder);
 }
@@ -452,13 +453,7 @@ void IconLibraryWindow::delete_selected() {
   show_tab(Tab::bilder);
 }
 
-void IconLibraryWindow::open_folder() {
-  if (ports_.open_folder) {
-    ports_.open_folder(dir_);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(qstr(dir_)));
-}
+void IconLibraryWindow::open_folder() { show_folder(dir_, ports_.boxes, ports_.open_folder); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/texts.h"
 #include <QDir>
 #include "library/image_library.h"
 #include "library/ui/category_manager.h"
@@ -77,8 +78,12 @@ struct Fixture : ::testing::Test {
   Boxes boxes;
   Names names;
   std::vector<std::string> opened;
+  bool open_ok = true;  // what the desktop answers
   IconLibraryPorts ports() {
-    IconLibraryPorts p{&files, &boxes, &names, [this](const std::string& d) { opened.push_back(d); }};
+    IconLibraryPorts p{&files, &boxes, &names, [this](const std::string& d) {
+                         opened.push_back(d);
+                         return open_ok;
+                       }};
     return p;
   }
 };
@@ -187,6 +192,32 @@ TEST_F(IconLibrary, RenameAndDelete) {
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"b"}));
 }
 
+// The user gets out of a broken index with the first rename: told once, the old file kept, the names then stick.
+TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
+  put_png(lib.filePath("a.png"), 8, 8);
+  put_png(lib.filePath("b.png"), 8, 8);
+  QFile meta(lib.filePath("_meta.json"));
+  ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+  meta.write("{\"a.png\": \"Al");
+  meta.close();
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"a", "b"}));
+  w.select(0);
+  names.answers = {std::string("Alpha")};
+  w.rename_selected();
+  EXPECT_EQ(boxes.said, (std::vector<std::string>{"Hinweis: Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+                                                  lib.filePath("_meta.json.broken").toStdString() +
+                                                  "“ aufbewahrt und durch eine neue ersetzt."}));
+  EXPECT_EQ(read(lib.filePath("_meta.json.broken")), "{\"a.png\": \"Al");
+  EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"a.png\": \"Alpha\"\r\n}");
+  w.select(1);
+  names.answers = {std::string("Beta")};
+  w.rename_selected();
+  EXPECT_EQ(boxes.said.size(), 1u);
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
 TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
   IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
   w.tab_button(IconLibraryWindow::Tab::bilder)->click();
@@ -194,6 +225,29 @@ TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
   EXPECT_EQ(w.notice().toStdString(), "Keine Einträge vorhanden.\nMit 'Importieren' Bilder hinzufügen.");
   w.open_folder();
   EXPECT_EQ(opened, (std::vector<std::string>{lib.path().toStdString()}));
+  EXPECT_TRUE(boxes.said.empty());
+}
+
+// Without a file manager the click is not lost: an error box names the folder, in the interface language.
+TEST_F(IconLibrary, AFolderTheDesktopCannotShowIsNamedInAnErrorBox) {
+  open_ok = false;
+  const std::string dir = lib.path().toStdString();
+  const struct {
+    const char* lang;
+    std::string said;
+  } cases[] = {
+      {"de", "Ordner öffnen: Der Ordner „" + dir + "“ kann nicht angezeigt werden: Das System hat keinen "
+             "Dateimanager dafür geöffnet."},
+      {"en", "Open folder: The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
+  };
+  for (const auto& c : cases) {
+    set_language(c.lang);
+    IconLibraryWindow w(nullptr, dir, ports());
+    boxes.said.clear();
+    w.open_folder();
+    EXPECT_EQ(boxes.said, std::vector<std::string>{c.said});
+  }
+  set_language("de");
 }
 
 TEST(CategoryManagerWindow, AddsDeletesAndSaves) {

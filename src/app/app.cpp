@@ -121,7 +121,9 @@ void App::apply_chrome_style() {
                     // Every combo box of the program shares one look.
                     "QComboBox { background: #374151; color: white; }"
                     "QComboBox QAbstractItemView { background: #374151; color: white; }")
-                    .arg(qstr(BG_COLOR)));
+                    .arg(qstr(BG_COLOR)) +
+                // and every spin box too, with arrows on its step buttons.
+                spin_box_style());
 }
 
 void App::register_commands() {

@@ -54,6 +54,10 @@ constexpr int kPreview = 40;
 constexpr int kCaptionWrap = 72;
 constexpr int kCellPad = 6, kCellGap = 4;
 
+// Every cell keeps the same height for its picture (or the "?" in its place), so the captions of a row
+// stand at one height however tall the pictures are.
+int picture_slot_height() { return std::max(kPreview, QFontMetrics(chrome_font(16)).height()); }
+
 }  // namespace
 
 // One grid entry: the caption and, for a library picture, its file; the 48-pixel icon and the 40-pixel
@@ -136,13 +140,13 @@ class CellDelegate : public QStyledItemDelegate {
     // The content keeps the dark ground; only the margin around it shows the selection.
     const int content_w = std::max(kPreview, cap_box.width());
     const QVariant deco = index.data(Qt::DecorationRole);
-    const int pic_h = deco.isValid() ? deco.value<QPixmap>().height() : QFontMetrics(chrome_font(16)).height();
+    const int pic_h = picture_slot_height();
     const int content_h = pic_h + cap_box.height();
     const QRect content(cell.center().x() - content_w / 2, cell.top() + kCellPad, content_w, content_h);
     p->fillRect(content, QColor("#111827"));
     if (deco.isValid()) {
       const QPixmap pm = deco.value<QPixmap>();
-      p->drawPixmap(content.center().x() - pm.width() / 2, content.top(), pm);
+      p->drawPixmap(content.center().x() - pm.width() / 2, content.top() + (pic_h - pm.height()) / 2, pm);
     } else {
       p->setFont(chrome_font(16));
       p->setPen(Qt::white);
@@ -191,7 +195,7 @@ class GridView : public QListView {
         const QString c = model()->index(r, 0).data(Qt::DisplayRole).toString();
         cap_h = std::max(cap_h, fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000), Qt::TextWrapAnywhere | Qt::TextWordWrap, c).height());
       }
-    row_h_ = kCellGap * 2 + kCellPad * 2 + kPreview + cap_h;
+    row_h_ = kCellGap * 2 + kCellPad * 2 + picture_slot_height() + cap_h;
     const int w = std::max(1, viewport()->width() / kCols);
     setGridSize(QSize(w, row_h_));
     verticalScrollBar()->setSingleStep(row_h_ / 4 + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -133,6 +134,45 @@ TEST_F(IconLibrary, LibraryTabListsPicturesUnderTheirNamesAndAppliesThumbnails) 
   w.apply();
   EXPECT_FALSE(w.chosen());
   EXPECT_EQ(boxes.said.back(), "Hinweis: Bitte zuerst ein Icon auswählen.");
+}
+
+// The captions of one row stand at one height, however tall the pictures above them are.
+TEST_F(IconLibrary, CaptionsOfARowLineUp) {
+  const struct {
+    const char* file;
+    int w, h;
+  } pictures[] = {{"a.png", 200, 100}, {"b.png", 16, 16}, {"c.png", 48, 48}, {"d.png", 12, 60}};
+  LibraryIndex idx;
+  for (const auto& p : pictures) {
+    put_png(lib.filePath(p.file), p.w, p.h);
+    idx.map[p.file] = "Bild";
+  }
+  ASSERT_TRUE(save_meta(lib.path().toStdString(), idx));
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.show();
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  QApplication::processEvents();
+  const QImage img = w.grid()->viewport()->grab().toImage();
+  const qreal dpr = img.devicePixelRatio();
+  // Per cell: the first row of caption grey and the last row of picture green, from the cell's top.
+  std::vector<int> caption_tops;
+  for (int i = 0; i < 4; ++i) {
+    const QRect cell = w.grid()->visualRect(w.grid()->model()->index(i, 0));
+    int caption = -1, picture_bottom = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QColor c = img.pixelColor(int(x * dpr), int(y * dpr));
+        const bool grey = c.red() > 120 && std::abs(c.red() - c.green()) < 24 && std::abs(c.green() - c.blue()) < 24;
+        const bool green = c.green() > 200 && c.red() < 80 && c.blue() < 80;
+        if (grey && caption < 0) caption = y - cell.top();
+        if (green) picture_bottom = y - cell.top();
+      }
+    SCOPED_TRACE(pictures[i].file);
+    ASSERT_GE(caption, 0);
+    EXPECT_GT(caption, picture_bottom);
+    caption_tops.push_back(caption);
+  }
+  EXPECT_EQ(caption_tops, std::vector<int>(4, caption_tops.front()));
 }
 
 TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {

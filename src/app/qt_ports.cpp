@@ -31,7 +31,9 @@ class LocalizedFileModel : public QIdentityProxyModel {
   }
 };
 
-QString filter_text(const std::vector<FileFilter>& filters) { return qstr(qt_filter_string(filters)); }
+QString filter_text(const std::vector<FileFilter>& filters) {
+  return qstr(qt_filter_string(filters));
+}
 
 }  // namespace
 
@@ -46,7 +48,6 @@ void prepare_file_dialog(QFileDialog& dlg) {
   header->setSectionResizeMode(QHeaderView::ResizeToContents);
   header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
-
 
 std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many) {
   QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
@@ -64,7 +65,9 @@ std::optional<std::string> QtFileChooser::open_file(const OpenFileRequest& r) {
   return paths.front();
 }
 
-std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) { return open(r, true); }
+std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) {
+  return open(r, true);
+}
 
 std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
   QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));

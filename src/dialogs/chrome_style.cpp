@@ -45,12 +45,14 @@ QString spin_box_style() {
       " QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"
       " QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #6b7280; }"
       " QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: #1d4ed8; }"
-      " QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow { width: 0px; height: 0px; border-style: solid;"
-      " border-color: rgba(255, 255, 255, 0); }"
+      " QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow {"
+      " width: 0px; height: 0px; border-style: solid; border-color: rgba(255, 255, 255, 0); }"
       " QAbstractSpinBox::up-arrow { border-width: 0px 4px 5px 4px; border-bottom-color: white; }"
       " QAbstractSpinBox::down-arrow { border-width: 5px 4px 0px 4px; border-top-color: white; }"
-      " QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::up-arrow:disabled { border-bottom-color: #6b7280; }"
-      " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled { border-top-color: #6b7280; }");
+      " QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::up-arrow:disabled {"
+      " border-bottom-color: #6b7280; }"
+      " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled {"
+      " border-top-color: #6b7280; }");
 }
 
 }  // namespace kolvera

@@ -101,8 +101,10 @@ Status save_meta(const std::string& dir, LibraryIndex& index) {
     for (int n = 1; QFileInfo(qs(aside)).exists() || QFileInfo(qs(aside)).isSymLink(); ++n)
       aside = path + ".broken." + std::to_string(n);
     if (!QFile::rename(qs(path), qs(aside)))
-      return Status::failure("Die Namensliste der Bibliothek wird nicht überschrieben, weil sie nicht gelesen "
-                             "werden konnte:\n" + index.problem);
+      return Status::failure(
+          "Die Namensliste der Bibliothek wird nicht überschrieben, weil sie nicht gelesen "
+          "werden konnte:\n" +
+          index.problem);
     index.broken = false;
     index.kept_notice = T("lib_meta_kept", aside);
   }

@@ -23,9 +23,9 @@
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "support/spin_arrows.h"
 #include "view/canvas_widget.h"
 #include "view/minimap_widget.h"
-#include "support/spin_arrows.h"
 
 using namespace kolvera;
 

@@ -73,14 +73,15 @@ TEST(QtFileChooser, OpensReadableDialogsWithDatesAndSizesInTheInterfaceLanguage)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(2345, 'x'));
     ASSERT_TRUE(f.flush());
-    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 12, 26), QTime(23, 23, 35)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime(QDate(2026, 12, 26), QTime(23, 23, 35)), QFileDevice::FileModificationTime));
   }
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QSize want(std::min(FILE_DIALOG_W, static_cast<int>(screen.width() * 0.92)),
                    std::min(FILE_DIALOG_H, static_cast<int>(screen.height() * 0.9)));
   const struct {
     const char* lang;
-    const char* size, *date, *month;
+    const char *size, *date, *month;
   } cases[] = {
       {"de", "2,29 KiB", "26.12.26 23:23", "Dezember"},
       {"en", "2.29 KiB", "12/26/26 11:23 PM", "December"},
@@ -108,7 +109,9 @@ TEST(QtFileChooser, OpensReadableDialogsWithDatesAndSizesInTheInterfaceLanguage)
       // Size, type and date are wide enough for their texts; the name takes what is left.
       ASSERT_EQ(seen.column_widths.size(), 4u);
       for (int col = 1; col < 4; ++col)
-        EXPECT_GE(seen.column_widths[col], QFontMetrics(QApplication::font()).horizontalAdvance(seen.row[col])) << col;
+        EXPECT_GE(seen.column_widths[col],
+                  QFontMetrics(QApplication::font()).horizontalAdvance(seen.row[col]))
+            << col;
       EXPECT_GT(seen.column_widths[0], seen.column_widths[1] + seen.column_widths[2]);
     }
   }

@@ -109,11 +109,11 @@ TEST(ImageLibrary, ABrokenIndexIsKeptAsideAndReplacedOnTheNextWrite) {
     EXPECT_EQ(read(dir.filePath(c.kept_as)), c.damaged);
     EXPECT_EQ(read(dir.filePath("_meta.json")), "{\r\n  \"x.png\": \"x\"\r\n}");
     const std::string kept = dir.filePath(c.kept_as).toStdString();
-    EXPECT_EQ(bad.kept_notice,
-              std::string(c.lang) == "en"
-                  ? "The library's name list could not be read. It was kept as \"" + kept + "\" and replaced by a new one."
-                  : "Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" + kept +
-                        "“ aufbewahrt und durch eine neue ersetzt.");
+    EXPECT_EQ(bad.kept_notice, std::string(c.lang) == "en"
+                                   ? "The library's name list could not be read. It was kept as \"" + kept +
+                                         "\" and replaced by a new one."
+                                   : "Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+                                         kept + "“ aufbewahrt und durch eine neue ersetzt.");
     // Written once, the index is sound again: a second write says nothing and keeps nothing more.
     EXPECT_FALSE(bad.broken);
     bad.kept_notice.clear();

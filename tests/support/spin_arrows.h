@@ -46,9 +46,11 @@ inline std::string spin_arrows(QAbstractSpinBox* box) {
   const qreal dpr = img.devicePixelRatio();
   auto in_pixels = [&](QStyle::SubControl sc) {
     const QRect r = box->style()->subControlRect(QStyle::CC_SpinBox, &opt, sc, box);
-    return QRect(QPoint(int(r.left() * dpr), int(r.top() * dpr)), QPoint(int(r.right() * dpr), int(r.bottom() * dpr)));
+    return QRect(QPoint(int(r.left() * dpr), int(r.top() * dpr)),
+                 QPoint(int(r.right() * dpr), int(r.bottom() * dpr)));
   };
-  return arrow_shape(img, in_pixels(QStyle::SC_SpinBoxUp)) + "/" + arrow_shape(img, in_pixels(QStyle::SC_SpinBoxDown));
+  return arrow_shape(img, in_pixels(QStyle::SC_SpinBoxUp)) + "/" +
+         arrow_shape(img, in_pixels(QStyle::SC_SpinBoxDown));
 }
 
 }  // namespace kolvera::testing

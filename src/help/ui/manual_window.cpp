@@ -35,7 +35,8 @@ std::string manual_folder_path(ManualFolder f) {
   return (QDir::homePath() + "/Documents/Kolvera/" + qstr(manual_folder_name(f))).toStdString();
 }
 
-ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang, MessageBoxes* boxes)
+ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang,
+                           MessageBoxes* boxes)
     : Dialog(parent, false), opener_(opener), boxes_(boxes) {
   setWindowTitle(qstr(T("dlg_manual_title")));
   setWindowModality(Qt::ApplicationModal);
@@ -72,7 +73,8 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme() != kLinkScheme) return;
     const ManualFolder f = url.path() == "images" ? ManualFolder::images : ManualFolder::projects;
-    show_folder(manual_folder_path(f), boxes_, [this](const std::string& p) { return open_path(opener_, p); });
+    show_folder(manual_folder_path(f), boxes_,
+                [this](const std::string& p) { return open_path(opener_, p); });
   });
   auto* body = new QHBoxLayout;
   body->setContentsMargins(12, 0, 12, 0);

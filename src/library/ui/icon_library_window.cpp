@@ -56,7 +56,9 @@ constexpr int kCellPad = 6, kCellGap = 4;
 
 // Every cell keeps the same height for its picture (or the "?" in its place), so the captions of a row
 // stand at one height however tall the pictures are.
-int picture_slot_height() { return std::max(kPreview, QFontMetrics(chrome_font(16)).height()); }
+int picture_slot_height() {
+  return std::max(kPreview, QFontMetrics(chrome_font(16)).height());
+}
 
 }  // namespace
 
@@ -457,7 +459,9 @@ void IconLibraryWindow::delete_selected() {
   show_tab(Tab::bilder);
 }
 
-void IconLibraryWindow::open_folder() { show_folder(dir_, ports_.boxes, ports_.open_folder); }
+void IconLibraryWindow::open_folder() {
+  show_folder(dir_, ports_.boxes, ports_.open_folder);
+}
 
 namespace {
 

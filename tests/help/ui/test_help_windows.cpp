@@ -30,7 +30,9 @@ struct FakeOpener : FolderOpener {
 struct FakeBoxes : MessageBoxes {
   std::vector<std::string> said;
   void error(const std::string& t, const std::string& x) override { said.push_back("error " + t + ": " + x); }
-  void warning(const std::string& t, const std::string& x) override { said.push_back("warning " + t + ": " + x); }
+  void warning(const std::string& t, const std::string& x) override {
+    said.push_back("warning " + t + ": " + x);
+  }
   void info(const std::string& t, const std::string& x) override { said.push_back("info " + t + ": " + x); }
   bool ask_yes_no(const std::string&, const std::string&) override { return false; }
   Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
@@ -120,7 +122,8 @@ TEST(ManualWindow, AFolderLinkTheDesktopCannotShowSaysSo) {
        "error Ordner öffnen: Der Ordner „" + images +
            "“ kann nicht angezeigt werden: Das System hat keinen Dateimanager dafür geöffnet."},
       {"en", "Documents\\Kolvera\\Bilder\\",
-       "error Open folder: The folder \"" + images + "\" cannot be shown: the system opened no file manager for it."},
+       "error Open folder: The folder \"" + images +
+           "\" cannot be shown: the system opened no file manager for it."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);

@@ -294,8 +294,11 @@ TEST_F(UpdateFlow, NoServerMeansNoCheck) {
     const char* lang;
     Box box;
   } cases[] = {
-      {"de", {"info", "Update-Prüfung", "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server)."}},
-      {"en", {"info", "Update check", "Update checks are not set up in this build (no update server configured)."}},
+      {"de",
+       {"info", "Update-Prüfung",
+        "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server)."}},
+      {"en",
+       {"info", "Update check", "Update checks are not set up in this build (no update server configured)."}},
   };
   for (const auto& c : cases) {
     Lang lang(c.lang);

@@ -162,7 +162,8 @@ TEST_F(IconLibrary, CaptionsOfARowLineUp) {
     for (int y = cell.top(); y <= cell.bottom(); ++y)
       for (int x = cell.left(); x <= cell.right(); ++x) {
         const QColor c = img.pixelColor(int(x * dpr), int(y * dpr));
-        const bool grey = c.red() > 120 && std::abs(c.red() - c.green()) < 24 && std::abs(c.green() - c.blue()) < 24;
+        const bool grey =
+            c.red() > 120 && std::abs(c.red() - c.green()) < 24 && std::abs(c.green() - c.blue()) < 24;
         const bool green = c.green() > 200 && c.red() < 80 && c.blue() < 80;
         if (grey && caption < 0) caption = y - cell.top();
         if (green) picture_bottom = y - cell.top();
@@ -232,7 +233,8 @@ TEST_F(IconLibrary, RenameAndDelete) {
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"b"}));
 }
 
-// The user gets out of a broken index with the first rename: told once, the old file kept, the names then stick.
+// The user gets out of a broken index with the first rename: told once, the old file kept, the names then
+// stick.
 TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   put_png(lib.filePath("a.png"), 8, 8);
   put_png(lib.filePath("b.png"), 8, 8);
@@ -246,9 +248,11 @@ TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   w.select(0);
   names.answers = {std::string("Alpha")};
   w.rename_selected();
-  EXPECT_EQ(boxes.said, (std::vector<std::string>{"Hinweis: Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
-                                                  lib.filePath("_meta.json.broken").toStdString() +
-                                                  "“ aufbewahrt und durch eine neue ersetzt."}));
+  EXPECT_EQ(
+      boxes.said,
+      (std::vector<std::string>{"Hinweis: Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+                                lib.filePath("_meta.json.broken").toStdString() +
+                                "“ aufbewahrt und durch eine neue ersetzt."}));
   EXPECT_EQ(read(lib.filePath("_meta.json.broken")), "{\"a.png\": \"Al");
   EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"a.png\": \"Alpha\"\r\n}");
   w.select(1);
@@ -276,9 +280,11 @@ TEST_F(IconLibrary, AFolderTheDesktopCannotShowIsNamedInAnErrorBox) {
     const char* lang;
     std::string said;
   } cases[] = {
-      {"de", "Ordner öffnen: Der Ordner „" + dir + "“ kann nicht angezeigt werden: Das System hat keinen "
-             "Dateimanager dafür geöffnet."},
-      {"en", "Open folder: The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
+      {"de", "Ordner öffnen: Der Ordner „" + dir +
+                 "“ kann nicht angezeigt werden: Das System hat keinen "
+                 "Dateimanager dafür geöffnet."},
+      {"en",
+       "Open folder: The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
   };
   for (const auto& c : cases) {
     set_language(c.lang);

@@ -71,6 +71,7 @@ std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) {
 
 std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
   QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
+  prepare_file_dialog(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   if (!r.default_extension.empty()) {
@@ -79,7 +80,6 @@ std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
     dlg.setDefaultSuffix(ext);
   }
   if (!r.proposed_name.empty()) dlg.selectFile(qstr(r.proposed_name));
-  prepare_file_dialog(dlg);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   return dlg.selectedFiles().front().toStdString();
 }

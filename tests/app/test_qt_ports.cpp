@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@ struct Seen {
   QSize size;
   QStringList row;
   std::vector<int> column_widths;
+  QString typed_name;  // the file name field
 };
 
 // Runs `open` (which execs a file dialog) and looks at the dialog while it is open, then cancels it.
@@ -48,6 +50,7 @@ Seen look_at_dialog(const QString& file, const std::function<void()>& open) {
       for (int c = 0; c < 4; ++c) seen.column_widths.push_back(view->header()->sectionSize(c));
     }
     seen.size = dlg->size();
+    if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) seen.typed_name = edit->text();
     dlg->reject();
   });
   open();
@@ -94,15 +97,20 @@ TEST(QtFileChooser, OpensReadableDialogsWithDatesAndSizesInTheInterfaceLanguage)
     SCOPED_TRACE(c.lang);
     Language lang(c.lang);
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 26), "MMMM"), c.month);
-    const std::pair<const char*, std::function<void()>> dialogs[] = {
-        {"open", [&] { EXPECT_FALSE(chooser.open_file(open)); }},
-        {"open several", [&] { EXPECT_TRUE(chooser.open_files(open).empty()); }},
-        {"save", [&] { EXPECT_FALSE(chooser.save_file(save)); }},
+    const struct {
+      const char* what;
+      std::function<void()> run;
+      const char* typed_name;
+    } dialogs[] = {
+        {"open", [&] { EXPECT_FALSE(chooser.open_file(open)); }, ""},
+        {"open several", [&] { EXPECT_TRUE(chooser.open_files(open).empty()); }, ""},
+        {"save", [&] { EXPECT_FALSE(chooser.save_file(save)); }, "neu"},
     };
-    for (const auto& [what, run] : dialogs) {
-      SCOPED_TRACE(what);
-      const Seen seen = look_at_dialog(name, run);
+    for (const auto& d : dialogs) {
+      SCOPED_TRACE(d.what);
+      const Seen seen = look_at_dialog(name, d.run);
       EXPECT_EQ(seen.size, want);
+      EXPECT_EQ(seen.typed_name.toStdString(), d.typed_name);
       ASSERT_EQ(seen.row.size(), 4);
       EXPECT_EQ(seen.row[1].toStdString(), c.size);
       EXPECT_EQ(seen.row[3].toStdString(), c.date);

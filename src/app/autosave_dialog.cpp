@@ -40,9 +40,10 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
       "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
       "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
       "QCheckBox:hover { color: white; }"
-      "QSpinBox { background: #374151; color: white; border: none; font-size: 9pt; }"
+      "QSpinBox { font-size: 9pt; }"
       "QPushButton#ok { background: #1d4ed8; color: white; border: none; font-size: 9pt; font-weight: bold;"
-      " padding: 4px 14px; }");
+      " padding: 4px 14px; }" +
+      spin_box_style());
   set_icon(&dlg, parent);
 
   auto* v = new QVBoxLayout(&dlg);

@@ -8,7 +8,7 @@
 
 namespace kolvera {
 
-HelpCommands::HelpCommands(App& app, MessageBoxes& boxes) : app_(app) {
+HelpCommands::HelpCommands(App& app, MessageBoxes& boxes) : app_(app), boxes_(boxes) {
   UpdateHooks hooks;
   // The installer start drops the project like a close: ask about unsaved changes first.
   hooks.close_guard = [this] { return app_.session().on_close(); };
@@ -19,7 +19,7 @@ HelpCommands::HelpCommands(App& app, MessageBoxes& boxes) : app_(app) {
 HelpCommands::~HelpCommands() = default;
 
 void HelpCommands::register_commands(CommandTable& table) {
-  table.add("show_manual", [this] { show_manual(&app_, opener_); });
+  table.add("show_manual", [this] { show_manual(&app_, opener_, &boxes_); });
   table.add("show_about", [this] { show_about(&app_); });
   table.add("check_update_silent", [this] { updates_->check_silent(); });
   table.add("check_update_manual", [this] { updates_->check_manual(); });

@@ -21,6 +21,7 @@ class HelpCommands {
 
  private:
   App& app_;
+  MessageBoxes& boxes_;
   DesktopFolderOpener opener_;
   SystemInstallerLauncher launcher_;
   std::unique_ptr<UpdateController> updates_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -15,6 +16,7 @@ QPointer<QTranslator> g_installed;
 }
 
 QTranslator* install_qt_translation(std::string_view lang) {
+  QLocale::setDefault(QLocale(lang == "en" ? QLocale::English : QLocale::German));
   if (!QCoreApplication::instance()) return nullptr;
   if (g_installed) {
     QCoreApplication::removeTranslator(g_installed);

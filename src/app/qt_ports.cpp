@@ -1,31 +1,77 @@
 #include "app/qt_ports.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "app/chrome_style.h"
 #include "dialogs/window_tools.h"
 
 namespace kolvera {
 
+namespace {
 
-std::optional<std::string> QtFileChooser::open_file(const OpenFileRequest& r) {
-  const QString path =
-      QFileDialog::getOpenFileName(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+// Qt's file model formats sizes and dates in the system locale; the program's dialogs speak the
+// interface language.
+class LocalizedFileModel : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex s = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(s), QLocale::ShortFormat);
+      if (!files->isDir(s)) return QLocale().formattedDataSize(files->size(s));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+QString filter_text(const std::vector<FileFilter>& filters) {
+  return qstr(qt_filter_string(filters));
 }
 
-std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) {
-  const QStringList paths =
-      QFileDialog::getOpenFileNames(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
+}  // namespace
+
+void prepare_file_dialog(QFileDialog& dlg) {
+  auto_size_dialog(&dlg, FILE_DIALOG_W, FILE_DIALOG_H);
+  // Only Qt's own dialog has these widgets; a native one keeps its own looks.
+  auto* view = dlg.findChild<QTreeView*>("treeView");
+  if (!view) return;
+  dlg.setProxyModel(new LocalizedFileModel(&dlg));
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
+std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many) {
+  QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
+  dlg.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  prepare_file_dialog(dlg);
   std::vector<std::string> out;
-  for (const QString& p : paths) out.push_back(p.toStdString());
+  if (dlg.exec() != QDialog::Accepted) return out;
+  for (const QString& p : dlg.selectedFiles()) out.push_back(p.toStdString());
   return out;
 }
 
+std::optional<std::string> QtFileChooser::open_file(const OpenFileRequest& r) {
+  std::vector<std::string> paths = open(r, false);
+  if (paths.empty() || paths.front().empty()) return std::nullopt;
+  return paths.front();
+}
+
+std::vector<std::string> QtFileChooser::open_files(const OpenFileRequest& r) {
+  return open(r, true);
+}
+
 std::optional<std::string> QtFileChooser::save_file(const SaveFileRequest& r) {
-  QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), qstr(qt_filter_string(r.filters)));
+  QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
+  prepare_file_dialog(dlg);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setFileMode(QFileDialog::AnyFile);
   if (!r.default_extension.empty()) {

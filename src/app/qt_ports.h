@@ -2,9 +2,17 @@
 // The window's implementations of the small interfaces the commands talk through.
 #include <QWidget>
 
+class QFileDialog;
+
 #include "model/ui_ports.h"
 
 namespace kolvera {
+
+// Readable file dialogs: 900 × 560 (less where the screen is smaller), centred; the name column takes the
+// width the size, type and date columns leave, and sizes and dates follow the default locale (the
+// interface language) instead of the system's. A native dialog keeps its own columns.
+inline constexpr int FILE_DIALOG_W = 900, FILE_DIALOG_H = 560;
+void prepare_file_dialog(QFileDialog& dlg);
 
 class QtFileChooser : public FileChooser {
  public:
@@ -14,6 +22,7 @@ class QtFileChooser : public FileChooser {
   std::vector<std::string> open_files(const OpenFileRequest& request) override;
 
  private:
+  std::vector<std::string> open(const OpenFileRequest& request, bool many);
   QWidget* parent_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/chrome_style.h"
+#include "app/menu_table.h"
 #include "common/texts.h"
 #include "common/theme.h"
 
@@ -60,6 +62,22 @@ constexpr ToolbarItemSpec ITEMS[] = {
     {K::btn, "tb_theme_dark", "", "toggle_theme", GREY, "theme_btn"},
 };
 
+// Names of the toolbar's commands that no menu entry runs.
+constexpr std::pair<std::string_view, std::string_view> TIP_KEYS[] = {
+    {"add_node", "tip_add_node"},
+    {"add_from_template", "tip_add_from_template"},
+    {"toggle_connect", "tip_toggle_connect"},
+    {"toggle_textbox_mode", "tip_toggle_textbox_mode"},
+    {"toggle_zone_mode", "tip_toggle_zone_mode"},
+    {"insert_canvas_image", "tip_insert_canvas_image"},
+    {"zoom_in", "tip_zoom_in"},
+    {"zoom_out", "tip_zoom_out"},
+    {"zoom_reset", "tip_zoom_reset"},
+    {"center_view", "tip_center_view"},
+    {"auto_layout", "tip_auto_layout"},
+    {"toggle_theme", "tip_toggle_theme"},
+};
+
 QString caption_of(const ToolbarItemSpec& s) {
   return qstr(s.text_key.empty() ? std::string(s.caption) : T(s.text_key));
 }
@@ -81,6 +99,28 @@ std::pair<int, int> margins_of(const ToolbarItemSpec& s) {
 
 std::span<const ToolbarItemSpec> toolbar_items() {
   return ITEMS;
+}
+
+std::string toolbar_tooltip(std::string_view op) {
+  std::string name;
+  for (const MenuEntry& e : menu_entries())
+    if (e.op == op && !e.key.empty()) {
+      name = T(e.key);
+      break;
+    }
+  if (name.empty()) {
+    for (const auto& [tip_op, key] : TIP_KEYS)
+      if (tip_op == op) name = T(key);
+  } else if (constexpr std::string_view dots = " …"; name.ends_with(dots)) {
+    name.resize(name.size() - dots.size());
+  }
+  for (const KeyBinding& k : key_bindings())
+    if (k.op == op) {
+      // Qt names the keys in the language of its installed translation ("Strg", "Entf").
+      name += " (" + QKeySequence(qstr(k.sequence)).toString(QKeySequence::NativeText).toStdString() + ")";
+      break;
+    }
+  return name;
 }
 
 int toolbar_allowance(ToolbarKind kind) {
@@ -141,6 +181,7 @@ ToolbarRow::ToolbarRow(CommandFn run, bool dark_mode, QWidget* parent)
       b->setFont(chrome_font(9));
       b->setCursor(Qt::PointingHandCursor);
       b->setFocusPolicy(Qt::TabFocus);
+      b->setToolTip(qstr(toolbar_tooltip(s.op)));
       set_button_look(b, s.color);
       const std::string op(s.op);
       connect(b, &QPushButton::clicked, this, [this, op] {
@@ -298,7 +339,7 @@ void ToolbarRow::check_overflow() {
 
 void ToolbarRow::open_overflow_menu() {
   struct Hidden {
-    QString text;
+    QString text, tip;
     std::string op;
     std::string color;
   };
@@ -306,7 +347,7 @@ void ToolbarRow::open_overflow_menu() {
   for (const Entry& e : items_) {
     if (e.kind != K::btn || e.op.empty() || !e.cell->isHidden()) continue;
     // The popup shows the caption of the moment on the colour the button was created with.
-    hidden.push_back({static_cast<QPushButton*>(e.widget)->text(), e.op, e.color});
+    hidden.push_back({static_cast<QPushButton*>(e.widget)->text(), e.widget->toolTip(), e.op, e.color});
   }
   if (hidden.empty()) return;
   if (popup_) popup_->close();
@@ -321,6 +362,7 @@ void ToolbarRow::open_overflow_menu() {
   col->setSpacing(2);
   for (const Hidden& h : hidden) {
     auto* b = new QPushButton(h.text, popup);
+    b->setToolTip(h.tip);
     b->setFont(chrome_font(9));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(flat_button_style({.bg = h.color,

@@ -29,6 +29,11 @@ struct ToolbarItemSpec {
 };
 std::span<const ToolbarItemSpec> toolbar_items();
 
+// A button's tooltip: its command's name as the menu calls it (without the " …" that announces a dialog),
+// or the command's own tip text where no menu entry runs it, then the window's shortcut for it in the
+// interface language where there is one: "Rückgängig (Strg+Z)".
+std::string toolbar_tooltip(std::string_view op);
+
 // The space the row gives an item beside its own requested width, in pixels.
 int toolbar_allowance(ToolbarKind kind);
 

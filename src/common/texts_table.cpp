@@ -73,6 +73,19 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"tb_bg_label", "Hintergrund:", "Background:"},
     {"tb_vorlage", "📋 Vorlage", "📋 Template"},
 
+    {"tip_add_node", "Gerät hinzufügen", "Add device"},
+    {"tip_add_from_template", "Gerät aus Vorlage hinzufügen", "Add device from template"},
+    {"tip_toggle_connect", "Geräte verbinden", "Connect devices"},
+    {"tip_toggle_textbox_mode", "Notiz platzieren", "Place note"},
+    {"tip_toggle_zone_mode", "Zone zeichnen", "Draw zone"},
+    {"tip_insert_canvas_image", "Bild einfügen", "Insert picture"},
+    {"tip_zoom_in", "Vergrößern", "Zoom in"},
+    {"tip_zoom_out", "Verkleinern", "Zoom out"},
+    {"tip_zoom_reset", "Zoom auf 100 % und alles einpassen", "Zoom to 100 % and fit everything"},
+    {"tip_center_view", "Ansicht zentrieren", "Center view"},
+    {"tip_auto_layout", "Automatisch ausrichten", "Auto arrange"},
+    {"tip_toggle_theme", "Hell/Dunkel umschalten", "Switch light/dark"},
+
     {"panel_project", "PROJEKT", "PROJECT"},
     {"panel_props", "EIGENSCHAFTEN", "PROPERTIES"},
     {"panel_cables", " Kabeltypen ", " Cable types "},
@@ -239,6 +252,7 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"lib_import_title", "Bilder importieren", "Import images"},
     {"lib_delete_confirm", "aus der Bibliothek entfernen?", "remove from library?"},
     {"lib_select_hint", "Bitte zuerst ein Icon auswählen.", "Please select an icon first."},
+    {"lib_meta_kept", "Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „{}“ aufbewahrt und durch eine neue ersetzt.", "The library's name list could not be read. It was kept as \"{}\" and replaced by a new one."},
 
     {"kat_std_hint", "Standard-Kategorien (🔒) können nicht gelöscht werden.", "Standard categories (🔒) cannot be deleted."},
     {"kat_new", "Neue Kategorie:", "New category:"},
@@ -253,6 +267,8 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"vw_close", "Schließen", "Close"},
     {"vw_new_name", "Neue Vorlage", "New template"},
 
+    {"msg_folder_title", "Ordner öffnen", "Open folder"},
+    {"msg_folder_failed", "Der Ordner „{}“ kann nicht angezeigt werden: Das System hat keinen Dateimanager dafür geöffnet.", "The folder \"{}\" cannot be shown: the system opened no file manager for it."},
     {"msg_no_vorlagen", "Keine Vorlagen vorhanden.\nUnter Bearbeiten → Vorlagen verwalten neue anlegen.", "No templates available.\nAdd one under Edit → Manage templates."},
 
     {"kp_comment", "Kommentar:", "Comment:"},
@@ -327,6 +343,8 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"upd_uptodate_msg", "Kolvera {} ist bereits die aktuellste Version.", "Kolvera {} is already the latest version."},
     {"upd_error_title", "Update-Prüfung fehlgeschlagen", "Update check failed"},
     {"upd_error_msg", "Server nicht erreichbar.\nBitte Internetverbindung prüfen.", "Server not reachable.\nPlease check your internet connection."},
+    {"upd_off_title", "Update-Prüfung", "Update check"},
+    {"upd_off_msg", "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server).", "Update checks are not set up in this build (no update server configured)."},
     {"upd_launch_title", "Installation starten", "Starting installation"},
     {"upd_launch_msg", "Der Installer wurde heruntergeladen.\nKolvera wird jetzt geschlossen und der Installer gestartet.", "The installer has been downloaded.\nKolvera will now close and launch the installer."},
 

@@ -29,4 +29,8 @@ struct FlatButtonLook {
 };
 QString flat_button_style(const FlatButtonLook& look);
 
+// Style sheet of the spin boxes of the program's dialogs: the dark field without a frame, with step buttons
+// at its right end that show an up and a down arrow (grey where the value cannot step further).
+QString spin_box_style();
+
 }  // namespace kolvera

@@ -44,8 +44,8 @@ constexpr ManualLine de3[] = {
 };
 constexpr ManualLine de4[] = {
     N("Die Schaltfläche „Bibliothek“ im Gerätedialog öffnet die Icon-Bibliothek."),
-    N("Reiter „Standard“: die 8 eingebauten Geräte-Icons."),
-    N("Reiter „Eigene Bilder“: importierte Bilder unter frei wählbaren Anzeigenamen."),
+    N("Reiter „⚙ Icons“: die 8 eingebauten Geräte-Icons."),
+    N("Reiter „🖼 Bilder“: importierte Bilder unter frei wählbaren Anzeigenamen."),
     N("Importieren: ein Bild aus einer Datei in die Bibliothek übernehmen."),
     N("Umbenennen: den Anzeigenamen eines Bildes ändern."),
     N("Löschen: ein Bild aus der Bibliothek entfernen."),
@@ -274,8 +274,8 @@ constexpr ManualLine en3[] = {
 };
 constexpr ManualLine en4[] = {
     N("The \"Library\" button of the device dialog opens the icon library."),
-    N("\"Standard\" tab: the 8 built-in device icons."),
-    N("\"Own images\" tab: imported pictures under display names of your choice."),
+    N("\"⚙ Icons\" tab: the 8 built-in device icons."),
+    N("\"🖼 Images\" tab: imported pictures under display names of your choice."),
     N("Import adds a picture file; Rename changes its display name."),
     N("Delete removes a picture from the library."),
     N("Folder opens the image folder in the file manager."),

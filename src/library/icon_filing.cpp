@@ -67,7 +67,7 @@ IconFilingReport file_device_icons(const std::vector<DeviceIcon>& icons, const s
     return report;
   }
   LibraryIndex index = load_meta(library_dir);
-  if (!index.writable) report.problems.push_back(index.problem);
+  if (index.broken) report.problems.push_back(index.problem);
   bool changed = false;
 
   for (const DeviceIcon& icon : icons) {
@@ -100,7 +100,8 @@ IconFilingReport file_device_icons(const std::vector<DeviceIcon>& icons, const s
     }
   }
 
-  if (changed && index.writable) {
+  // A broken index is left for the library window, which keeps it aside and says so; filing runs unseen.
+  if (changed && !index.broken) {
     try {
       if (Status st = save_meta(library_dir, index); st)
         report.index_written = true;

@@ -17,6 +17,7 @@
 #include "common/base64.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/texts.h"
 #include "library/resample.h"
 
 namespace kolvera {
@@ -73,18 +74,18 @@ LibraryIndex load_meta(const std::string& dir) {
   if (!QFileInfo::exists(qs(path))) return index;
   Result<std::string> bytes = read_file(path);
   if (!bytes) {
-    index.writable = false;
+    index.broken = true;
     index.problem = bytes.error();
     return index;
   }
   Result<ParsedJson> parsed = parse_json(*bytes);
   if (!parsed) {
-    index.writable = false;
+    index.broken = true;
     index.problem = path + ": " + parsed.error();
     return index;
   }
   if (parsed->root().type() != simdjson::dom::element_type::OBJECT) {
-    index.writable = false;
+    index.broken = true;
     index.problem = path + ": kein JSON-Objekt";
     return index;
   }
@@ -92,11 +93,22 @@ LibraryIndex load_meta(const std::string& dir) {
   return index;
 }
 
-Status save_meta(const std::string& dir, const LibraryIndex& index) {
-  if (!index.writable)
-    return Status::failure("Die Namensliste der Bibliothek wird nicht überschrieben, weil sie nicht gelesen werden "
-                           "konnte:\n" + index.problem);
-  return write_file_atomic(join(dir, LIBRARY_META_FILE), write_json(index.map, JsonWriter::Style::Indented));
+Status save_meta(const std::string& dir, LibraryIndex& index) {
+  const std::string path = join(dir, LIBRARY_META_FILE);
+  if (index.broken) {
+    // Kept beside the new index rather than overwritten: it may hold names the user wants back.
+    std::string aside = path + ".broken";
+    for (int n = 1; QFileInfo(qs(aside)).exists() || QFileInfo(qs(aside)).isSymLink(); ++n)
+      aside = path + ".broken." + std::to_string(n);
+    if (!QFile::rename(qs(path), qs(aside)))
+      return Status::failure(
+          "Die Namensliste der Bibliothek wird nicht überschrieben, weil sie nicht gelesen "
+          "werden konnte:\n" +
+          index.problem);
+    index.broken = false;
+    index.kept_notice = T("lib_meta_kept", aside);
+  }
+  return write_file_atomic(path, write_json(index.map, JsonWriter::Style::Indented));
 }
 
 std::string display_name(const LibraryIndex& index, const std::string& fname) {

@@ -29,15 +29,19 @@ std::string file_stem(std::string_view name);
 
 struct LibraryIndex {
   Json map = Json::object();
-  // False when the file exists but cannot be read as a JSON object: it is then never overwritten, so the
-  // user's display names are not replaced by the few an operation knows.
-  bool writable = true;
-  std::string problem;  // why it is not writable
+  // True when the file exists but cannot be read as a JSON object; it then reads as empty.
+  bool broken = false;
+  std::string problem;  // why it is broken
+  // Set by save_meta when it kept a broken file aside: the sentence that tells the user so.
+  std::string kept_notice;
 };
 
 LibraryIndex load_meta(const std::string& dir);
-// Writes the whole index atomically in the program's JSON text form. Refused when `index` is not writable.
-Status save_meta(const std::string& dir, const LibraryIndex& index);
+// Writes the whole index atomically in the program's JSON text form. A broken index file is first renamed
+// to "_meta.json.broken" (".broken.1", ".broken.2" … where that exists), so the user's display names are
+// kept and the library becomes writable again; `index` then is no longer broken and carries the notice.
+// When the file cannot be moved aside, nothing is written.
+Status save_meta(const std::string& dir, LibraryIndex& index);
 
 // The index's display name for `fname`, else the file name without its extension.
 std::string display_name(const LibraryIndex& index, const std::string& fname);

@@ -143,6 +143,14 @@ WorkbookTables build_workbook(const Document& doc) {
 
 namespace {
 
+// libxlsxwriter stores a width w as trunc(round(w * 7) + 5) / 7 in 1/256 steps, the 5 pixels being Excel's
+// cell padding at its default font (7 pixels per digit). Handing it the width less that padding makes the
+// file hold exactly `chars`, the width a reader gets back.
+double lxw_column_width(double chars) {
+  constexpr double digit_px = 7.0, padding_px = 5.0;
+  return chars > (digit_px + padding_px) / digit_px ? chars - padding_px / digit_px : chars;
+}
+
 // Writes one workbook file directly; the caller makes it atomic.
 Status write_xlsx_file(const WorkbookTables& book, const std::string& path) {
   lxw_workbook* wb = workbook_new(path.c_str());
@@ -196,7 +204,7 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& path) {
     worksheet_set_row(ws, 0, 20, nullptr);
     for (std::size_t c = 0; c < s.columns.size(); ++c) {
       const auto col = static_cast<lxw_col_t>(c);
-      worksheet_set_column(ws, col, col, s.columns[c].width, nullptr);
+      worksheet_set_column(ws, col, col, lxw_column_width(s.columns[c].width), nullptr);
       if (err == LXW_NO_ERROR) err = worksheet_write_string(ws, 0, col, s.columns[c].header.c_str(), header);
     }
     for (std::size_t r = 0; r < s.rows.size() && err == LXW_NO_ERROR; ++r) {

@@ -66,7 +66,7 @@ TEST(HelpCommands, WithoutAnUpdateServerOnlyTheManualCheckSpeaks) {
   EXPECT_TRUE(boxes.shown.empty());
   app.run("check_update_manual");
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0], "info:" + T("upd_uptodate_title"));
+  EXPECT_EQ(boxes.shown[0], "info:" + T("upd_off_title"));
   EXPECT_EQ(app.status_text().find("Noch nicht"), std::string::npos);
 }
 

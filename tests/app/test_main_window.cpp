@@ -23,6 +23,7 @@
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "support/spin_arrows.h"
 #include "view/canvas_widget.h"
 #include "view/minimap_widget.h"
 
@@ -354,7 +355,7 @@ TEST(MainWindow, AutosaveIsArmedFromTheSettings) {
 namespace {
 
 struct AutosaveDialogSeen {
-  std::string title, check, button;
+  std::string title, check, button, arrows;
   std::vector<std::string> labels;
   bool fixed_size = false, large_enough = false;
 };
@@ -383,6 +384,8 @@ AutosaveDialogSeen run_autosave_dialog(App& app, bool press_ok) {
     }
     seen.check = check->text().toStdString();
     seen.button = ok->text().toStdString();
+    spin->setValue(2);  // both ways open
+    seen.arrows = kolvera::testing::spin_arrows(spin);
     check->setChecked(true);
     spin->setValue(1);
     if (press_ok)
@@ -408,6 +411,7 @@ TEST(MainWindow, AutosaveDialogOkWritesAndArmsClosingOnlyKeepsTheValues) {
                                                      "Speichert als .kvx.autosave neben der Projektdatei."}));
     EXPECT_EQ(seen.check, "Auto-Save aktivieren");
     EXPECT_EQ(seen.button, "OK");
+    EXPECT_EQ(seen.arrows, "up/down");
     EXPECT_TRUE(seen.fixed_size);
     EXPECT_TRUE(seen.large_enough);
 

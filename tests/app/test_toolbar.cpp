@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <set>
+
+#include "app/qt_language.h"
 #include "app/search_bar.h"
 #include "app/toolbar.h"
 #include "common/texts.h"
@@ -171,6 +174,62 @@ TEST(ToolbarRow, CaptionsInRegistryOrder) {
                                          "|",
                                          "☀ Hell"};
   EXPECT_EQ(captions, want);
+}
+
+// Every button says what it does; the menu's name where the menu has the command, with its shortcut in the
+// interface language (Qt's translation names the keys).
+TEST(ToolbarRow, EveryButtonHasATooltipWithItsCommandsNameAndShortcut) {
+  const struct {
+    const char* lang;
+    std::vector<std::pair<std::string, std::string>> tips;  // op, tooltip
+  } cases[] = {
+      {"de",
+       {{"new", "Neu (Strg+N)"},
+        {"open", "Öffnen (Strg+O)"},
+        {"export_pdf", "Als PDF exportieren"},
+        {"edit_project", "Projektdaten"},
+        {"add_node", "Gerät hinzufügen"},
+        {"delete_selected", "Ausgewähltes löschen (Entf)"},
+        {"undo", "Rückgängig (Strg+Z)"},
+        {"redo", "Wiederholen (Strg+Y)"},
+        {"zoom_in", "Vergrößern"},
+        {"toggle_theme", "Hell/Dunkel umschalten"}}},
+      {"en",
+       {{"new", "New (Ctrl+N)"},
+        {"open", "Open (Ctrl+O)"},
+        {"export_pdf", "Export as PDF"},
+        {"edit_project", "Project data"},
+        {"add_node", "Add device"},
+        {"delete_selected", "Delete selected (Del)"},
+        {"undo", "Undo (Ctrl+Z)"},
+        {"redo", "Redo (Ctrl+Y)"},
+        {"zoom_in", "Zoom in"},
+        {"toggle_theme", "Switch light/dark"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    set_language(c.lang);
+    ASSERT_NE(install_qt_translation(c.lang), nullptr);
+    ToolbarWindow w;
+    for (const auto& [op, tip] : c.tips) EXPECT_EQ(w.row->button(op)->toolTip().toStdString(), tip) << op;
+    std::set<std::string> seen;
+    for (const auto& e : w.row->items()) {
+      if (e.kind != K::btn) continue;
+      const std::string tip = e.widget->toolTip().toStdString();
+      EXPECT_FALSE(tip.empty()) << e.op;
+      EXPECT_FALSE(tip.starts_with("tip_") || tip.starts_with("m_")) << e.op << ": no text for " << tip;
+      EXPECT_TRUE(seen.insert(tip).second) << e.op << " shares its tooltip " << tip;
+    }
+    // A button moved into the overflow popup keeps its tooltip.
+    w.show_at_width(500);
+    w.row->open_overflow_menu();
+    ASSERT_NE(w.row->overflow_popup(), nullptr);
+    for (QPushButton* b : w.row->overflow_popup()->findChildren<QPushButton*>())
+      EXPECT_FALSE(b->toolTip().isEmpty()) << b->text().toStdString();
+    w.row->overflow_popup()->close();
+  }
+  set_language("de");
+  install_qt_translation("de");
 }
 
 TEST(ToolbarRow, WideWindowShowsEverythingAndNoOverflowButton) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/texts.h"
 
 namespace kolvera {
 namespace {
@@ -84,6 +87,28 @@ TEST(ManualText, ExportSectionEndsWithTheStorageNoteAndBothFolderLinks) {
   }
   EXPECT_EQ(manual_folder_name(ManualFolder::projects), "Projekte");
   EXPECT_EQ(manual_folder_name(ManualFolder::images), "Bilder");
+}
+
+// The icon library section calls the window's tabs by the captions the window shows in that language.
+TEST(ManualText, IconLibrarySectionNamesTheTabsAsTheWindowShowsThem) {
+  const struct {
+    const char* lang;
+    std::optional<std::string_view> (*text)(std::string_view);
+    const char* icons_line;
+    const char* images_line;
+  } cases[] = {
+      {"de", text_de, "Reiter „{}“: die 8 eingebauten Geräte-Icons.",
+       "Reiter „{}“: importierte Bilder unter frei wählbaren Anzeigenamen."},
+      {"en", text_en, "\"{}\" tab: the 8 built-in device icons.",
+       "\"{}\" tab: imported pictures under display names of your choice."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const ManualSection& s = manual_sections(c.lang)[3];
+    ASSERT_GE(s.lines.size(), 3u);
+    EXPECT_EQ(s.lines[1].text, format_text(c.icons_line, {std::string(c.text("lib_tab_icons").value())}));
+    EXPECT_EQ(s.lines[2].text, format_text(c.images_line, {std::string(c.text("lib_tab_bilder").value())}));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/files.h"
+#include "common/texts.h"
 #include "library/categories.h"
 #include "library/image_library.h"
 #include "model/records.h"
@@ -65,11 +66,11 @@ TEST(ImageLibrary, ThumbnailSizes) {
     EXPECT_EQ(thumbnail_size(c.w, c.h, c.max, c.max), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
 }
 
-TEST(ImageLibrary, IndexIsWrittenInTheProgramsFormAndNeverOverAnUnreadableOne) {
+TEST(ImageLibrary, IndexIsWrittenInTheProgramsForm) {
   QTemporaryDir dir;
   const std::string d = dir.path().toStdString();
   LibraryIndex idx = load_meta(d);
-  EXPECT_TRUE(idx.writable);
+  EXPECT_FALSE(idx.broken);
   ASSERT_TRUE(save_meta(d, idx));
   EXPECT_EQ(read(dir.filePath("_meta.json")), "{}");
   idx.map["router.png"] = "Büro-Router";
@@ -79,14 +80,57 @@ TEST(ImageLibrary, IndexIsWrittenInTheProgramsFormAndNeverOverAnUnreadableOne) {
   EXPECT_EQ(display_name(load_meta(d), "router.png"), "Büro-Router");
   EXPECT_EQ(display_name(load_meta(d), "Router.png"), "Router");
 
-  for (const char* damaged : {"{broken", "[1, 2]", "\xEF\xBB\xBF{}"}) {
-    put_text(dir.filePath("_meta.json"), damaged);
+  EXPECT_TRUE(idx.kept_notice.empty());
+}
+
+// A broken index reads as empty; the next write keeps it beside the new one instead of refusing for ever.
+TEST(ImageLibrary, ABrokenIndexIsKeptAsideAndReplacedOnTheNextWrite) {
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString();
+  const struct {
+    const char* damaged;
+    const char* kept_as;
+    const char* lang;
+  } cases[] = {
+      {"{broken", "_meta.json.broken", "de"},
+      {"[1, 2]", "_meta.json.broken.1", "en"},
+      {"\xEF\xBB\xBF{}", "_meta.json.broken.2", "de"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damaged);
+    set_language(c.lang);
+    put_text(dir.filePath("_meta.json"), c.damaged);
     LibraryIndex bad = load_meta(d);
-    EXPECT_FALSE(bad.writable) << damaged;
+    EXPECT_TRUE(bad.broken);
+    EXPECT_TRUE(bad.map.empty());
+    EXPECT_EQ(display_name(bad, "router.png"), "router");
     bad.map["x.png"] = "x";
-    EXPECT_FALSE(save_meta(d, bad));
-    EXPECT_EQ(read(dir.filePath("_meta.json")), damaged);
+    ASSERT_TRUE(save_meta(d, bad));
+    EXPECT_EQ(read(dir.filePath(c.kept_as)), c.damaged);
+    EXPECT_EQ(read(dir.filePath("_meta.json")), "{\r\n  \"x.png\": \"x\"\r\n}");
+    const std::string kept = dir.filePath(c.kept_as).toStdString();
+    EXPECT_EQ(bad.kept_notice, std::string(c.lang) == "en"
+                                   ? "The library's name list could not be read. It was kept as \"" + kept +
+                                         "\" and replaced by a new one."
+                                   : "Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+                                         kept + "“ aufbewahrt und durch eine neue ersetzt.");
+    // Written once, the index is sound again: a second write says nothing and keeps nothing more.
+    EXPECT_FALSE(bad.broken);
+    bad.kept_notice.clear();
+    bad.map["y.png"] = "y";
+    ASSERT_TRUE(save_meta(d, bad));
+    EXPECT_TRUE(bad.kept_notice.empty());
+    EXPECT_EQ(display_name(load_meta(d), "y.png"), "y");
   }
+  set_language("de");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4u);
+
+  // A broken file that cannot be moved aside (here: gone meanwhile) is never written over.
+  put_text(dir.filePath("_meta.json"), "{broken");
+  LibraryIndex bad = load_meta(d);
+  ASSERT_TRUE(QFile::remove(dir.filePath("_meta.json")));
+  EXPECT_FALSE(save_meta(d, bad));
+  EXPECT_FALSE(QFile::exists(dir.filePath("_meta.json")));
 }
 
 TEST(ImageLibrary, ImportCopiesPicturesRefusesOthersAndAsksBeforeReplacing) {

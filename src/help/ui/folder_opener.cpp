@@ -11,13 +11,13 @@ bool DesktopFolderOpener::open_folder(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-void open_path(FolderOpener& opener, const std::string& path) {
+bool open_path(FolderOpener& opener, const std::string& path) {
   try {
     make_dirs(path);
   } catch (const std::exception&) {
     // Handed on all the same, as the file manager is the one to explain it.
   }
-  (void)opener.open_folder(path);
+  return opener.open_folder(path);
 }
 
 }  // namespace kolvera

@@ -17,9 +17,9 @@ class DesktopFolderOpener : public FolderOpener {
   bool open_folder(const std::string& path) override;
 };
 
-// Creates `path` with every missing parent (an existing folder is no error) and shows it. A folder that
-// cannot be made (a file in its place, no right to write) is still handed to the file manager, which
-// then says what is wrong; nothing is shown by the program itself.
-void open_path(FolderOpener& opener, const std::string& path);
+// Creates `path` with every missing parent (an existing folder is no error) and shows it; false when the
+// desktop refused. A folder that cannot be made (a file in its place, no right to write) is still handed
+// to the file manager, which then says what is wrong.
+bool open_path(FolderOpener& opener, const std::string& path);
 
 }  // namespace kolvera

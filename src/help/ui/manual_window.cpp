@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
+#include "dialogs/show_folder.h"
 #include "dialogs/window_tools.h"
 #include "help/ui/folder_opener.h"
 #include "help/ui/help_style.h"
@@ -34,8 +35,9 @@ std::string manual_folder_path(ManualFolder f) {
   return (QDir::homePath() + "/Documents/Kolvera/" + qstr(manual_folder_name(f))).toStdString();
 }
 
-ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang)
-    : Dialog(parent, false), opener_(opener) {
+ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang,
+                           MessageBoxes* boxes)
+    : Dialog(parent, false), opener_(opener), boxes_(boxes) {
   setWindowTitle(qstr(T("dlg_manual_title")));
   setWindowModality(Qt::ApplicationModal);
   paint_background(this);
@@ -71,7 +73,8 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme() != kLinkScheme) return;
     const ManualFolder f = url.path() == "images" ? ManualFolder::images : ManualFolder::projects;
-    open_path(opener_, manual_folder_path(f));
+    show_folder(manual_folder_path(f), boxes_,
+                [this](const std::string& p) { return open_path(opener_, p); });
   });
   auto* body = new QHBoxLayout;
   body->setContentsMargins(12, 0, 12, 0);
@@ -123,8 +126,8 @@ void ManualWindow::write(const ManualSection& s) {
   }
 }
 
-void show_manual(QWidget* parent, FolderOpener& opener) {
-  ManualWindow w(parent, opener, language());
+void show_manual(QWidget* parent, FolderOpener& opener, MessageBoxes* boxes) {
+  ManualWindow w(parent, opener, language(), boxes);
   w.exec();
 }
 

@@ -11,17 +11,20 @@ class QTextBrowser;
 namespace kolvera {
 
 class FolderOpener;
+class MessageBoxes;
 
 class ManualWindow : public Dialog {
   Q_OBJECT
  public:
-  // Builds the window in the language `lang` names; it is shown by the caller.
-  ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang);
+  // Builds the window in the language `lang` names; it is shown by the caller. A folder link the desktop
+  // cannot show is answered through `boxes`.
+  ManualWindow(QWidget* parent, FolderOpener& opener, const std::string& lang, MessageBoxes* boxes = nullptr);
   QTextBrowser* text_area() const { return text_; }
 
  private:
   void write(const ManualSection& s);
   FolderOpener& opener_;
+  MessageBoxes* boxes_;
   QTextBrowser* text_ = nullptr;
 };
 
@@ -29,6 +32,6 @@ class ManualWindow : public Dialog {
 std::string manual_folder_path(ManualFolder f);
 
 // Opens the manual modally in the current language and returns when it has been closed.
-void show_manual(QWidget* parent, FolderOpener& opener);
+void show_manual(QWidget* parent, FolderOpener& opener, MessageBoxes* boxes);
 
 }  // namespace kolvera

@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kQuitDelayMs = 500;
 
-std::string checks_off_text() {
-  return language() == "en"
-             ? "Update checks are not set up in this build (no update server configured)."
-             : "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server).";
-}
-
 }  // namespace
 
 UpdateController::UpdateController(QWidget* window, MessageBoxes& boxes, InstallerLauncher& launcher,
@@ -51,7 +45,7 @@ void UpdateController::check_silent() {
 
 void UpdateController::check_manual() {
   if (!client_.settings().enabled()) {
-    boxes_.info(T("upd_uptodate_title"), checks_off_text());
+    boxes_.info(T("upd_off_title"), T("upd_off_msg"));
     return;
   }
   if (!wait_) {

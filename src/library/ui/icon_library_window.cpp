@@ -1,7 +1,6 @@
 #include "library/ui/icon_library_window.h"
 
 #include <QAbstractListModel>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
@@ -55,6 +53,12 @@ constexpr int kCols = 4;
 constexpr int kPreview = 40;
 constexpr int kCaptionWrap = 72;
 constexpr int kCellPad = 6, kCellGap = 4;
+
+// Every cell keeps the same height for its picture (or the "?" in its place), so the captions of a row
+// stand at one height however tall the pictures are.
+int picture_slot_height() {
+  return std::max(kPreview, QFontMetrics(chrome_font(16)).height());
+}
 
 }  // namespace
 
@@ -138,13 +142,13 @@ class CellDelegate : public QStyledItemDelegate {
     // The content keeps the dark ground; only the margin around it shows the selection.
     const int content_w = std::max(kPreview, cap_box.width());
     const QVariant deco = index.data(Qt::DecorationRole);
-    const int pic_h = deco.isValid() ? deco.value<QPixmap>().height() : QFontMetrics(chrome_font(16)).height();
+    const int pic_h = picture_slot_height();
     const int content_h = pic_h + cap_box.height();
     const QRect content(cell.center().x() - content_w / 2, cell.top() + kCellPad, content_w, content_h);
     p->fillRect(content, QColor("#111827"));
     if (deco.isValid()) {
       const QPixmap pm = deco.value<QPixmap>();
-      p->drawPixmap(content.center().x() - pm.width() / 2, content.top(), pm);
+      p->drawPixmap(content.center().x() - pm.width() / 2, content.top() + (pic_h - pm.height()) / 2, pm);
     } else {
       p->setFont(chrome_font(16));
       p->setPen(Qt::white);
@@ -193,7 +197,7 @@ class GridView : public QListView {
         const QString c = model()->index(r, 0).data(Qt::DisplayRole).toString();
         cap_h = std::max(cap_h, fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000), Qt::TextWrapAnywhere | Qt::TextWordWrap, c).height());
       }
-    row_h_ = kCellGap * 2 + kCellPad * 2 + kPreview + cap_h;
+    row_h_ = kCellGap * 2 + kCellPad * 2 + picture_slot_height() + cap_h;
     const int w = std::max(1, viewport()->width() / kCols);
     setGridSize(QSize(w, row_h_));
     verticalScrollBar()->setSingleStep(row_h_ / 4 + 1);
@@ -413,6 +417,7 @@ void IconLibraryWindow::import_images() {
     meta.map[c.fname] = name;
     if (Status st = save_meta(dir_, meta); !st) problems.push_back(st.error);
   }
+  if (!meta.kept_notice.empty()) problems.push_back(meta.kept_notice);
   if (!problems.empty() && ports_.boxes) {
     std::string text;
     for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
@@ -439,7 +444,9 @@ void IconLibraryWindow::rename_selected() {
   const std::string name = trim(*typed);
   if (!name.empty()) {
     meta.map[fname] = name;
-    if (Status st = save_meta(dir_, meta); !st && ports_.boxes) ports_.boxes->warning("Hinweis", st.error);
+    const Status st = save_meta(dir_, meta);
+    const std::string& said = st ? meta.kept_notice : st.error;
+    if (!said.empty() && ports_.boxes) ports_.boxes->warning("Hinweis", said);
   }
   show_tab(Tab::bilder);
 }
@@ -453,11 +460,7 @@ void IconLibraryWindow::delete_selected() {
 }
 
 void IconLibraryWindow::open_folder() {
-  if (ports_.open_folder) {
-    ports_.open_folder(dir_);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(qstr(dir_)));
+  show_folder(dir_, ports_.boxes, ports_.open_folder);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_base.h"
 #include "dialogs/icon_choice.h"
+#include "dialogs/show_folder.h"
 #include "model/ui_ports.h"
 
 class QListView;
@@ -40,8 +41,8 @@ struct IconLibraryPorts {
   FileChooser* files = nullptr;
   MessageBoxes* boxes = nullptr;
   NamePrompt* names = nullptr;  // none: the Qt dialogs
-  // Shows a folder in the file manager; none: the desktop's open action.
-  std::function<void(const std::string& dir)> open_folder;
+  // Shows a folder in the file manager, false when that failed; none: the desktop's open action.
+  FolderOpenFn open_folder;
 };
 
 class IconLibraryModel;

@@ -42,8 +42,8 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   setStyleSheet(
       "QDialog#pdf_options_dialog { background: #1f2937; }"
       "QCheckBox, QRadioButton { color: #c9d8ec; background: #1f2937; }"
-      "QCheckBox:hover, QRadioButton:hover { color: white; }"
-      "QDoubleSpinBox { background: #374151; color: white; border: none; }");
+      "QCheckBox:hover, QRadioButton:hover { color: white; }" +
+      spin_box_style());
   set_icon(this, parent);
 
   auto* v = new QVBoxLayout(this);

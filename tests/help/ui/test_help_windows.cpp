@@ -13,16 +13,29 @@
 #include "help/ui/about_dialog.h"
 #include "help/ui/folder_opener.h"
 #include "help/ui/manual_window.h"
+#include "model/ui_ports.h"
 
 namespace kolvera {
 namespace {
 
 struct FakeOpener : FolderOpener {
   std::vector<std::string> opened;
+  bool ok = true;
   bool open_folder(const std::string& path) override {
     opened.push_back(path);
-    return true;
+    return ok;
   }
+};
+
+struct FakeBoxes : MessageBoxes {
+  std::vector<std::string> said;
+  void error(const std::string& t, const std::string& x) override { said.push_back("error " + t + ": " + x); }
+  void warning(const std::string& t, const std::string& x) override {
+    said.push_back("warning " + t + ": " + x);
+  }
+  void info(const std::string& t, const std::string& x) override { said.push_back("info " + t + ": " + x); }
+  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
 };
 
 struct Lang {
@@ -95,6 +108,38 @@ TEST(ManualWindow, FolderLinksMakeTheFolderAndShowIt) {
   // Other links in the text open nothing.
   emit w.text_area()->anchorClicked(QUrl("https://example.org/"));
   EXPECT_EQ(opener.opened.size(), 3u);
+}
+
+// A desktop without a file manager: the link answers with an error box naming the folder.
+TEST(ManualWindow, AFolderLinkTheDesktopCannotShowSaysSo) {
+  const std::string images = (QDir::homePath() + "/Documents/Kolvera/Bilder").toStdString();
+  const struct {
+    const char* lang;
+    const char* label;
+    std::string said;
+  } cases[] = {
+      {"de", "Dokumente\\Kolvera\\Bilder\\",
+       "error Ordner öffnen: Der Ordner „" + images +
+           "“ kann nicht angezeigt werden: Das System hat keinen Dateimanager dafür geöffnet."},
+      {"en", "Documents\\Kolvera\\Bilder\\",
+       "error Open folder: The folder \"" + images +
+           "\" cannot be shown: the system opened no file manager for it."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    Lang lang(c.lang);
+    FakeOpener opener;
+    FakeBoxes boxes;
+    ManualWindow w(nullptr, opener, c.lang, &boxes);
+    const QString href = anchor_of(w.text_area(), c.label);
+    ASSERT_FALSE(href.isEmpty());
+    emit w.text_area()->anchorClicked(QUrl(href));
+    EXPECT_TRUE(boxes.said.empty());  // shown: nothing to say
+    opener.ok = false;
+    emit w.text_area()->anchorClicked(QUrl(href));
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{images, images}));
+    EXPECT_EQ(boxes.said, std::vector<std::string>{c.said});
+  }
 }
 
 TEST(AboutDialog, ShowsNameVersionMakerAndTheYear) {

@@ -289,9 +289,26 @@ TEST_F(UpdateFlow, NoServerMeansNoCheck) {
   controller->check_silent();
   EXPECT_FALSE(controller->client().fetching());
   EXPECT_TRUE(boxes.shown.empty());
-  controller->check_manual();
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_THAT(boxes.shown[0].text, HasSubstr("nicht eingerichtet"));
+  // The box says what happened, under a title that fits it, in either language.
+  const struct {
+    const char* lang;
+    Box box;
+  } cases[] = {
+      {"de",
+       {"info", "Update-Prüfung",
+        "Die Update-Prüfung ist in dieser Version nicht eingerichtet (kein Update-Server)."}},
+      {"en",
+       {"info", "Update check", "Update checks are not set up in this build (no update server configured)."}},
+  };
+  for (const auto& c : cases) {
+    Lang lang(c.lang);
+    boxes.shown.clear();
+    controller->check_manual();
+    ASSERT_EQ(boxes.shown.size(), 1u) << c.lang;
+    EXPECT_EQ(boxes.shown[0].kind, c.box.kind);
+    EXPECT_EQ(boxes.shown[0].title, c.box.title);
+    EXPECT_EQ(boxes.shown[0].text, c.box.text);
+  }
   EXPECT_EQ(controller->wait_window(), nullptr);
   EXPECT_TRUE(server.paths.empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/texts.h"
 #include <QDir>
 #include "library/image_library.h"
 #include "library/ui/category_manager.h"
@@ -77,8 +79,12 @@ struct Fixture : ::testing::Test {
   Boxes boxes;
   Names names;
   std::vector<std::string> opened;
+  bool open_ok = true;  // what the desktop answers
   IconLibraryPorts ports() {
-    IconLibraryPorts p{&files, &boxes, &names, [this](const std::string& d) { opened.push_back(d); }};
+    IconLibraryPorts p{&files, &boxes, &names, [this](const std::string& d) {
+                         opened.push_back(d);
+                         return open_ok;
+                       }};
     return p;
   }
 };
@@ -128,6 +134,46 @@ TEST_F(IconLibrary, LibraryTabListsPicturesUnderTheirNamesAndAppliesThumbnails) 
   w.apply();
   EXPECT_FALSE(w.chosen());
   EXPECT_EQ(boxes.said.back(), "Hinweis: Bitte zuerst ein Icon auswählen.");
+}
+
+// The captions of one row stand at one height, however tall the pictures above them are.
+TEST_F(IconLibrary, CaptionsOfARowLineUp) {
+  const struct {
+    const char* file;
+    int w, h;
+  } pictures[] = {{"a.png", 200, 100}, {"b.png", 16, 16}, {"c.png", 48, 48}, {"d.png", 12, 60}};
+  LibraryIndex idx;
+  for (const auto& p : pictures) {
+    put_png(lib.filePath(p.file), p.w, p.h);
+    idx.map[p.file] = "Bild";
+  }
+  ASSERT_TRUE(save_meta(lib.path().toStdString(), idx));
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.show();
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  QApplication::processEvents();
+  const QImage img = w.grid()->viewport()->grab().toImage();
+  const qreal dpr = img.devicePixelRatio();
+  // Per cell: the first row of caption grey and the last row of picture green, from the cell's top.
+  std::vector<int> caption_tops;
+  for (int i = 0; i < 4; ++i) {
+    const QRect cell = w.grid()->visualRect(w.grid()->model()->index(i, 0));
+    int caption = -1, picture_bottom = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QColor c = img.pixelColor(int(x * dpr), int(y * dpr));
+        const bool grey =
+            c.red() > 120 && std::abs(c.red() - c.green()) < 24 && std::abs(c.green() - c.blue()) < 24;
+        const bool green = c.green() > 200 && c.red() < 80 && c.blue() < 80;
+        if (grey && caption < 0) caption = y - cell.top();
+        if (green) picture_bottom = y - cell.top();
+      }
+    SCOPED_TRACE(pictures[i].file);
+    ASSERT_GE(caption, 0);
+    EXPECT_GT(caption, picture_bottom);
+    caption_tops.push_back(caption);
+  }
+  EXPECT_EQ(caption_tops, std::vector<int>(4, caption_tops.front()));
 }
 
 TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
@@ -187,6 +233,35 @@ TEST_F(IconLibrary, RenameAndDelete) {
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"b"}));
 }
 
+// The user gets out of a broken index with the first rename: told once, the old file kept, the names then
+// stick.
+TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
+  put_png(lib.filePath("a.png"), 8, 8);
+  put_png(lib.filePath("b.png"), 8, 8);
+  QFile meta(lib.filePath("_meta.json"));
+  ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+  meta.write("{\"a.png\": \"Al");
+  meta.close();
+  IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
+  w.tab_button(IconLibraryWindow::Tab::bilder)->click();
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"a", "b"}));
+  w.select(0);
+  names.answers = {std::string("Alpha")};
+  w.rename_selected();
+  EXPECT_EQ(
+      boxes.said,
+      (std::vector<std::string>{"Hinweis: Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+                                lib.filePath("_meta.json.broken").toStdString() +
+                                "“ aufbewahrt und durch eine neue ersetzt."}));
+  EXPECT_EQ(read(lib.filePath("_meta.json.broken")), "{\"a.png\": \"Al");
+  EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"a.png\": \"Alpha\"\r\n}");
+  w.select(1);
+  names.answers = {std::string("Beta")};
+  w.rename_selected();
+  EXPECT_EQ(boxes.said.size(), 1u);
+  EXPECT_EQ(w.captions(), (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
 TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
   IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
   w.tab_button(IconLibraryWindow::Tab::bilder)->click();
@@ -194,6 +269,31 @@ TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
   EXPECT_EQ(w.notice().toStdString(), "Keine Einträge vorhanden.\nMit 'Importieren' Bilder hinzufügen.");
   w.open_folder();
   EXPECT_EQ(opened, (std::vector<std::string>{lib.path().toStdString()}));
+  EXPECT_TRUE(boxes.said.empty());
+}
+
+// Without a file manager the click is not lost: an error box names the folder, in the interface language.
+TEST_F(IconLibrary, AFolderTheDesktopCannotShowIsNamedInAnErrorBox) {
+  open_ok = false;
+  const std::string dir = lib.path().toStdString();
+  const struct {
+    const char* lang;
+    std::string said;
+  } cases[] = {
+      {"de", "Ordner öffnen: Der Ordner „" + dir +
+                 "“ kann nicht angezeigt werden: Das System hat keinen "
+                 "Dateimanager dafür geöffnet."},
+      {"en",
+       "Open folder: The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
+  };
+  for (const auto& c : cases) {
+    set_language(c.lang);
+    IconLibraryWindow w(nullptr, dir, ports());
+    boxes.said.clear();
+    w.open_folder();
+    EXPECT_EQ(boxes.said, std::vector<std::string>{c.said});
+  }
+  set_language("de");
 }
 
 TEST(CategoryManagerWindow, AddsDeletesAndSaves) {

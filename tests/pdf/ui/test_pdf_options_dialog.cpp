@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "pdf/ui/pdf_options_dialog.h"
+#include "support/spin_arrows.h"
 
 namespace kolvera::pdf {
 namespace {
@@ -28,6 +29,20 @@ TEST(PdfOptionsDialog, StartsWithoutFormatAndTheCanvasDesign) {
     EXPECT_GE(dlg.height(), std::max(320, dlg.sizeHint().height()));
     EXPECT_FALSE(dlg.export_button()->autoDefault());
     EXPECT_FALSE(dlg.cancel_button()->autoDefault());
+  }
+}
+
+// The print scale's step buttons show their arrows whichever design the canvas has.
+TEST(PdfOptionsDialog, ScaleBoxShowsUpAndDownArrows) {
+  for (bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    PdfOptionsDialog dlg(nullptr, dark, true);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testing::spin_arrows(dlg.scale_box()), "up/down");
+    // At the end of the range the arrow that can go no further is greyed.
+    dlg.scale_box()->stepBy(100);
+    EXPECT_EQ(testing::spin_arrows(dlg.scale_box()), "none/down");
   }
 }
 

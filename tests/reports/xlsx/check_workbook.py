@@ -54,8 +54,7 @@ class Workbook(unittest.TestCase):
             self.assertEqual(ws.row_dimensions[1].height, 20, ws.title)
             for i, w in enumerate(widths):
                 letter = openpyxl.utils.get_column_letter(i + 1)
-                # Writers add the cell padding to the stored width; the user sees the whole part.
-                self.assertEqual(int(ws.column_dimensions[letter].width), w, f"{ws.title} {letter}")
+                self.assertEqual(ws.column_dimensions[letter].width, w, f"{ws.title} {letter}")
             for cell in ws[1]:
                 self.assertTrue(cell.font.b)
                 self.assertEqual(cell.font.sz, 10)

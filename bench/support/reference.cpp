@@ -74,9 +74,14 @@ std::optional<std::string> generated_project(int devices) {
   static std::map<int, std::optional<std::string>> known;
   if (auto it = known.find(devices); it != known.end()) return it->second;
   std::error_code ec;
-  const fs::path target = fs::temp_directory_path(ec) / "kolvera-bench" / ("project_" + std::to_string(devices) + ".json");
+  const fs::path temp = fs::temp_directory_path(ec);
+  const fs::path target = temp / "kolvera-bench" / ("project_" + std::to_string(devices) + ".json");
   std::optional<std::string> path = target.string();
-  if (!holds_devices(*path, devices) && !(generate(devices, target) && holds_devices(*path, devices))) {
+  if (ec) {
+    std::fprintf(stderr, "cannot make the project of %d devices: no temp folder (%s)\n", devices,
+                 ec.message().c_str());
+    path.reset();
+  } else if (!holds_devices(*path, devices) && !(generate(devices, target) && holds_devices(*path, devices))) {
     std::fprintf(stderr, "cannot make the project of %d devices at %s\n", devices, path->c_str());
     path.reset();
   }

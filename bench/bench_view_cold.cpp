@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,6 +21,8 @@
 #include "common/files.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
+#include "support/memory.h"
+#include "support/reference.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -34,8 +34,7 @@ constexpr int W = 1600, H = 900;
 
 const std::string& reference_text() {
   static const std::string text = [] {
-    const auto path = std::filesystem::path(KOLVERA_BENCH_DATA) / "project_5000.json";
-    auto t = read_file(path.string());
+    auto t = read_file(bench::reference_path("project_5000.json"));
     return t ? *t : std::string();
   }();
   return text;
@@ -153,17 +152,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-long peak_kb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-
 // Open, draw at fit, draw at zoom 1 about the centre, and pan a little at each: the peak resident set.
 void BM_PeakMemory(benchmark::State& state) {
-  const long before = peak_kb();
+  const double before = bench::peak_rss_mb();
   for (auto _ : state) {
     Window w;
     if (!load_or_skip(w, state)) return;
@@ -174,8 +165,8 @@ void BM_PeakMemory(benchmark::State& state) {
     w.st.view.pan_x += 300;
     w.redraw();
   }
-  state.counters["peak_MB"] = peak_kb() / 1024.0;
-  state.counters["peak_before_MB"] = before / 1024.0;
+  state.counters["peak_MB"] = bench::peak_rss_mb();
+  state.counters["peak_before_MB"] = before;
 }
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

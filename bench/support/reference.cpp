@@ -1,21 +1,92 @@
 #include "support/reference.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <system_error>
 
 #include "common/files.h"
 
 namespace kolvera::bench {
 
-std::optional<Document> load_reference(const char* name) {
-  const std::string path = std::string(KOLVERA_BENCH_DATA) + "/" + name;
+namespace fs = std::filesystem;
+
+std::string reference_path(const char* name) { return std::string(KOLVERA_BENCH_DATA) + "/" + name; }
+
+namespace {
+
+Result<Document> load_path(const std::string& path) {
   Result<std::string> file = read_file(path);
-  Result<Document> doc = file ? load_data_text(*file) : Result<Document>(Error{file.error()});
+  return file ? load_data_text(*file) : Result<Document>(Error{file.error()});
+}
+
+// True when `path` is the generator's complete file of `devices` devices: its closing counters, read from
+// the end of the file, name that many. Loading the whole project here would raise the process's peak
+// memory, which the benchmarks report.
+bool holds_devices(const std::string& path, int devices) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  std::string end(static_cast<std::size_t>(tail), '\0');
+  in.seekg(size - tail);
+  if (!in.read(end.data(), tail)) return false;
+  const std::size_t last = end.find_last_not_of(" \n");
+  return last != std::string::npos && end[last] == '}' &&
+         end.find("\"node_id\": " + std::to_string(devices) + ",") != std::string::npos;
+}
+
+// Runs the generator into a fresh folder beside `target` and moves its file into place, so a benchmark
+// started meanwhile never sees a half-written project.
+bool generate(int devices, const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  std::string pattern = (target.parent_path() / "make-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return false;
+  const fs::path out(pattern);
+  const std::string cmd = "python3 '" + reference_path("make_project.py") + "' " + std::to_string(devices) +
+                          " --out '" + out.string() + "' > /dev/null";
+  const bool made = std::system(cmd.c_str()) == 0;
+  const fs::path file = out / target.filename();
+  if (made) fs::rename(file, target, ec);
+  fs::remove_all(out);
+  return made && !ec;
+}
+
+}  // namespace
+
+std::optional<Document> load_reference(const char* name) {
+  Result<Document> doc = load_path(reference_path(name));
   if (!doc) {
     std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
     return std::nullopt;
   }
   return std::move(*doc);
+}
+
+std::optional<std::string> generated_project(int devices) {
+  static std::map<int, std::optional<std::string>> known;
+  if (auto it = known.find(devices); it != known.end()) return it->second;
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  const fs::path target = temp / "kolvera-bench" / ("project_" + std::to_string(devices) + ".json");
+  std::optional<std::string> path = target.string();
+  if (ec) {
+    std::fprintf(stderr, "cannot make the project of %d devices: no temp folder (%s)\n", devices,
+                 ec.message().c_str());
+    path.reset();
+  } else if (!holds_devices(*path, devices) && !(generate(devices, target) && holds_devices(*path, devices))) {
+    std::fprintf(stderr, "cannot make the project of %d devices at %s\n", devices, path->c_str());
+    path.reset();
+  }
+  known[devices] = path;
+  return path;
 }
 
 }  // namespace kolvera::bench

@@ -27,6 +27,7 @@
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "support/generate.h"
+#include "support/reference.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -248,15 +249,17 @@ void BM_DragStepFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepFile)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
-void BM_DragStepBig(benchmark::State& state) {
-  Scene* s = from_file("/tmp/project_50000.json");
+// The same on the ten-times-larger project of the reference kind.
+void BM_DragStepLarge(benchmark::State& state) {
+  const auto path = bench::generated_project(50000);
+  Scene* s = path ? from_file(*path) : nullptr;
   if (!s) {
-    state.SkipWithError("big project not found");
+    state.SkipWithError("the 50,000-device project cannot be made");
     return;
   }
   run_drag(state, *s, static_cast<std::size_t>(state.range(0)));
 }
-BENCHMARK(BM_DragStepBig)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepLarge)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- pictures for looking at
 

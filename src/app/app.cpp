@@ -315,9 +315,19 @@ void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.v
 
 void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
 
-void App::CanvasEvents::on_press(const CanvasMouse& m) { app_.mouse().press(m); }
-void App::CanvasEvents::on_motion(const CanvasMouse& m) { app_.mouse().motion(m); }
-void App::CanvasEvents::on_release(const CanvasMouse& m) { app_.mouse().release(m); }
+// A button held over the canvas is a gesture: its frames may leave the overview map behind.
+void App::CanvasEvents::on_press(const CanvasMouse& m) {
+  app_.gesture_ = m.buttons != Qt::NoButton;
+  app_.mouse().press(m);
+}
+void App::CanvasEvents::on_motion(const CanvasMouse& m) {
+  app_.gesture_ = m.buttons != Qt::NoButton;
+  app_.mouse().motion(m);
+}
+void App::CanvasEvents::on_release(const CanvasMouse& m) {
+  app_.gesture_ = m.buttons != Qt::NoButton;
+  app_.mouse().release(m);
+}
 void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {

@@ -78,6 +78,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   // The same while a mouse gesture changes the model: the overview map may follow once the input
   // pauses.
   void redraw_during_gesture();
+  // Whether a mouse button is held over the canvas.
+  bool in_gesture() const { return gesture_; }
 
   // StatusLine and WindowTitle.
   void show_status(const std::string& text) override { status(text); }
@@ -167,6 +169,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<ProjectSession> session_;
   QTimer* autosave_timer_ = nullptr;
   QTimer* minimap_catch_up_ = nullptr;
+  bool gesture_ = false;
   void redraw_frame(bool gesture);
   void catch_up_minimap();
 

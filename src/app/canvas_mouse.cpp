@@ -1,6 +1,5 @@
 #include "app/canvas_mouse.h"
 
-#include <QGuiApplication>
 #include <QTimer>
 
 #include "app/app.h"
@@ -27,7 +26,7 @@ void CanvasMouseHost::redraw() {
 void CanvasMouseHost::flush() {
   if (!pending_) return;
   pending_ = false;
-  if (QGuiApplication::mouseButtons() != Qt::NoButton)
+  if (app_.in_gesture())
     app_.redraw_during_gesture();
   else
     app_.redraw();

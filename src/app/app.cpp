@@ -96,10 +96,11 @@ App::App(Ports ports, QWidget* parent)
   mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
-  // A drag draws its steps without the overview map, which catches up when the pointer rests.
+  // A drag draws its steps without the overview map, which catches up when the pointer rests: long
+  // enough that it seldom delays the next step of a drag that goes on.
   minimap_catch_up_ = new QTimer(this);
   minimap_catch_up_->setSingleShot(true);
-  minimap_catch_up_->setInterval(150);
+  minimap_catch_up_->setInterval(300);
   connect(minimap_catch_up_, &QTimer::timeout, this, [this] { catch_up_minimap(); });
   autosave_timer_->setSingleShot(true);
   connect(autosave_timer_, &QTimer::timeout, this, [this] { autosave_tick(); });

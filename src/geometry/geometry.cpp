@@ -20,11 +20,23 @@ void Geometry::refresh() const {
   bounds_.assign(doc_->connections.size(), Bounds{});
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
   tested_.assign(doc_->connections.size(), ObstacleBox{});
+  // Every route is dropped: the epoch moves past anything a caller may still hold.
+  resets_base_ += resets_.size() + 1;
+  resets_.clear();
   revision_ = doc_->revision();
   valid_ = true;
 }
 
+bool Geometry::routes_dropped_since(std::uint64_t epoch, std::vector<std::uint32_t>& out) const {
+  refresh();
+  if (epoch < resets_base_ || epoch > resets_base_ + resets_.size()) return false;
+  out.insert(out.end(), resets_.begin() + static_cast<std::ptrdiff_t>(epoch - resets_base_), resets_.end());
+  return true;
+}
+
 namespace {
+
+constexpr std::size_t MAX_RESETS = 1 << 16;
 
 bool same_box(const CardBox& a, const CardBox& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x_int == b.x_int && a.y_int == b.y_int;
@@ -97,7 +109,15 @@ bool Geometry::apply(const Document::Changes& ch) const {
 
   std::sort(routes.begin(), routes.end());
   routes.erase(std::unique(routes.begin(), routes.end()), routes.end());
-  for (std::size_t ci : routes) route_state_[ci] = RouteState::Unknown;
+  for (std::size_t ci : routes) {
+    route_state_[ci] = RouteState::Unknown;
+    resets_.push_back(static_cast<std::uint32_t>(ci));
+  }
+  // The record stays short: past a limit, a caller that is behind rebuilds what it derived.
+  if (resets_.size() > MAX_RESETS) {
+    resets_base_ += resets_.size();
+    resets_.clear();
+  }
   return true;
 }
 

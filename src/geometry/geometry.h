@@ -65,6 +65,15 @@ class Geometry {
   // Geometry may have seen before.
   void invalidate() const { valid_ = false; }
 
+  // A count of the routes dropped so far, for callers that keep what they derived from routes.
+  std::uint64_t route_epoch() const {
+    refresh();
+    return resets_base_ + resets_.size();
+  }
+  // Appends to `out` the connection positions whose routes were dropped since `epoch`; false when more
+  // than that changed (the routes were all dropped, or the record of it is gone).
+  bool routes_dropped_since(std::uint64_t epoch, std::vector<std::uint32_t>& out) const;
+
   // Routes computed so far (no new route is computed); for comparing with a fresh Geometry in tests.
   const Route* known_route(std::size_t conn_index) const;
 
@@ -90,6 +99,9 @@ class Geometry {
   mutable std::vector<RouteState> route_state_;
   // Per kept route, the extent of the segments its computation tested against other cards.
   mutable std::vector<ObstacleBox> tested_;
+  // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.
+  mutable std::vector<std::uint32_t> resets_;
+  mutable std::uint64_t resets_base_ = 0;
 };
 
 }  // namespace kolvera

@@ -218,6 +218,7 @@ void pack_order(std::vector<std::uint32_t>& order, std::size_t positions, BoxOf 
 }  // namespace
 
 void CullIndex::pack(const CardBoxes& cards) {
+  ++packs_;
   const auto& boxes = cards.boxes;
   const auto card_extent = [&](std::uint32_t i) {
     const CardBox& b = boxes[i];

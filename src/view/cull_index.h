@@ -31,6 +31,8 @@ class CullIndex {
   // Brings the index up to the document's revision, and takes the sizes of this frame's zoom.
   void update(const Document& doc, const Geometry& geo, double zoom);
   void reset() { doc_ = nullptr; }
+  // Raised whenever the blocks are packed anew.
+  std::uint64_t packs() const { return packs_; }
 
   // The positions of a cable's two devices in Document::nodes (NO_INDEX for a missing one).
   std::size_t cable_src(std::size_t i) const { return cables_[i].si; }
@@ -106,6 +108,7 @@ class CullIndex {
   std::vector<std::uint32_t> card_block_of_, cable_block_of_;      // by position
   std::vector<CardBlock> card_blocks_;
   std::vector<CableBlock> cable_blocks_;
+  std::uint64_t packs_ = 0;
   // Sizes of the current zoom.
   double zoom_ = 0;
   CardFontsLite fonts_{};

@@ -181,6 +181,73 @@ const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string
   return m;
 }
 
+// Keeps `sorted` (ascending) holding `i` exactly when `in`.
+void set_member(std::vector<std::uint32_t>& sorted, std::uint32_t i, bool in) {
+  const auto at = std::lower_bound(sorted.begin(), sorted.end(), i);
+  const bool there = at != sorted.end() && *at == i;
+  if (in && !there) sorted.insert(at, i);
+  if (!in && there) sorted.erase(at);
+}
+
+// The cables and cards that pass the culling tests, ascending. A frame of the same view as the one
+// before tests again only the records that changed since, the cables whose routes were dropped and the
+// selected cables; otherwise the blocks near the visible area are looked through.
+void visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std::uint32_t>& cables,
+                     std::vector<std::uint32_t>& cards) {
+  const Document& doc = c.doc;
+  const EditorState& st = c.st;
+  const CullIndex& cull = caches.cull;
+  const auto& boxes = c.geo.cards().boxes;
+  const auto cable_shows = [&](std::uint32_t i) {
+    return cull.cable_may_show(i, c) &&
+           (st.selected_conn == doc.connections.at_index(i).id || cull.route_may_show(i, c));
+  };
+  const auto card_shows = [&](std::uint32_t i) { return cull.card_may_show(i, boxes[i], c); };
+  ViewCaches::Visible& v = caches.visible;
+  const std::uint64_t epoch = c.geo.route_epoch();
+  std::vector<std::uint32_t> dropped;
+  bool kept = v.doc == &doc && v.packs == cull.packs() && v.zoom == c.view.zoom && v.pan_x == c.view.pan_x &&
+              v.pan_y == c.view.pan_y && v.w == c.visible.x2 && v.h == c.visible.y2 &&
+              v.curved == st.curved_routing && c.geo.routes_dropped_since(v.route_epoch, dropped);
+  Document::Changes ch;
+  if (kept && v.revision != doc.revision()) {
+    ch = doc.changes_since(v.revision);
+    kept = !ch.all;
+  }
+  if (kept) {
+    const PortCache& ports = c.geo.port_cache();
+    std::vector<std::uint32_t> again = std::move(dropped);
+    for (std::int64_t id : ch.nodes) {
+      const std::size_t i = c.geo.cards().index_of(doc, id);
+      if (i == NO_INDEX) continue;
+      set_member(v.cards, static_cast<std::uint32_t>(i), card_shows(static_cast<std::uint32_t>(i)));
+      for (std::uint32_t ci : ports.cables_at(i)) again.push_back(ci);
+    }
+    for (std::int64_t id : ch.conns)
+      if (const std::size_t ci = record_index(doc.connections, id); ci != NO_INDEX)
+        again.push_back(static_cast<std::uint32_t>(ci));
+    for (const auto& sel : {v.selected_conn, st.selected_conn})
+      if (sel)
+        if (const std::size_t ci = record_index(doc.connections, *sel); ci != NO_INDEX)
+          again.push_back(static_cast<std::uint32_t>(ci));
+    for (std::uint32_t ci : again) set_member(v.cables, ci, cable_shows(ci));
+  } else {
+    cull.cables_near(c, v.cables);
+    std::erase_if(v.cables, [&](std::uint32_t i) { return !cable_shows(i); });
+    cull.cards_near(c, v.cards);
+    std::erase_if(v.cards, [&](std::uint32_t i) { return !card_shows(i); });
+  }
+  v.doc = &doc;
+  v.revision = doc.revision();
+  v.packs = cull.packs();
+  v.route_epoch = epoch;
+  v.zoom = c.view.zoom, v.pan_x = c.view.pan_x, v.pan_y = c.view.pan_y, v.w = c.visible.x2, v.h = c.visible.y2;
+  v.curved = st.curved_routing;
+  v.selected_conn = st.selected_conn;
+  cables = v.cables;
+  cards = v.cards;
+}
+
 }  // namespace
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
@@ -199,13 +266,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   std::vector<std::uint32_t> cables, cards;
   if (cull) {
     caches.cull.update(doc, geo, st.view.zoom);
-    caches.cull.cables_near(c, cables);
-    std::erase_if(cables, [&](std::uint32_t i) {
-      return !caches.cull.cable_may_show(i, c) ||
-             (st.selected_conn != doc.connections.at_index(i).id && !caches.cull.route_may_show(i, c));
-    });
-    caches.cull.cards_near(c, cards);
-    std::erase_if(cards, [&](std::uint32_t i) { return !caches.cull.card_may_show(i, boxes[i], c); });
+    visible_records(c, caches, cables, cards);
     const std::vector<char> hidden = covered_cards(doc, boxes, cards, st);
     std::size_t k = 0;
     std::erase_if(cards, [&](std::uint32_t) { return hidden[k++] != 0; });

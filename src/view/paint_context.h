@@ -64,6 +64,18 @@ struct ViewCaches {
   };
   SearchMatches search;
 
+  // The devices and cables that passed the culling tests in the latest frame, and what that frame was
+  // drawn for: a frame of the same view tests again only what changed since.
+  struct Visible {
+    const Document* doc = nullptr;
+    std::uint64_t revision = 0, packs = 0, route_epoch = 0;
+    double zoom = 0, pan_x = 0, pan_y = 0, w = 0, h = 0;
+    bool curved = false;
+    std::optional<std::int64_t> selected_conn;
+    std::vector<std::uint32_t> cables, cards;  // positions, ascending
+  };
+  Visible visible;
+
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;
   std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
@@ -98,6 +110,7 @@ struct ViewCaches {
     minimap_key.reset();
     cull.reset();
     search = {};
+    visible = {};
   }
 };
 

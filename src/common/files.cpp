@@ -27,24 +27,16 @@ std::string write_failure(const std::string& path, const std::string& why) {
 Status open_target(QSaveFile& f, const std::string& path) {
   if (QFileInfo(qpath(path)).isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" + f.errorString().toStdString() + ")");
+    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" + f.errorString().toStdString() +
+                           ")");
   return Status::success();
 }
 
-// Writes all of `n` bytes. A full disk first takes part of a block without an error; the write of the rest
-// then fails with the system's reason, which is read before the file is given up (giving up overwrites it).
+// Writes all of `n` bytes; a file that fails is given up after its reason was read (giving up overwrites it).
 bool put_all(QSaveFile& f, const char* data, qint64 n, std::string& why) {
-  while (n > 0) {
-    const qint64 done = f.write(data, n);
-    if (done <= 0) {
-      why = f.errorString().toStdString();
-      f.cancelWriting();
-      return false;
-    }
-    data += done;
-    n -= done;
-  }
-  return true;
+  if (write_all(f, std::string_view(data, static_cast<std::size_t>(n)), why)) return true;
+  f.cancelWriting();
+  return false;
 }
 
 // Flushes the bytes to the disk and renames the file over the target.
@@ -62,6 +54,23 @@ Status finish(QSaveFile& f, const std::string& path) {
 }
 
 }  // namespace
+
+bool write_all(QFileDevice& f, std::string_view bytes, std::string& why) {
+  const char* data = bytes.data();
+  auto n = static_cast<qint64>(bytes.size());
+  // A full disk first takes part of a block without an error; the write of the rest then fails with the
+  // system's reason.
+  while (n > 0) {
+    const qint64 done = f.write(data, n);
+    if (done <= 0) {
+      why = f.errorString().toStdString();
+      return false;
+    }
+    data += done;
+    n -= done;
+  }
+  return true;
+}
 
 Result<std::string> read_file(const std::string& path) {
   const QString qp = qpath(path);
@@ -91,7 +100,8 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
 Status copy_file_atomic(const std::string& src, const std::string& dest) {
   QFile in(qpath(src));
   if (!in.open(QIODevice::ReadOnly))
-    return Status::failure("Datei kann nicht gelesen werden: " + src + " (" + in.errorString().toStdString() + ")");
+    return Status::failure("Datei kann nicht gelesen werden: " + src + " (" + in.errorString().toStdString() +
+                           ")");
   QSaveFile out(qpath(dest));
   if (Status st = open_target(out, dest); !st) return st;
   QByteArray block(static_cast<qsizetype>(kCopyBlock), Qt::Uninitialized);

@@ -134,10 +134,12 @@ TEST_F(FilesTest, WritesThatRunOutOfRoomKeepTheOldFileAndSayWhy) {
       Status s = Status::success();
       {
         testing::DiskFull full(room);
-        s = copy ? copy_file_atomic(path("quelle.png"), path("alt.kvx")) : write_file_atomic(path("alt.kvx"), big);
+        s = copy ? copy_file_atomic(path("quelle.png"), path("alt.kvx"))
+                 : write_file_atomic(path("alt.kvx"), big);
       }
       ASSERT_FALSE(s.ok()) << room << " copy " << copy;
-      EXPECT_EQ(s.error, "Fehler beim Schreiben von " + path("alt.kvx") + " (" + testing::DiskFull::reason() + ")");
+      EXPECT_EQ(s.error,
+                "Fehler beim Schreiben von " + path("alt.kvx") + " (" + testing::DiskFull::reason() + ")");
       EXPECT_EQ(get("alt.kvx"), "alter Inhalt") << room;
       EXPECT_EQ(entries(), (QStringList{"alt.kvx", "quelle.png"})) << room;
     }

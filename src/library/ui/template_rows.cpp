@@ -30,7 +30,8 @@ const QColor kDetailColour("#6b7280");
 
 std::string template_row_name(const Json& tpl) {
   auto it = tpl.find("name");
-  if (it != tpl.end() && it->is_string()) return cp_left(it->get_ref<const std::string&>(), TEMPLATE_ROW_CHARS);
+  if (it != tpl.end() && it->is_string())
+    return cp_left(it->get_ref<const std::string&>(), TEMPLATE_ROW_CHARS);
   return cp_left(template_name(tpl), TEMPLATE_ROW_CHARS);
 }
 
@@ -49,8 +50,10 @@ QVariant TemplateRows::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   const Json& t = list_[row];
   switch (role) {
-    case Qt::DisplayRole: return prefix_ + qstr(template_row_name(t));
-    case DetailRole: return qstr(template_picker_detail(t));
+    case Qt::DisplayRole:
+      return prefix_ + qstr(template_row_name(t));
+    case DetailRole:
+      return qstr(template_picker_detail(t));
     case IconRole: {
       if (!with_icons_) return {};
       if (row >= icons_.size()) icons_.resize(list_.size());
@@ -61,7 +64,8 @@ QVariant TemplateRows::data(const QModelIndex& index, int role) const {
       }
       return icon->isNull() ? QVariant() : QVariant(*icon);
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -71,7 +75,8 @@ void TemplateRows::reload() {
   endResetModel();
 }
 
-void TemplateRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TemplateRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
   p->save();
   const QRect row = option.rect.adjusted(2, kGap, -2, -kGap);
   p->fillRect(row, (option.state & QStyle::State_MouseOver) ? kRowHover : kRowBg);

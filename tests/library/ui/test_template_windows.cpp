@@ -183,7 +183,8 @@ TEST(TemplatePicker, RowsAndClicks) {
   EXPECT_EQ(rows->index(1, 0).data().toString(), "B");
   // A picture that cannot be read gives no icon.
   EXPECT_FALSE(rows->index(2, 0).data(TemplateRows::IconRole).isValid());
-  QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, {}, p.list()->visualRect(rows->index(1, 0)).center());
+  const QPoint second = p.list()->visualRect(rows->index(1, 0)).center();
+  QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, {}, second);
   EXPECT_EQ(p.chosen(), 1u);
   EXPECT_FALSE(p.isVisible());
 

@@ -171,7 +171,7 @@ void TemplateManager::show_details() {
   const Json& t = store_.at(*idx);
   // The narrow pane shows a few hundred characters; laying out a text of megabytes would stall the window.
   auto shown = [](const std::string& s) { return qstr(cp_left(s, kDetailChars)); };
-  det_name_->setText(shown(template_name(t)));
+  det_name_->setText(qstr(template_row_name(t, kDetailChars)));
   det_kat_->setText(shown(template_kat_line(t)));
   det_info_->setText(shown(template_info(t)));
   det_patch_->setText(shown(template_patch_lines(t)));

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "common/text.h"
 #include "dialogs/chrome_style.h"
 #include "dialogs/icon_choice.h"
 #include "dialogs/window_tools.h"
@@ -27,13 +26,6 @@ const QColor kNameColour("#e2e8f0");
 const QColor kDetailColour("#6b7280");
 
 }  // namespace
-
-std::string template_row_name(const Json& tpl) {
-  auto it = tpl.find("name");
-  if (it != tpl.end() && it->is_string())
-    return cp_left(it->get_ref<const std::string&>(), TEMPLATE_ROW_CHARS);
-  return cp_left(template_name(tpl), TEMPLATE_ROW_CHARS);
-}
 
 TemplateRows::TemplateRows(const Json& list, bool with_icons, QString prefix, QObject* parent)
     : QAbstractListModel(parent), list_(list), with_icons_(with_icons), prefix_(std::move(prefix)) {
@@ -59,7 +51,7 @@ QVariant TemplateRows::data(const QModelIndex& index, int role) const {
       if (row >= icons_.size()) icons_.resize(list_.size());
       std::optional<QImage>& icon = icons_[row];
       if (!icon) {
-        const std::string b64 = template_device(t).icon_b64;
+        const std::string b64 = template_icon_b64(t);
         icon = b64.empty() ? QImage() : fit_within(decode_picture(b64), kIconSide);
       }
       return icon->isNull() ? QVariant() : QVariant(*icon);

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -13,15 +12,9 @@
 #include <QStyledItemDelegate>
 
 #include "common/json.h"
+#include "library/templates.h"
 
 namespace kolvera {
-
-// Longest text, in code points, that a row shows; a wider window would not show more.
-inline constexpr std::size_t TEMPLATE_ROW_CHARS = 300;
-
-// The template's name as its row shows it: `text_of`'s form, cut to TEMPLATE_ROW_CHARS code points
-// without copying a long stored name first.
-std::string template_row_name(const Json& tpl);
 
 class TemplateRows : public QAbstractListModel {
   Q_OBJECT

@@ -215,7 +215,11 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
   const int sys_error = errno;
   if (err != LXW_NO_ERROR) return Status::failure(lxw_strerror(err));
   if (closed != LXW_NO_ERROR) {
-    const std::string why = sys_error != 0 ? qt_error_string(sys_error).toStdString() : lxw_strerror(closed);
+    const bool file_error = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
+                            closed == LXW_ERROR_READING_TMPFILE || closed == LXW_ERROR_ZIP_FILE_OPERATION ||
+                            closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE;
+    const std::string why =
+        file_error && sys_error != 0 ? qt_error_string(sys_error).toStdString() : lxw_strerror(closed);
     return Status::failure(io_error("Fehler beim Schreiben von ", shown, why));
   }
   return Status::success();

@@ -10,12 +10,16 @@
 #include <QTimer>
 
 #include "common/files.h"
+#include "common/texts.h"
 #include "help/signature.h"
 #include "help/version.h"
 
 namespace kolvera {
 
 namespace {
+
+// A text of the interface language, for reasons the user reads.
+QString ui_text(const char* key) { return QString::fromStdString(T(key)); }
 
 constexpr qint64 kBlock = 8192;
 constexpr qint64 kMaxSignatureBytes = 4096;
@@ -24,7 +28,6 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
 constexpr int kMaxRedirects = 5;
-constexpr const char* kTooManyRedirects = "Der Server hat zu oft weitergeleitet.";
 
 // Why the program itself stopped a reply; Qt's own error text otherwise.
 QString failure_of(QNetworkReply* r) {
@@ -40,7 +43,7 @@ void fail_reply(QNetworkReply* r, const QString& reason) {
 // Ends the whole exchange of `r` after `ms`, however often the server sends a little.
 void limit_total_time(QNetworkReply* r, int ms) {
   QTimer::singleShot(ms, r, [r] {
-    if (r->isRunning()) fail_reply(r, "Der Server hat nicht rechtzeitig geantwortet.");
+    if (r->isRunning()) fail_reply(r, ui_text("upd_late"));
   });
 }
 
@@ -48,7 +51,7 @@ bool success_status(QNetworkReply* r, QString& why) {
   const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const bool own = !r->property(kReasonProperty).toString().isEmpty();
   if (!own && r->error() == QNetworkReply::TooManyRedirectsError) {
-    why = kTooManyRedirects;
+    why = ui_text("upd_redirects");
     return false;
   }
   if (!own && status != 0 && (status < 200 || status > 299)) {
@@ -132,7 +135,7 @@ QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
     const bool again = seen->contains(key);
     seen->insert(key);
     if (again || seen->size() > kMaxRedirects + 1) {
-      fail_reply(r, kTooManyRedirects);
+      fail_reply(r, ui_text("upd_redirects"));
     } else if (allow(r->url(), target)) {
       emit r->redirectAllowed();
     } else {
@@ -296,7 +299,7 @@ void UpdateClient::watch_rate(QNetworkReply* r) {
     Download& dl = *download_;
     const qint64 got = dl.received - dl.received_at_mark;
     dl.received_at_mark = dl.received;
-    if (got < needed) fail_reply(r, "Der Download ist zu langsam.");
+    if (got < needed) fail_reply(r, ui_text("upd_slow"));
   });
   timer->start(window);
 }

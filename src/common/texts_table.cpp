@@ -329,9 +329,6 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"upd_error_msg", "Server nicht erreichbar.\nBitte Internetverbindung prüfen.", "Server not reachable.\nPlease check your internet connection."},
     {"upd_launch_title", "Installation starten", "Starting installation"},
     {"upd_launch_msg", "Der Installer wurde heruntergeladen.\nKolvera wird jetzt geschlossen und der Installer gestartet.", "The installer has been downloaded.\nKolvera will now close and launch the installer."},
-    {"upd_late", "Der Server hat nicht rechtzeitig geantwortet.", "The server did not answer in time."},
-    {"upd_slow", "Der Download ist zu langsam.", "The download is too slow."},
-    {"upd_redirects", "Der Server hat zu oft weitergeleitet.", "The server redirected too often."},
 
     {"about_subtitle", "Netzwerk-Dokumentation", "Network documentation"},
     {"about_version", "Version", "Version"},

@@ -10,16 +10,12 @@
 #include <QTimer>
 
 #include "common/files.h"
-#include "common/texts.h"
 #include "help/signature.h"
 #include "help/version.h"
 
 namespace kolvera {
 
 namespace {
-
-// A text of the interface language, for reasons the user reads.
-QString ui_text(const char* key) { return QString::fromStdString(T(key)); }
 
 constexpr qint64 kBlock = 8192;
 constexpr qint64 kMaxSignatureBytes = 4096;
@@ -28,6 +24,9 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
 constexpr int kMaxRedirects = 5;
+constexpr const char* kLate = "Der Server hat nicht rechtzeitig geantwortet.";
+constexpr const char* kSlow = "Der Download ist zu langsam.";
+constexpr const char* kTooManyRedirects = "Der Server hat zu oft weitergeleitet.";
 
 // Why the program itself stopped a reply; Qt's own error text otherwise.
 QString failure_of(QNetworkReply* r) {
@@ -43,7 +42,7 @@ void fail_reply(QNetworkReply* r, const QString& reason) {
 // Ends the whole exchange of `r` after `ms`, however often the server sends a little.
 void limit_total_time(QNetworkReply* r, int ms) {
   QTimer::singleShot(ms, r, [r] {
-    if (r->isRunning()) fail_reply(r, ui_text("upd_late"));
+    if (r->isRunning()) fail_reply(r, kLate);
   });
 }
 
@@ -51,7 +50,7 @@ bool success_status(QNetworkReply* r, QString& why) {
   const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const bool own = !r->property(kReasonProperty).toString().isEmpty();
   if (!own && r->error() == QNetworkReply::TooManyRedirectsError) {
-    why = ui_text("upd_redirects");
+    why = kTooManyRedirects;
     return false;
   }
   if (!own && status != 0 && (status < 200 || status > 299)) {
@@ -124,7 +123,8 @@ QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
                 QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
   req.setTransferTimeout(timeout_ms);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  // Qt's own limit ends a loop with no error and a status of 100; one more than ours lets us say why.
+  // Qt ends a redirect loop with no error and a status of 100; the handler below stops a loop and a long
+  // chain itself, before Qt's limit, and says why.
   req.setMaximumRedirectsAllowed(kMaxRedirects + 1);
   QNetworkReply* r = nam_.get(req);
   // Every address of the chain: a target seen before is a loop, which Qt would follow until its limit.
@@ -135,7 +135,7 @@ QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
     const bool again = seen->contains(key);
     seen->insert(key);
     if (again || seen->size() > kMaxRedirects + 1) {
-      fail_reply(r, ui_text("upd_redirects"));
+      fail_reply(r, kTooManyRedirects);
     } else if (allow(r->url(), target)) {
       emit r->redirectAllowed();
     } else {
@@ -299,7 +299,7 @@ void UpdateClient::watch_rate(QNetworkReply* r) {
     Download& dl = *download_;
     const qint64 got = dl.received - dl.received_at_mark;
     dl.received_at_mark = dl.received;
-    if (got < needed) fail_reply(r, ui_text("upd_slow"));
+    if (got < needed) fail_reply(r, kSlow);
   });
   timer->start(window);
 }

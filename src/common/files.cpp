@@ -4,10 +4,73 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace kolvera {
 
-static QString qpath(const std::string& p) { return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())); }
+namespace {
+
+constexpr qint64 kCopyBlock = qint64{1} << 20;
+
+QString qpath(const std::string& p) { return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())); }
+
+std::string write_failure(const std::string& path, const std::string& why) {
+  return "Fehler beim Schreiben von " + path + " (" + why + ")";
+}
+
+// Opens `f` unbuffered, so a write that fails shows in the call that made it.
+Status open_target(QSaveFile& f, const std::string& path) {
+  if (QFileInfo(qpath(path)).isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" + f.errorString().toStdString() +
+                           ")");
+  return Status::success();
+}
+
+// Writes all of `n` bytes; a file that fails is given up after its reason was read (giving up overwrites it).
+bool put_all(QSaveFile& f, const char* data, qint64 n, std::string& why) {
+  if (write_all(f, std::string_view(data, static_cast<std::size_t>(n)), why)) return true;
+  f.cancelWriting();
+  return false;
+}
+
+// Flushes the bytes to the disk and renames the file over the target.
+Status finish(QSaveFile& f, const std::string& path) {
+#ifdef Q_OS_UNIX
+  // Space a file system promised but cannot deliver shows here, not in the writes.
+  if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    const std::string why = qt_error_string(errno).toStdString();
+    f.cancelWriting();
+    return Status::failure(write_failure(path, why));
+  }
+#endif
+  if (!f.commit()) return Status::failure(write_failure(path, f.errorString().toStdString()));
+  return Status::success();
+}
+
+}  // namespace
+
+bool write_all(QFileDevice& f, std::string_view bytes, std::string& why) {
+  const char* data = bytes.data();
+  auto n = static_cast<qint64>(bytes.size());
+  // A full disk first takes part of a block without an error; the write of the rest then fails with the
+  // system's reason.
+  while (n > 0) {
+    const qint64 done = f.write(data, n);
+    if (done <= 0) {
+      why = f.errorString().toStdString();
+      return false;
+    }
+    data += done;
+    n -= done;
+  }
+  return true;
+}
 
 Result<std::string> read_file(const std::string& path) {
   const QString qp = qpath(path);
@@ -26,28 +89,33 @@ Result<std::string> read_file(const std::string& path) {
 }
 
 Status write_file_atomic(const std::string& path, std::string_view bytes) {
-  const QString qp = qpath(path);
-  if (QFileInfo(qp).isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
-  QSaveFile f(qp);
-  if (!f.open(QIODevice::WriteOnly)) {
-    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" + f.errorString().toStdString() + ")");
+  QSaveFile f(qpath(path));
+  if (Status st = open_target(f, path); !st) return st;
+  std::string why;
+  if (!put_all(f, bytes.data(), static_cast<qint64>(bytes.size()), why))
+    return Status::failure(write_failure(path, why));
+  return finish(f, path);
+}
+
+Status copy_file_atomic(const std::string& src, const std::string& dest) {
+  QFile in(qpath(src));
+  if (!in.open(QIODevice::ReadOnly))
+    return Status::failure("Datei kann nicht gelesen werden: " + src + " (" + in.errorString().toStdString() +
+                           ")");
+  QSaveFile out(qpath(dest));
+  if (Status st = open_target(out, dest); !st) return st;
+  QByteArray block(static_cast<qsizetype>(kCopyBlock), Qt::Uninitialized);
+  std::string why;
+  for (;;) {
+    const qint64 n = in.read(block.data(), kCopyBlock);
+    if (n < 0) {
+      out.cancelWriting();
+      return Status::failure("Fehler beim Lesen von " + src + " (" + in.errorString().toStdString() + ")");
+    }
+    if (n == 0) break;
+    if (!put_all(out, block.constData(), n, why)) return Status::failure(write_failure(dest, why));
   }
-  const qint64 n = f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  if (n != static_cast<qint64>(bytes.size())) {
-    f.cancelWriting();
-    return Status::failure("Fehler beim Schreiben von " + path + " (" + f.errorString().toStdString() + ")");
-  }
-  // QSaveFile buffers: a short write (full disk, size limit) only shows when the buffer is flushed, and
-  // commit() would still rename the truncated file over the old one.
-  if (!f.flush()) {
-    const std::string why = f.errorString().toStdString();
-    f.cancelWriting();
-    return Status::failure("Fehler beim Schreiben von " + path + " (" + why + ")");
-  }
-  if (!f.commit()) {
-    return Status::failure("Fehler beim Schreiben von " + path + " (" + f.errorString().toStdString() + ")");
-  }
-  return Status::success();
+  return finish(out, dest);
 }
 
 }  // namespace kolvera

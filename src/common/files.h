@@ -5,12 +5,21 @@
 
 #include "common/result.h"
 
+class QFileDevice;
+
 namespace kolvera {
 
 // The whole file as bytes; the error names the path and the reason (missing, a folder, no permission).
 Result<std::string> read_file(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the old one: a failed write leaves
-// the old file as it was. The error names the path and the reason.
+// the old file as it was and no temporary file. The error names the path and the system's reason
+// ("No space left on device").
 Status write_file_atomic(const std::string& path, std::string_view bytes);
+// Copies `src` to `dest` the same way, a block at a time: `dest` is replaced only when every byte was
+// written and flushed to the disk. The error names the file that failed and the system's reason.
+Status copy_file_atomic(const std::string& src, const std::string& dest);
+// Writes all of `bytes` to an open file, going on after a partial write so that a full disk reports the
+// system's reason; false with that reason in `why` when not every byte was taken.
+bool write_all(QFileDevice& f, std::string_view bytes, std::string& why);
 
 }  // namespace kolvera

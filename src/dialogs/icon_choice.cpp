@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include "common/base64.h"
+#include "common/files.h"
 #include "view/image_cache.h"
 
 namespace kolvera {
@@ -37,7 +38,8 @@ bool copy_into_library(const std::string& path, const std::string& library_dir) 
   const QFileInfo src(qpath(path));
   const QString dest = QDir(qpath(library_dir)).filePath(src.fileName());
   if (QFileInfo::exists(dest)) return false;
-  if (!QDir().mkpath(qpath(library_dir)) || !QFile::copy(src.filePath(), dest)) return false;
+  // Through a temporary file: a disk that fills up leaves no truncated picture in the library.
+  if (!QDir().mkpath(qpath(library_dir)) || !copy_file_atomic(path, dest.toStdString())) return false;
   QFile out(dest);
   if (out.open(QIODevice::ReadWrite)) {
     out.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);

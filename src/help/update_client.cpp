@@ -5,9 +5,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "common/files.h"
 #include "help/signature.h"
 #include "help/version.h"
 
@@ -17,7 +19,14 @@ namespace {
 
 constexpr qint64 kBlock = 8192;
 constexpr qint64 kMaxSignatureBytes = 4096;
+// What Qt may hold of a reply before the program has read it: the rest waits in the connection, so memory
+// stays small however large the installer is.
+constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
+constexpr int kMaxRedirects = 5;
+constexpr const char* kLate = "Der Server hat nicht rechtzeitig geantwortet.";
+constexpr const char* kSlow = "Der Download ist zu langsam.";
+constexpr const char* kTooManyRedirects = "Der Server hat zu oft weitergeleitet.";
 
 // Why the program itself stopped a reply; Qt's own error text otherwise.
 QString failure_of(QNetworkReply* r) {
@@ -30,9 +39,20 @@ void fail_reply(QNetworkReply* r, const QString& reason) {
   r->abort();
 }
 
+// Ends the whole exchange of `r` after `ms`, however often the server sends a little.
+void limit_total_time(QNetworkReply* r, int ms) {
+  QTimer::singleShot(ms, r, [r] {
+    if (r->isRunning()) fail_reply(r, kLate);
+  });
+}
+
 bool success_status(QNetworkReply* r, QString& why) {
   const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const bool own = !r->property(kReasonProperty).toString().isEmpty();
+  if (!own && r->error() == QNetworkReply::TooManyRedirectsError) {
+    why = kTooManyRedirects;
+    return false;
+  }
   if (!own && status != 0 && (status < 200 || status > 299)) {
     why = QString("HTTP %1 %2")
               .arg(status)
@@ -76,6 +96,7 @@ struct UpdateClient::Download {
   QFile file;
   qint64 total = 0;
   qint64 received = 0;
+  qint64 received_at_mark = 0;  // at the start of the current rate window
   QPointer<QNetworkReply> reply;
   QByteArray signature;
 };
@@ -102,11 +123,20 @@ QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
                 QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
   req.setTransferTimeout(timeout_ms);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  req.setMaximumRedirectsAllowed(5);
+  // Qt ends a redirect loop with no error and a status of 100; the handler below stops a loop and a long
+  // chain itself, before Qt's limit, and says why.
+  req.setMaximumRedirectsAllowed(kMaxRedirects + 1);
   QNetworkReply* r = nam_.get(req);
-  connect(r, &QNetworkReply::redirected, r, [r, allow](const QUrl& to) {
+  // Every address of the chain: a target seen before is a loop, which Qt would follow until its limit.
+  auto seen = std::make_shared<QSet<QUrl>>(QSet<QUrl>{url.adjusted(QUrl::NormalizePathSegments)});
+  connect(r, &QNetworkReply::redirected, r, [r, allow, seen](const QUrl& to) {
     const QUrl target = r->url().resolved(to);
-    if (allow(r->url(), target)) {
+    const QUrl key = target.adjusted(QUrl::NormalizePathSegments);
+    const bool again = seen->contains(key);
+    seen->insert(key);
+    if (again || seen->size() > kMaxRedirects + 1) {
+      fail_reply(r, kTooManyRedirects);
+    } else if (allow(r->url(), target)) {
       emit r->redirectAllowed();
     } else {
       fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
@@ -125,6 +155,8 @@ bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
            to.port(to.scheme() == "https" ? 443 : 80) == url.port(url.scheme() == "https" ? 443 : 80);
   };
   QNetworkReply* r = get(url, settings_.fetch_timeout_ms, allow);
+  fetch_reply_ = r;
+  limit_total_time(r, settings_.fetch_total_ms);
   auto body = std::make_shared<QByteArray>();
   const qint64 cap = settings_.max_document_bytes;
   connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
@@ -133,7 +165,9 @@ bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
   });
   connect(r, &QNetworkReply::finished, this, [this, r, body, done = std::move(done)] {
     r->deleteLater();
+    if (fetch_reply_ != r) return;  // cancelled
     fetching_ = false;
+    fetch_reply_ = nullptr;
     QString why;
     if (!success_status(r, why)) return done(Error{why.toStdString()});
     body->append(r->readAll());
@@ -151,8 +185,10 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
   Download& d = *download_;
   d.url = url;
   d.cb = std::move(callbacks);
-  auto fail_soon = [this](std::string why) {
-    QTimer::singleShot(0, this, [this, why] { finish_download(Error{why}); });
+  auto fail_soon = [this, started = &d](std::string why) {
+    QTimer::singleShot(0, this, [this, started, why] {
+      if (download_.get() == started) finish_download(Error{why});
+    });
     return true;
   };
   if (!valid_public_key(settings_.public_key_hex))
@@ -171,11 +207,14 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   d.path = d.dir->filePath(QString::fromStdString(installer_file_name(url)));
   d.file.setFileName(d.path);
-  if (!d.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Unbuffered: every block is on disk once it was read from the reply.
+  if (!d.file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     return fail_soon("Der Installer kann nicht geschrieben werden: " + d.file.errorString().toStdString());
 
   QNetworkReply* r = get(qurl, settings_.download_timeout_ms, redirect_allowed);
+  r->setReadBufferSize(kReadBuffer);
   d.reply = r;
+  watch_rate(r);
   const qint64 cap = settings_.max_installer_bytes;
   connect(r, &QNetworkReply::metaDataChanged, r, [this, r, cap] {
     if (!download_ || download_->reply != r) return;
@@ -193,8 +232,10 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
       const QByteArray block = r->read(kBlock);
       if (block.isEmpty()) break;
       if (dl.received + block.size() > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
-      if (dl.file.write(block) != block.size())
-        return fail_reply(r, "Der Installer kann nicht geschrieben werden: " + dl.file.errorString());
+      std::string why;
+      if (!write_all(dl.file, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
+                     why))
+        return fail_reply(r, "Der Installer kann nicht geschrieben werden: " + QString::fromStdString(why));
       dl.received += block.size();
       if (dl.total > 0 && dl.cb.progress) dl.cb.progress(std::min(100.0, dl.received * 100.0 / dl.total));
     }
@@ -224,6 +265,7 @@ void UpdateClient::fetch_signature() {
   QNetworkReply* r =
       get(QUrl(QString::fromStdString(d.url + ".sig")), settings_.download_timeout_ms, redirect_allowed);
   d.reply = r;
+  limit_total_time(r, settings_.fetch_total_ms);
   connect(r, &QNetworkReply::readyRead, r, [this, r] {
     if (!download_ || download_->reply != r) return;
     download_->signature.append(r->readAll());
@@ -245,6 +287,40 @@ void UpdateClient::fetch_signature() {
     QFile::setPermissions(dl.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     finish_download(dl.path.toStdString());
   });
+}
+
+void UpdateClient::watch_rate(QNetworkReply* r) {
+  const int window = settings_.download_rate_window_ms;
+  const qint64 needed = settings_.min_download_bytes_per_s * window / 1000;
+  if (window <= 0 || needed <= 0) return;
+  auto* timer = new QTimer(r);  // ends with the reply
+  connect(timer, &QTimer::timeout, r, [this, r, needed] {
+    if (!download_ || download_->reply != r) return;
+    Download& dl = *download_;
+    const qint64 got = dl.received - dl.received_at_mark;
+    dl.received_at_mark = dl.received;
+    if (got < needed) fail_reply(r, kSlow);
+  });
+  timer->start(window);
+}
+
+void UpdateClient::cancel_fetch() {
+  if (!fetching_) return;
+  fetching_ = false;
+  // The reply's handlers see that it is no longer the running fetch and answer nothing.
+  if (QNetworkReply* r = fetch_reply_) {
+    fetch_reply_ = nullptr;
+    r->abort();
+  }
+}
+
+void UpdateClient::cancel_download() {
+  std::unique_ptr<Download> d = std::move(download_);
+  if (!d) return;
+  // The reply's handlers find no download and answer nothing.
+  if (QNetworkReply* r = d->reply) r->abort();
+  if (d->file.isOpen()) d->file.close();
+  if (d->dir) d->dir->remove();
 }
 
 void UpdateClient::finish_download(Result<std::string> result) {

@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include "common/json.h"
@@ -30,11 +31,14 @@ class UpdateClient : public QObject {
   const UpdateSettings& settings() const { return settings_; }
 
   // Fetches and parses the version document. The value is returned as it is, whatever its kind. Fails on
-  // no connection, a time-out, a status outside 200–299, a body that is not UTF-8 JSON (a byte-order mark
-  // included) or larger than the cap, and a redirect away from the configured server. False (and no
-  // callback) while a fetch runs or when checks are switched off.
+  // no connection, a time-out (of a read, or of the whole exchange), too many redirects, a status outside
+  // 200–299, a body that is not UTF-8 JSON (a byte-order mark included) or larger than the cap, and a
+  // redirect away from the configured server. False (and no callback) while a fetch runs or when checks are
+  // switched off.
   bool fetch_version(std::function<void(Result<Json>)> done);
   bool fetching() const { return fetching_; }
+  // Ends a running fetch at once; its callback is not called.
+  void cancel_fetch();
 
   struct DownloadCallbacks {
     std::function<void(double percent)> progress;   // per block while the length is known
@@ -42,20 +46,25 @@ class UpdateClient : public QObject {
   };
   // Downloads `url` into a private temporary folder (mode 0700), then `url + ".sig"`, and verifies the
   // installer against the public key. A file that fails is deleted with its folder. Stops past the size
-  // cap, on a length other than the announced one and on a redirect to a less safe scheme. False (and no
+  // cap, on a length other than the announced one, on a redirect to a less safe scheme and when the data
+  // comes slower than the settings' minimum rate. Data goes to the file as it arrives. False (and no
   // callback) while a download runs.
   bool download(const std::string& url, DownloadCallbacks callbacks);
   bool downloading() const { return download_ != nullptr; }
+  // Ends a running download at once and deletes what it wrote; its callback is not called.
+  void cancel_download();
 
  private:
   struct Download;
   QNetworkReply* get(const QUrl& url, int timeout_ms, std::function<bool(const QUrl&, const QUrl&)> allow);
   void fetch_signature();
   void finish_download(Result<std::string> result);
+  void watch_rate(QNetworkReply* r);
 
   UpdateSettings settings_;
   QNetworkAccessManager nam_;
   bool fetching_ = false;
+  QPointer<QNetworkReply> fetch_reply_;
   std::unique_ptr<Download> download_;
 };
 

@@ -15,6 +15,12 @@ struct UpdateSettings {
   std::int64_t max_document_bytes = 1024 * 1024;
   int fetch_timeout_ms = 8000;      // connecting and every single read
   int download_timeout_ms = 60000;  // likewise, not the whole transfer
+  // The whole exchange for the version document, and likewise for the installer's signature: a server
+  // that sends a byte now and then cannot hold the check open.
+  int fetch_total_ms = 20000;
+  // The installer download ends when fewer than this many bytes a second arrive over a whole window.
+  std::int64_t min_download_bytes_per_s = 1024;
+  int download_rate_window_ms = 30000;
 
   // The values set at build time; the environment variable KOLVERA_UPDATE_URL, when set, replaces the
   // server (an empty value switches checks off).

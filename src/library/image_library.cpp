@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -239,20 +238,8 @@ ImportCheck import_into_library(const std::string& dir, const std::string& src, 
     }
   }
   // Through a temporary file beside the target, so a failed copy never leaves half a picture behind.
-  QFile in(qs(src));
-  QSaveFile save(dest);
-  if (!in.open(QIODevice::ReadOnly) || !save.open(QIODevice::WriteOnly)) {
-    out.error = "„" + out.fname + "“ konnte nicht kopiert werden: " + us(in.isOpen() ? save.errorString() : in.errorString());
-    return out;
-  }
-  while (!in.atEnd()) {
-    const QByteArray chunk = in.read(1 << 20);
-    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) break;
-    if (save.write(chunk) != chunk.size()) break;
-  }
-  if (in.error() != QFileDevice::NoError || !save.flush() || !save.commit()) {
-    save.cancelWriting();
-    out.error = "„" + out.fname + "“ konnte nicht kopiert werden: " + us(save.errorString());
+  if (Status st = copy_file_atomic(src, us(dest)); !st) {
+    out.error = "„" + out.fname + "“ konnte nicht kopiert werden: " + st.error;
     return out;
   }
   QFile copied(dest);

@@ -80,6 +80,13 @@ Status check_template(const Json& t, std::size_t i) {
   return {};
 }
 
+// The member's text cut to `n` code points, without copying a long stored text first.
+std::string text_cut(const Json& obj, std::string_view key, std::size_t n) {
+  auto it = obj.find(key);
+  if (it != obj.end() && it->is_string()) return cp_left(it->get_ref<const std::string&>(), n);
+  return cp_left(text_of(obj, key), n);
+}
+
 }  // namespace
 
 Json default_vorlagen() {
@@ -115,7 +122,7 @@ TemplateDevice template_device(const Json& tpl) {
   d.name = text_of(tpl, "name");
   d.info = text_of(tpl, "info");
   d.patch_entries = rows_of(tpl);
-  d.icon_b64 = text_of(tpl, "icon_b64");
+  d.icon_b64 = template_icon_b64(tpl);
   d.border_color = text_of(tpl, "border_color");
   d.kategorie = text_of(tpl, "kategorie");
   d.status = text_of(tpl, "status", "aktiv");
@@ -152,6 +159,8 @@ std::string template_kat_line(const Json& tpl) {
 
 std::string template_info(const Json& tpl) { return text_of(tpl, "info"); }
 
+std::string template_icon_b64(const Json& tpl) { return text_of(tpl, "icon_b64"); }
+
 std::string template_patch_lines(const Json& tpl) {
   auto it = tpl.find("patch_entries");
   if (it == tpl.end() || !it->is_array() || it->empty()) return {};
@@ -169,10 +178,12 @@ std::string template_patch_lines(const Json& tpl) {
 }
 
 std::string template_picker_detail(const Json& tpl) {
-  std::string s = text_of(tpl, "info");
-  if (s.empty()) s = text_of(tpl, "kategorie");
-  return cp_left(s, 28);
+  std::string s = text_cut(tpl, "info", 28);
+  if (s.empty()) s = text_cut(tpl, "kategorie", 28);
+  return s;
 }
+
+std::string template_row_name(const Json& tpl, std::size_t n) { return text_cut(tpl, "name", n); }
 
 TemplateStore::TemplateStore(std::string folder) : folder_(std::move(folder)) {}
 

@@ -56,6 +56,13 @@ std::string template_kat_line(const Json& tpl);
 std::string template_info(const Json& tpl);
 std::string template_patch_lines(const Json& tpl);
 std::string template_picker_detail(const Json& tpl);
+// Longest text, in code points, that a row of the picker or the manager shows; a wider window would not
+// show more.
+inline constexpr std::size_t TEMPLATE_ROW_CHARS = 300;
+// The name cut to `n` code points (by default as a row shows it), without copying a long stored name first.
+std::string template_row_name(const Json& tpl, std::size_t n = TEMPLATE_ROW_CHARS);
+// The template's icon as Base64 PNG text, "" when it has none.
+std::string template_icon_b64(const Json& tpl);
 
 // The template list of the running program, bound to its settings folder. Loaded once at start; written
 // after every change, never read again. A damaged file stays on disk until a change is saved over it.

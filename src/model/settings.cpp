@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <unordered_set>
 
 #include "common/errors.h"
 #include "common/files.h"
@@ -170,10 +171,10 @@ std::vector<std::string> extra_kategorien_of(const std::vector<std::string>& kat
 }
 
 void restore_kategorien(std::vector<std::string>& kategorien, const std::vector<std::string>& extra) {
+  // A set of what is there already, so a file with very many entries loads in linear time.
+  std::unordered_set<std::string> known(kategorien.begin(), kategorien.end());
   for (const std::string& k : extra) {
-    if (!k.empty() && std::find(kategorien.begin(), kategorien.end(), k) == kategorien.end()) {
-      kategorien.push_back(k);
-    }
+    if (!k.empty() && known.insert(k).second) kategorien.push_back(k);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <exception>
 #include <numeric>
@@ -151,10 +152,11 @@ double lxw_column_width(double chars) {
   return chars > (digit_px + padding_px) / digit_px ? chars - padding_px / digit_px : chars;
 }
 
-// Writes one workbook file directly; the caller makes it atomic.
-Status write_xlsx_file(const WorkbookTables& book, const std::string& path) {
-  lxw_workbook* wb = workbook_new(path.c_str());
-  if (!wb) return Status::failure("Arbeitsmappe kann nicht angelegt werden: " + path);
+// Writes one workbook file directly to `file`; the caller makes it atomic. Errors name `shown`, the file
+// the user chose.
+Status write_xlsx_file(const WorkbookTables& book, const std::string& file, const std::string& shown) {
+  lxw_workbook* wb = workbook_new(file.c_str());
+  if (!wb) return Status::failure("Arbeitsmappe kann nicht angelegt werden: " + shown);
 
   lxw_format* header = workbook_add_format(wb);
   format_set_bold(header);
@@ -215,10 +217,18 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& path) {
         err = worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), cell_value(s.rows[r][c]), f);
     }
   }
+  // The library reports a failed write only as its own code; the system's reason is still in errno.
+  errno = 0;
   const lxw_error closed = workbook_close(wb);
+  const int sys_error = errno;
   if (err != LXW_NO_ERROR) return Status::failure(lxw_strerror(err));
   if (closed != LXW_NO_ERROR) {
-    return Status::failure(io_error("Fehler beim Schreiben von ", path, lxw_strerror(closed)));
+    const bool file_error = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
+                            closed == LXW_ERROR_READING_TMPFILE || closed == LXW_ERROR_ZIP_FILE_OPERATION ||
+                            closed == LXW_ERROR_ZIP_FILE_ADD || closed == LXW_ERROR_ZIP_CLOSE;
+    const std::string why =
+        file_error && sys_error != 0 ? qt_error_string(sys_error).toStdString() : lxw_strerror(closed);
+    return Status::failure(io_error("Fehler beim Schreiben von ", shown, why));
   }
   return Status::success();
 }
@@ -237,7 +247,7 @@ Status write_workbook(const WorkbookTables& book, const std::string& path) {
   }
   const std::string tmp_path = tmp.fileName().toStdString();
   tmp.close();
-  if (Status st = write_xlsx_file(book, tmp_path); !st) return st;
+  if (Status st = write_xlsx_file(book, tmp_path, path); !st) return st;
 
   // The temporary file was made private; the workbook gets the old file's permissions or the usual ones.
   const QFileDevice::Permissions perms =

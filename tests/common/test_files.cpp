@@ -10,11 +10,12 @@
 #include <string>
 
 #include "common/files.h"
+#include "support/disk_full.h"
 
 namespace kolvera {
 namespace {
 
-class FilesTest : public testing::Test {
+class FilesTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
   // Writes directly, bypassing the code under test.
@@ -120,6 +121,45 @@ TEST_F(FilesTest, ReadOnlyFolderKeepsTheOldFile) {
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(get("fest/alt.kvx"), "alter Inhalt");
+}
+
+// A disk that fills up before, inside or after the first block: the write fails with the target's name
+// and the system's reason, the old file stays and nothing else is left.
+TEST_F(FilesTest, WritesThatRunOutOfRoomKeepTheOldFileAndSayWhy) {
+  const std::string big(3 << 20, 'x');
+  put("quelle.png", big);
+  for (const rlim_t room : {rlim_t{0}, rlim_t{100}, rlim_t{1} << 20, (rlim_t{3} << 20) - 1}) {
+    put("alt.kvx", "alter Inhalt");
+    for (const bool copy : {false, true}) {
+      Status s = Status::success();
+      {
+        testing::DiskFull full(room);
+        s = copy ? copy_file_atomic(path("quelle.png"), path("alt.kvx"))
+                 : write_file_atomic(path("alt.kvx"), big);
+      }
+      ASSERT_FALSE(s.ok()) << room << " copy " << copy;
+      EXPECT_EQ(s.error,
+                "Fehler beim Schreiben von " + path("alt.kvx") + " (" + testing::DiskFull::reason() + ")");
+      EXPECT_EQ(get("alt.kvx"), "alter Inhalt") << room;
+      EXPECT_EQ(entries(), (QStringList{"alt.kvx", "quelle.png"})) << room;
+    }
+  }
+  // With room enough, both replace the file whole.
+  {
+    testing::DiskFull full(3 << 20);
+    ASSERT_TRUE(copy_file_atomic(path("quelle.png"), path("alt.kvx")).ok());
+  }
+  EXPECT_EQ(get("alt.kvx"), big);
+  ASSERT_TRUE(write_file_atomic(path("alt.kvx"), binary_).ok());
+  EXPECT_EQ(get("alt.kvx"), binary_);
+  EXPECT_EQ(entries(), (QStringList{"alt.kvx", "quelle.png"}));
+}
+
+TEST_F(FilesTest, CopyFromAMissingFileNamesIt) {
+  const Status s = copy_file_atomic(path("fehlt.png"), path("ziel.png"));
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error.find(path("fehlt.png")), std::string::npos) << s.error;
+  EXPECT_TRUE(entries().isEmpty());
 }
 
 }  // namespace

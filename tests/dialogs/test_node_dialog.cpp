@@ -22,6 +22,7 @@
 #include "dialogs/node_dialog.h"
 #include "model/record_io.h"
 #include "model/ui_ports.h"
+#include "support/disk_full.h"
 
 using namespace kolvera;
 
@@ -163,6 +164,24 @@ TEST_F(DialogFixture, CancelLeavesNoAnswerAndTheDeviceAsItWas) {
   EXPECT_FALSE(dlg.answer());
   EXPECT_EQ(*node, before);
   EXPECT_TRUE(kategorien.empty());
+}
+
+// A library on a full disk gets no copy of the picked picture, not a truncated one; the icon is still taken.
+TEST_F(DialogFixture, IconFromPictureFileOnAFullDiskLeavesNoPartOfItInTheLibrary) {
+  const std::string big = png_file("big.png", 100, 50);
+  {
+    QFile f(QString::fromStdString(big));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(2 << 20, '\0'));
+  }
+  NodeDialog dlg(nullptr, DeviceForm(), ports());
+  files.opens = {big};
+  {
+    kolvera::testing::DiskFull full(1 << 20);
+    dlg.pick_icon();
+  }
+  EXPECT_EQ(find<QLabel>(dlg, "icon_label")->text(), "✓ Icon geladen");
+  EXPECT_TRUE(QDir(dir.filePath("Bilder")).isEmpty());
 }
 
 TEST_F(DialogFixture, IconFromPictureFile) {

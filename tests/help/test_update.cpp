@@ -302,6 +302,57 @@ TEST_F(Fetch, RedirectsStayOnTheConfiguredServer) {
   }
 }
 
+// A server that sends a byte now and then, a redirect loop, and a fetch the user cancels.
+TEST_F(Fetch, ADrippingServerIsCutOffAtTheWholeExchangesDeadline) {
+  server.on("/kolvera/version.json",
+            HttpResponse{200, "{\"version\": \"7\"}" + QByteArray(2000, ' '), {}, true, 20});
+  UpdateSettings s = settings();
+  s.fetch_total_ms = 300;  // each byte comes well inside the read time-out
+  UpdateClient client(s);
+  std::optional<Result<Json>> got;
+  ASSERT_TRUE(client.fetch_version([&](Result<Json> r) { got = std::move(r); }));
+  ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+  ASSERT_FALSE(got->ok());
+  EXPECT_EQ(got->error(), "Der Server hat nicht rechtzeitig geantwortet.");
+  EXPECT_FALSE(client.fetching());
+  EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
+}
+
+TEST_F(Fetch, ARedirectLoopSaysThatTheServerRedirectedTooOften) {
+  auto to = [](const char* where) { return HttpResponse{302, "", {{"Location", where}}}; };
+  // Straight back, and back by way of another address written differently.
+  const std::vector<std::vector<std::pair<std::string, HttpResponse>>> loops = {
+      {{"/kolvera/version.json", to("/kolvera/version.json")}},
+      {{"/kolvera/version.json", to("/kolvera/b")}, {"/kolvera/b", to("/kolvera/./version.json")}},
+  };
+  for (const auto& routes : loops) {
+    for (const auto& [path, r] : routes) server.on(path, r);
+    UpdateClient client(settings());
+    std::optional<Result<Json>> got;
+    client.fetch_version([&](Result<Json> r) { got = std::move(r); });
+    ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+    ASSERT_FALSE(got->ok()) << routes.size();
+    EXPECT_EQ(got->error(), "Der Server hat zu oft weitergeleitet.");
+  }
+}
+
+TEST_F(Fetch, CancelEndsTheRequestAtOnceWithoutAnAnswer) {
+  server.on("/kolvera/version.json", HttpResponse{200, QByteArray(2000, ' '), {}, true, 20});
+  UpdateClient client(settings());
+  int answers = 0;
+  ASSERT_TRUE(client.fetch_version([&](Result<Json>) { ++answers; }));
+  ASSERT_TRUE(wait_until([&] { return !server.paths.empty(); }));
+  client.cancel_fetch();
+  EXPECT_FALSE(client.fetching());
+  EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
+  EXPECT_EQ(answers, 0);
+  // The next check runs as usual.
+  server.on("/kolvera/version.json", 200, "{}");
+  ASSERT_TRUE(client.fetch_version([&](Result<Json> r) { answers += r.ok() ? 1 : 100; }));
+  ASSERT_TRUE(wait_until([&] { return answers != 0; }));
+  EXPECT_EQ(answers, 1);
+}
+
 // A key pair made for the test, and signatures with it.
 struct Keys {
   Keys() {
@@ -473,6 +524,34 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(run(no_key).result.ok());
     EXPECT_TRUE(server.paths.empty());
   }
+}
+
+// A download slower than the minimum rate ends and leaves nothing; one the user cancels likewise, at once,
+// after part of it was already written to its file.
+TEST_F(Download, ASlowOrCancelledDownloadEndsAndLeavesNothing) {
+  server.on("/dl/Setup.exe", HttpResponse{200, installer, {}, true, 20});
+  UpdateSettings s = settings();
+  s.download_rate_window_ms = 300;  // a byte every 20 ms is far below 1 KB/s
+  Outcome o = run(s);
+  ASSERT_FALSE(o.result.ok());
+  EXPECT_EQ(o.result.error(), "Der Download ist zu langsam.");
+  EXPECT_TRUE(leftovers().isEmpty());
+  EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
+
+  UpdateClient client(settings());
+  int answers = 0;
+  ASSERT_TRUE(client.download(server.url("/dl/Setup.exe"), {{}, [&](Result<std::string>) { ++answers; }}));
+  auto written = [&] {
+    const QStringList dirs = leftovers();
+    if (dirs.size() != 1) return qint64{0};
+    return QFileInfo(tmp.path() + "/" + dirs[0] + "/Setup.exe").size();
+  };
+  ASSERT_TRUE(wait_until([&] { return written() >= 3; }));  // written as it arrives
+  client.cancel_download();
+  EXPECT_FALSE(client.downloading());
+  EXPECT_TRUE(leftovers().isEmpty());
+  EXPECT_TRUE(wait_until([&] { return server.dropped == 2; }));
+  EXPECT_EQ(answers, 0);
 }
 
 TEST_F(Download, ClosingTheProgramMidwayAnswersNothingAndLeavesNothing) {

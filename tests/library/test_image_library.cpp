@@ -10,6 +10,7 @@
 #include "library/categories.h"
 #include "library/image_library.h"
 #include "model/records.h"
+#include "support/disk_full.h"
 
 namespace kolvera {
 namespace {
@@ -155,6 +156,32 @@ TEST(ImageLibrary, ImportCopiesPicturesRefusesOthersAndAsksBeforeReplacing) {
   EXPECT_EQ(read(lib.filePath("router.png")), old_bytes);
   EXPECT_EQ(import_into_library(l, src.filePath("router.png").toStdString(), true).state, ImportState::copied);
   EXPECT_EQ(read(lib.filePath("router.png")), read(src.filePath("router.png")));
+}
+
+// A library on a disk that fills up part-way through the picture: nothing is kept, and the import says why.
+TEST(ImageLibrary, ImportIntoAFullLibraryKeepsNoPartOfThePicture) {
+  QTemporaryDir src, lib;
+  const std::string l = lib.path().toStdString();
+  put_png(src.filePath("gross.png"), 10, 10);
+  {
+    // A valid picture followed by padding, as large as a photograph.
+    QFile f(src.filePath("gross.png"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(3 << 20, '\0'));
+  }
+  for (const rlim_t room : {rlim_t{0}, rlim_t{4096}, rlim_t{1} << 20, (rlim_t{2} << 20) + 12345}) {
+    ImportCheck c{};
+    {
+      testing::DiskFull full(room);
+      c = import_into_library(l, src.filePath("gross.png").toStdString());
+    }
+    EXPECT_EQ(c.state, ImportState::failed) << room;
+    EXPECT_NE(c.error.find("„gross.png“ konnte nicht kopiert werden"), std::string::npos) << c.error;
+    EXPECT_NE(c.error.find(testing::DiskFull::reason()), std::string::npos) << c.error;
+    EXPECT_TRUE(QDir(lib.path()).isEmpty()) << room;
+  }
+  EXPECT_EQ(import_into_library(l, src.filePath("gross.png").toStdString()).state, ImportState::copied);
+  EXPECT_EQ(read(lib.filePath("gross.png")), read(src.filePath("gross.png")));
 }
 
 TEST(ImageLibrary, DeleteDropsTheEntryOnlyWhenTheFileIsGone) {

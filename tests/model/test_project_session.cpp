@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <algorithm>
-#include <csignal>
 #include <deque>
 
 #include "common/errors.h"
 #include "common/files.h"
+#include "support/disk_full.h"
 #include "common/paths.h"
 #include "model/project_session.h"
 
@@ -105,25 +104,7 @@ void spit(const std::string& path, std::string_view bytes) {
   ASSERT_TRUE(write_file_atomic(path, bytes).ok());
 }
 
-// A write that runs out of room, as on a full disk; root is not exempt from this limit.
-class DiskFull {
- public:
-  DiskFull() {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit tiny = old_;
-    tiny.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-  }
-  ~DiskFull() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using kolvera::testing::DiskFull;
 
 // A folder the process may not write to; tests that need one skip when it is not enforced (root).
 bool make_read_only(const std::string& dir) {
@@ -572,7 +553,9 @@ TEST_F(SessionTest, FullDiskLeavesThePreviousFileWhole) {
   }
   EXPECT_EQ(slurp(p), kSmallProject);
   EXPECT_EQ(state(), before);
-  EXPECT_THAT(boxes.kinds(), ElementsAre("error"));
+  ASSERT_THAT(boxes.kinds(), ElementsAre("error"));
+  // The message names the project file, not the temporary one, and the system's reason.
+  EXPECT_THAT(boxes.shown[0].text, HasSubstr(p + " (" + DiskFull::reason() + ")"));
   // No temporary file is left beside it.
   EXPECT_EQ(QDir(QString::fromStdString(root)).entryList(QDir::Files), QStringList{"plan.kvx"});
 }

@@ -290,6 +290,26 @@ TEST_F(SettingsTest, SaveWritesTheWholeCurrentStateAndReadsBackTheSame) {
   EXPECT_EQ(fresh, kategorien_);
 }
 
+// A file with very many categories, some given twice or built in: each is taken once, in file order,
+// and the load stays linear (a search through the whole list per entry took minutes here).
+TEST_F(SettingsTest, ManyCategoriesLoadOnceEachInFileOrder) {
+  constexpr int kCount = 200000;
+  std::string text = "{\"extra_kategorien\": [";
+  std::vector<std::string> expected = builtin_kategorien();
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "K" + std::to_string(i);
+    text += "\"" + name + "\", ";
+    expected.push_back(name);
+    if (i % 1000 == 0) text += "\"K0\", \"" + expected.front() + "\", \"\", ";
+  }
+  text += "\"K1\"]}";
+  write_config(text);
+  Settings s(config_dir(), kategorien_);
+  ASSERT_TRUE(s.load().ok());
+  EXPECT_EQ(kategorien_, expected);
+  EXPECT_EQ(s.values().extra_kategorien.size(), static_cast<std::size_t>(kCount));
+}
+
 TEST_F(SettingsTest, AnUnknownLanguageIsWrittenBackAsGerman) {
   write_config(R"({"dark_mode": false, "language": "fr"})");
   Settings s(config_dir(), kategorien_);

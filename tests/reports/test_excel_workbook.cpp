@@ -7,10 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-#include <csignal>
 
 #include "common/files.h"
+#include "support/disk_full.h"
 #include "common/text.h"
 #include "pdf/scripted_ports.h"
 #include "reports/excel_workbook.h"
@@ -27,25 +26,7 @@ struct Ports : kolvera::testing::ScriptedPorts {
   ExcelExportPorts ports() { return {*this, *this, *this}; }
 };
 
-// Writes past this many bytes fail, as on a full disk.
-class DiskFull {
- public:
-  DiskFull() {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit tiny = old_;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-  }
-  ~DiskFull() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using kolvera::testing::DiskFull;
 
 Document three_entry_project() {
   Document d;
@@ -169,12 +150,14 @@ TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
   big.nodes.at_index(0).info = std::string(5000, 'n');
   p.save_answers.push_back(target);
   {
-    DiskFull full;
+    DiskFull full(64);
     export_xlsx(big, std::nullopt, project_dir, p.ports());
   }
   ASSERT_EQ(p.errors.size(), 1u);
   EXPECT_EQ(p.error_titles[0], "Fehler");
   EXPECT_THAT(p.errors[0], StartsWith("Excel Export fehlgeschlagen:\n"));
+  // The chosen file and the system's reason, not the hidden temporary file and the library's code.
+  EXPECT_THAT(p.errors[0], HasSubstr(target + " (" + DiskFull::reason() + ")"));
   EXPECT_TRUE(p.statuses.empty() && p.infos.empty());
   EXPECT_EQ(read_file(target).value(), "old workbook");
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));

@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of the update requests. Each path
-// answers with a fixed response; every connection is closed after one answer.
+// answers with a fixed response; every connection is closed after one answer. A response may drip: its
+// body then goes out one byte at a time, as from a server that holds a request open.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kolvera::testing {
 
@@ -17,6 +20,7 @@ struct HttpResponse {
   QByteArray body;
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   bool send_length = true;  // a "Content-Length" of the body's size
+  int drip_ms = 0;          // above 0: one byte of the body every drip_ms
 };
 
 class HttpServer : public QObject {
@@ -42,6 +46,8 @@ class HttpServer : public QObject {
   // Request paths and their "User-Agent" headers, in arrival order.
   std::vector<std::string> paths;
   std::vector<std::string> agents;
+  // Dripping answers whose client hung up before the whole body was sent.
+  int dropped = 0;
 
  private:
   void on_data(QTcpSocket* s) {
@@ -65,9 +71,23 @@ class HttpServer : public QObject {
         "HTTP/1.1 " + QByteArray::number(r.status) + (r.status < 400 ? " OK" : " Error") + "\r\n";
     for (const auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
     if (r.send_length) out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n" + r.body;
+    out += "Connection: close\r\n\r\n";
+    if (r.drip_ms <= 0) {
+      s->write(out + r.body);
+      s->disconnectFromHost();
+      return;
+    }
     s->write(out);
-    s->disconnectFromHost();
+    auto* timer = new QTimer(s);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, s, [s, body = r.body, sent] {
+      if (*sent < body.size()) s->write(body.mid((*sent)++, 1));
+      if (*sent == body.size()) s->disconnectFromHost();
+    });
+    connect(s, &QTcpSocket::disconnected, this, [this, sent, size = r.body.size()] {
+      if (*sent < size) ++dropped;
+    });
+    timer->start(r.drip_ms);
   }
 
   QTcpServer server_;

@@ -49,7 +49,11 @@ void UpdateController::check_manual() {
     return;
   }
   if (!wait_) {
-    wait_ = new WaitWindow(window_);
+    wait_ = new WaitWindow(window_, [this] {
+      if (!client_.fetching()) return;
+      client_.cancel_fetch();
+      answer_manual_ = false;
+    });
     wait_->show();
   }
   wait_->raise();
@@ -114,7 +118,7 @@ void UpdateController::download_and_install(const std::string& url) {
     if (progress_) progress_->raise();
     return;
   }
-  progress_ = new ProgressWindow(window_);
+  progress_ = new ProgressWindow(window_, [this] { client_.cancel_download(); });
   progress_->show();
   client_.download(url, {[this](double pct) {
                            if (progress_) progress_->set_percent(pct);

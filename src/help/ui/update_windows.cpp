@@ -30,6 +30,17 @@ void setup_window(Dialog* d, QWidget* parent, const std::string& title, int w, i
   set_icon(d, parent);
 }
 
+// Cancel, Escape and the window's close button all end the request the window waits for.
+void add_cancel(Dialog* d, QVBoxLayout* v, std::function<void()> on_cancel) {
+  QPushButton* cancel = flat_button(d, qstr(T("btn_cancel")), "#e2e8f0", "#374151", 9, false, 10, 4);
+  cancel->setObjectName("cancel");
+  QObject::connect(cancel, &QPushButton::clicked, d, &QWidget::close);
+  QObject::connect(d, &QDialog::finished, d, [on_cancel = std::move(on_cancel)] {
+    if (on_cancel) on_cancel();
+  });
+  v->addWidget(cancel, 0, Qt::AlignHCenter);
+}
+
 QHBoxLayout* padded(QWidget* w, int side) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(side, 0, side, 0);
@@ -115,7 +126,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
   });
 }
 
-ProgressWindow::ProgressWindow(QWidget* parent) : Dialog(parent, false) {
+ProgressWindow::ProgressWindow(QWidget* parent, std::function<void()> on_cancel) : Dialog(parent, true) {
   setup_window(this, parent, T("upd_downloading"), 360, 120);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
@@ -136,6 +147,8 @@ ProgressWindow::ProgressWindow(QWidget* parent) : Dialog(parent, false) {
   percent_->setAlignment(Qt::AlignCenter);
   v->addWidget(percent_);
   v->addStretch(1);
+  add_cancel(this, v, std::move(on_cancel));
+  v->addSpacing(6);
 }
 
 void ProgressWindow::set_percent(double percent) {
@@ -143,12 +156,13 @@ void ProgressWindow::set_percent(double percent) {
   percent_->setText(qstr(T("upd_download_progress", percent)));
 }
 
-WaitWindow::WaitWindow(QWidget* parent) : Dialog(parent, false) {
+WaitWindow::WaitWindow(QWidget* parent, std::function<void()> on_cancel) : Dialog(parent, true) {
   setup_window(this, parent, T("upd_checking"), 300, 90);
   auto* v = new QVBoxLayout(this);
   QLabel* l = label(this, qstr(T("upd_checking")), "#e2e8f0", 10);
   l->setAlignment(Qt::AlignCenter);
   v->addWidget(l);
+  add_cancel(this, v, std::move(on_cancel));
 }
 
 }  // namespace kolvera

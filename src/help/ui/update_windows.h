@@ -1,6 +1,7 @@
 #pragma once
 // The windows of the update road: the offer of a newer version, the download's progress and the wait
-// window of the manual check. They return at once when shown and live on in the main event loop.
+// window of the manual check. They return at once when shown and live on in the main event loop. The
+// progress and wait windows end their request through Cancel, Escape or closing them.
 #include <functional>
 #include <string>
 
@@ -33,7 +34,8 @@ class UpdateDialog : public Dialog {
 class ProgressWindow : public Dialog {
   Q_OBJECT
  public:
-  explicit ProgressWindow(QWidget* parent);
+  // `on_cancel` runs whenever the window closes; after the download has ended it has nothing to do.
+  ProgressWindow(QWidget* parent, std::function<void()> on_cancel);
   // Shows `percent` on the bar and, rounded half to even, on the label.
   void set_percent(double percent);
   QProgressBar* bar() const { return bar_; }
@@ -47,7 +49,8 @@ class ProgressWindow : public Dialog {
 class WaitWindow : public Dialog {
   Q_OBJECT
  public:
-  explicit WaitWindow(QWidget* parent);
+  // `on_cancel` runs whenever the window closes; after the check has ended it has nothing to do.
+  WaitWindow(QWidget* parent, std::function<void()> on_cancel);
 };
 
 }  // namespace kolvera

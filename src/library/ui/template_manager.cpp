@@ -4,20 +4,25 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/chrome_style.h"
 #include "dialogs/node_dialog.h"
 #include "dialogs/window_tools.h"
 #include "library/templates.h"
+#include "library/ui/template_rows.h"
 #include "model/ui_ports.h"
 
 namespace kolvera {
 
 namespace {
+
+// Longest text, in code points, that a line of the detail pane shows.
+constexpr std::size_t kDetailChars = 2000;
 
 QLabel* detail_label(const char* colour, double pt, bool bold, bool wrap) {
   auto* l = new QLabel;
@@ -66,13 +71,18 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
 
   auto* body = new QHBoxLayout;
   body->setSpacing(8);
-  list_ = new QListWidget;
+  // Rows are made as they are shown, so any number of templates opens at once.
+  rows_ = new TemplateRows(store_.list(), false, "  ", this);
+  list_ = new QListView;
   list_->setObjectName("template_list");
+  list_->setModel(rows_);
+  list_->setUniformItemSizes(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFont(chrome_font(10));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setStyleSheet(
-      "QListWidget { background: #111827; color: #e2e8f0; border: none; }"
-      "QListWidget::item:selected { background: #1d4ed8; color: #e2e8f0; }");
+      "QListView { background: #111827; color: #e2e8f0; border: none; }"
+      "QListView::item:selected { background: #1d4ed8; color: #e2e8f0; }");
   body->addWidget(list_, 1);
   auto* detail = new QFrame;
   detail->setObjectName("template_detail");
@@ -97,7 +107,8 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   v->addLayout(body, 1);
   v->addSpacing(8);
 
-  connect(list_, &QListWidget::currentRowChanged, this, [this] { show_details(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { show_details(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { show_details(); });
   list_->viewport()->installEventFilter(this);
 
   auto* bf = new QHBoxLayout;
@@ -134,21 +145,19 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
 }
 
 std::optional<std::size_t> TemplateManager::selected() const {
-  const int r = list_->currentRow();
-  if (r < 0 || !list_->item(r)->isSelected()) return std::nullopt;
-  return static_cast<std::size_t>(r);
+  const QModelIndex cur = list_->currentIndex();
+  if (!cur.isValid() || !list_->selectionModel()->isSelected(cur)) return std::nullopt;
+  return static_cast<std::size_t>(cur.row());
 }
 
 void TemplateManager::refresh_list(std::optional<std::size_t> select_idx) {
-  const QSignalBlocker block(list_);
-  list_->clear();
-  for (const Json& t : store_.list()) list_->addItem("  " + qstr(template_name(t)));
+  rows_->reload();
   if (select_idx && store_.size() > 0) {
-    const int idx = static_cast<int>(std::min(*select_idx, store_.size() - 1));
-    list_->setCurrentRow(idx);
-    list_->scrollToItem(list_->item(idx));
+    const QModelIndex idx = rows_->index(static_cast<int>(std::min(*select_idx, store_.size() - 1)));
+    list_->setCurrentIndex(idx);
+    list_->scrollTo(idx);
   } else {
-    list_->setCurrentRow(-1);
+    list_->setCurrentIndex(QModelIndex());
   }
   show_details();
 }
@@ -160,10 +169,12 @@ void TemplateManager::show_details() {
     return;
   }
   const Json& t = store_.at(*idx);
-  det_name_->setText(qstr(template_name(t)));
-  det_kat_->setText(qstr(template_kat_line(t)));
-  det_info_->setText(qstr(template_info(t)));
-  det_patch_->setText(qstr(template_patch_lines(t)));
+  // The narrow pane shows a few hundred characters; laying out a text of megabytes would stall the window.
+  auto shown = [](const std::string& s) { return qstr(cp_left(s, kDetailChars)); };
+  det_name_->setText(qstr(template_row_name(t, kDetailChars)));
+  det_kat_->setText(shown(template_kat_line(t)));
+  det_info_->setText(shown(template_info(t)));
+  det_patch_->setText(shown(template_patch_lines(t)));
 }
 
 void TemplateManager::report(const Status& saved) {
@@ -176,9 +187,9 @@ bool TemplateManager::eventFilter(QObject* watched, QEvent* e) {
   if (watched == list_->viewport() && e->type() == QEvent::MouseButtonDblClick) {
     // A double-click below the last row edits the last template, as the nearest row.
     int row = list_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
-    if (row < 0) row = list_->count() - 1;
+    if (row < 0) row = rows_->rowCount() - 1;
     if (row >= 0) {
-      list_->setCurrentRow(row);
+      list_->setCurrentIndex(rows_->index(row));
       edit_row(static_cast<std::size_t>(row));
     }
     return true;

@@ -2,6 +2,7 @@
 // The template manager window: the templates by name with the details of the selected one, reordering,
 // editing in the device editor, a blank template, a template from the selected device, deleting. Every
 // change is written to the templates file at once; a failed write says so and keeps the change in memory.
+// Rows are made as they are shown, so any number of templates opens at once.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -10,12 +11,13 @@
 #include "dialogs/dialog_base.h"
 
 class QLabel;
-class QListWidget;
+class QListView;
 
 namespace kolvera {
 
 class DeviceEditorPort;
 class MessageBoxes;
+class TemplateRows;
 class TemplateStore;
 struct Node;
 
@@ -57,7 +59,8 @@ class TemplateManager : public Dialog {
 
   TemplateStore& store_;
   TemplateManagerPorts ports_;
-  QListWidget* list_ = nullptr;
+  TemplateRows* rows_ = nullptr;
+  QListView* list_ = nullptr;
   QLabel *det_name_ = nullptr, *det_kat_ = nullptr, *det_info_ = nullptr, *det_patch_ = nullptr;
 };
 

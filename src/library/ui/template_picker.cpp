@@ -4,29 +4,18 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPixmap>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "common/texts.h"
 #include "dialogs/chrome_style.h"
-#include "dialogs/icon_choice.h"
 #include "dialogs/window_tools.h"
-#include "library/templates.h"
-#include "view/image_cache.h"
+#include "library/ui/template_rows.h"
 
 namespace kolvera {
-
-namespace {
-constexpr const char* kRowBg = "#1a2236";
-constexpr const char* kRowHover = "#1d4ed8";
-constexpr int kRowIconSide = 28;
-constexpr const char* kRowIndex = "kolvera_template_row";
-}  // namespace
 
 TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(parent) {
   setObjectName("template_picker");
@@ -59,69 +48,29 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   sep_row->addWidget(sep);
   v->addLayout(sep_row);
 
-  scroll_ = new QScrollArea;
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setStyleSheet("QScrollArea { background: #1f2937; }");
-  auto* inner = new QWidget;
-  inner->setObjectName("picker_inner");
-  inner->setStyleSheet("QWidget#picker_inner { background: #1f2937; }");
-  auto* rows = new QVBoxLayout(inner);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  for (std::size_t i = 0; i < templates.size(); ++i) {
-    const Json& t = templates[i];
-    auto* row = new QFrame;
-    row->setObjectName("template_row");
-    row->setCursor(Qt::PointingHandCursor);
-    row->setProperty(kRowIndex, static_cast<qulonglong>(i));
-    row->setStyleSheet(QString("QFrame#template_row { background: %1; }").arg(kRowBg));
-    row->setAttribute(Qt::WA_Hover, true);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    const std::string b64 = template_device(t).icon_b64;
-    const QImage icon = b64.empty() ? QImage() : fit_within(decode_picture(b64), kRowIconSide);
-    if (!icon.isNull()) {
-      auto* il = new QLabel;
-      il->setPixmap(QPixmap::fromImage(icon));
-      il->setContentsMargins(6, 0, 6, 0);
-      h->addWidget(il);
-    }
-    auto* name = new QLabel(qstr(template_name(t)));
-    name->setObjectName("template_name");
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(chrome_font(10, true));
-    name->setStyleSheet("color: #e2e8f0;");
-    name->setContentsMargins(8, 7, 8, 7);
-    h->addWidget(name, 1);
-    const std::string detail = template_picker_detail(t);
-    if (!detail.empty()) {
-      auto* sub = new QLabel(qstr(detail));
-      sub->setObjectName("template_detail");
-      sub->setTextFormat(Qt::PlainText);
-      sub->setFont(chrome_font(8));
-      sub->setStyleSheet("color: #6b7280;");
-      sub->setContentsMargins(8, 0, 8, 0);
-      h->addWidget(sub);
-    }
-    row->installEventFilter(this);
-    for (QWidget* w : row->findChildren<QWidget*>()) {
-      w->setProperty(kRowIndex, static_cast<qulonglong>(i));
-      w->installEventFilter(this);
-    }
-    auto* holder = new QHBoxLayout;
-    holder->setContentsMargins(2, 3, 2, 3);
-    holder->addWidget(row);
-    rows->addLayout(holder);
-  }
-  rows->addStretch(1);
-  scroll_->setWidget(inner);
-  scroll_->viewport()->installEventFilter(this);
+  // Rows are painted as they come into view, so the picker opens at once however many templates there are.
+  rows_ = new TemplateRows(templates, true, QString(), this);
+  list_ = new QListView;
+  list_->setObjectName("template_list");
+  list_->setModel(rows_);
+  list_->setItemDelegate(new TemplateRowDelegate(list_));
+  list_->setUniformItemSizes(true);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setMouseTracking(true);
+  list_->viewport()->setAttribute(Qt::WA_Hover, true);
+  list_->viewport()->setCursor(Qt::PointingHandCursor);
+  list_->setStyleSheet("QListView { background: #1f2937; }");
+  list_->viewport()->installEventFilter(this);
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& idx) {
+    if (idx.isValid()) pick(static_cast<std::size_t>(idx.row()));
+  });
   auto* list_row = new QHBoxLayout;
   list_row->setContentsMargins(16, 0, 16, 0);
-  list_row->addWidget(scroll_);
+  list_row->addWidget(list_);
   v->addLayout(list_row, 1);
 
   auto* cancel = new QPushButton(qstr(T("btn_cancel")));
@@ -144,32 +93,12 @@ void TemplatePicker::pick(std::size_t i) {
 }
 
 bool TemplatePicker::eventFilter(QObject* watched, QEvent* e) {
-  switch (e->type()) {
-    case QEvent::Wheel: {
-      // One notch (120) scrolls one step; smaller turns scroll nothing.
-      const int units = -static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
-      QScrollBar* bar = scroll_->verticalScrollBar();
-      bar->setValue(bar->value() + units * bar->singleStep());
-      return true;
-    }
-    case QEvent::MouseButtonPress: {
-      const QVariant idx = watched->property(kRowIndex);
-      if (idx.isValid() && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-        pick(static_cast<std::size_t>(idx.toULongLong()));
-        return true;
-      }
-      break;
-    }
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave: {
-      auto* row = qobject_cast<QFrame*>(watched);
-      if (row && row->objectName() == "template_row") {
-        const char* bg = e->type() == QEvent::HoverEnter ? kRowHover : kRowBg;
-        row->setStyleSheet(QString("QFrame#template_row { background: %1; }").arg(bg));
-      }
-      break;
-    }
-    default: break;
+  if (watched == list_->viewport() && e->type() == QEvent::Wheel) {
+    // One notch (120) scrolls one row; smaller turns scroll nothing.
+    const int units = -static_cast<QWheelEvent*>(e)->angleDelta().y() / 120;
+    QScrollBar* bar = list_->verticalScrollBar();
+    bar->setValue(bar->value() + units * bar->singleStep());
+    return true;
   }
   return Dialog::eventFilter(watched, e);
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The template picker: the templates as clickable rows in a small modal window; a click picks one.
+// Rows are made as they are shown, so any number of templates opens at once.
 #include <cstddef>
 #include <optional>
 
 #include "common/json.h"
 #include "dialogs/dialog_base.h"
 
-class QScrollArea;
+class QListView;
 
 namespace kolvera {
+
+class TemplateRows;
 
 class TemplatePickerPort {
  public:
@@ -24,13 +27,15 @@ class TemplatePicker : public Dialog {
   std::optional<std::size_t> chosen() const { return chosen_; }
   // What a click on row i does.
   void pick(std::size_t i);
+  QListView* list() const { return list_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   std::optional<std::size_t> chosen_;
-  QScrollArea* scroll_ = nullptr;
+  TemplateRows* rows_ = nullptr;
+  QListView* list_ = nullptr;
 };
 
 class QtTemplatePicker : public TemplatePickerPort {

@@ -25,6 +25,7 @@ namespace kolvera {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::HttpResponse;
 using testing::HttpServer;
 
 struct Lang {
@@ -111,7 +112,7 @@ TEST(UpdateDialog, OffersTheVersionWithItsNotesAndInstallsAfterClosing) {
 }
 
 TEST(ProgressWindow, ShowsWholePercentsRoundedHalfToEven) {
-  ProgressWindow w(nullptr);
+  ProgressWindow w(nullptr, {});
   EXPECT_EQ(w.percent_label()->text(), "0 %");
   const struct {
     double pct;
@@ -326,6 +327,7 @@ TEST_F(UpdateFlow, InstallDownloadsVerifiesStartsAndCloses) {
   QPointer<ProgressWindow> progress = controller->progress_window();
   EXPECT_EQ(progress->windowTitle(), "Update wird heruntergeladen …");
   EXPECT_EQ(progress->size(), QSize(360, 120));
+  EXPECT_NE(progress->findChild<QPushButton*>("cancel"), nullptr);
   ASSERT_TRUE(wait_for_box());
   EXPECT_EQ(boxes.shown[0].title, "Installation starten");
   ASSERT_EQ(launcher.started.size(), 1u);
@@ -383,6 +385,59 @@ TEST_F(UpdateFlow, DownloadFailuresEndInTheFailureBox) {
   EXPECT_EQ(boxes.shown[0].title, "Fehler");
   EXPECT_EQ(boxes.shown[0].text, "Keine Download-URL konfiguriert.");
   EXPECT_EQ(controller->progress_window(), nullptr);
+}
+
+// A server that holds the check or the download open: Cancel, Escape or closing the window ends the request
+// at once, says nothing, and leaves nothing on disk.
+TEST_F(UpdateFlow, WaitAndProgressWindowsCancelTheirRequest) {
+  server.on("/kolvera/version.json", HttpResponse{200, QByteArray(2000, ' '), {}, true, 20});
+  server.on("/dl/s.exe", HttpResponse{200, QByteArray(2000, 'i'), {}, true, 20});
+  enum class How { button, escape, close };
+  int dropped = 0;
+  for (const How how : {How::button, How::escape, How::close}) {
+    for (const bool download : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(how) * 2 + download);
+      QPointer<Dialog> w;
+      if (download) {
+        controller->download_and_install(server.url("/dl/s.exe"));
+        w = controller->progress_window();
+      } else {
+        controller->check_manual();
+        w = controller->wait_window();
+      }
+      ASSERT_FALSE(w.isNull());
+      ASSERT_NE(w->findChild<QPushButton*>("cancel"), nullptr);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return server.paths.size() == static_cast<std::size_t>(dropped + 1); }, 5000));
+      if (how == How::button) w->findChild<QPushButton*>("cancel")->click();
+      if (how == How::escape) QTest::keyClick(w, Qt::Key_Escape);
+      if (how == How::close) w->close();
+      EXPECT_FALSE(controller->client().fetching());
+      EXPECT_FALSE(controller->client().downloading());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return server.dropped == dropped + 1; }, 5000));
+      ++dropped;
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(w.isNull());
+      EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+    }
+  }
+  QTest::qWait(100);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(recorded());
+}
+
+// The silent check on a server that never finishes gives up within the deadline, and quietly.
+TEST_F(UpdateFlow, SilentCheckGivesUpQuietlyOnASlowServer) {
+  server.on("/kolvera/version.json", HttpResponse{200, QByteArray(2000, ' '), {}, true, 20});
+  UpdateSettings s = settings();
+  s.fetch_total_ms = 300;
+  make(s);
+  controller->check_silent();
+  EXPECT_EQ(controller->wait_window(), nullptr);
+  EXPECT_TRUE(controller->client().fetching());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->client().fetching(); }, 5000));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(recorded());
 }
 
 }  // namespace

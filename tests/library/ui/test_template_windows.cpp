@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +15,7 @@
 #include "library/templates.h"
 #include "library/ui/template_manager.h"
 #include "library/ui/template_picker.h"
+#include "library/ui/template_rows.h"
 #include "model/record_io.h"
 #include "model/ui_ports.h"
 
@@ -151,7 +152,7 @@ TEST_F(ManagerFixture, NewTemplatesBlankAndFromTheSelectedDevice) {
   // A double-click below the last row edits the last template.
   m.resize(680, 460);
   m.show();
-  auto* list = m.findChild<QListWidget*>("template_list");
+  auto* list = m.findChild<QListView*>("template_list");
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
   ASSERT_EQ(editor.forms.size(), 2u);
   EXPECT_EQ(editor.forms[1].name, "Neue Vorlage");
@@ -173,13 +174,17 @@ TEST(TemplatePicker, RowsAndClicks) {
   TemplatePicker p(nullptr, list);
   p.show();
   EXPECT_EQ(p.size(), QSize(400, 460));
-  auto details = p.findChildren<QLabel*>("template_detail");
-  ASSERT_EQ(details.size(), 2);
-  EXPECT_EQ(details[0]->text(), "2.4 GHz / 5 GHz");
-  EXPECT_EQ(details[1]->text(), "Router");
-  auto names_l = p.findChildren<QLabel*>("template_name");
-  ASSERT_EQ(names_l.size(), 3);
-  QTest::mouseClick(names_l[1], Qt::LeftButton);
+  QAbstractItemModel* rows = p.list()->model();
+  ASSERT_EQ(rows->rowCount(), 3);
+  const int detail = TemplateRows::DetailRole;
+  EXPECT_EQ(rows->index(0, 0).data(detail).toString(), "2.4 GHz / 5 GHz");
+  EXPECT_EQ(rows->index(1, 0).data(detail).toString(), "Router");
+  EXPECT_EQ(rows->index(2, 0).data(detail).toString(), "");
+  EXPECT_EQ(rows->index(1, 0).data().toString(), "B");
+  // A picture that cannot be read gives no icon.
+  EXPECT_FALSE(rows->index(2, 0).data(TemplateRows::IconRole).isValid());
+  const QPoint second = p.list()->visualRect(rows->index(1, 0)).center();
+  QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, {}, second);
   EXPECT_EQ(p.chosen(), 1u);
   EXPECT_FALSE(p.isVisible());
 
@@ -187,4 +192,46 @@ TEST(TemplatePicker, RowsAndClicks) {
   q.show();
   q.findChild<QPushButton*>("cancel")->click();
   EXPECT_FALSE(q.chosen());
+}
+
+// Lists and names far beyond what a window shows: rows are made as they are shown, texts cut to a row.
+TEST(TemplatePicker, HugeListsAndNamesOpenWithRowsCutToWhatTheyShow) {
+  Json list = Json::array();
+  for (int i = 0; i < 200000; ++i) list.push_back(Json{{"name", "Vorlage " + std::to_string(i)}});
+  list[1]["name"] = std::string(20 << 20, 'N');
+  list[2]["name"] = 42;  // a name stored as a number shows in its JSON form
+  TemplatePicker p(nullptr, list);
+  p.show();
+  QAbstractItemModel* rows = p.list()->model();
+  ASSERT_EQ(rows->rowCount(), 200000);
+  EXPECT_EQ(rows->index(1, 0).data().toString(), QString(static_cast<qsizetype>(TEMPLATE_ROW_CHARS), 'N'));
+  EXPECT_EQ(rows->index(2, 0).data().toString(), "42");
+  EXPECT_EQ(rows->index(199999, 0).data().toString(), "Vorlage 199999");
+  p.list()->scrollToBottom();
+  const QModelIndex last = rows->index(199999, 0);
+  QTest::mouseClick(p.list()->viewport(), Qt::LeftButton, {}, p.list()->visualRect(last).center());
+  EXPECT_EQ(p.chosen(), 199999u);
+}
+
+TEST_F(ManagerFixture, HugeListsOpenAndMoveWithRowsCutToWhatTheyShow) {
+  store.list() = Json::array();
+  for (int i = 0; i < 200000; ++i) store.list().push_back(Json{{"name", "Vorlage " + std::to_string(i)}});
+  store.list()[0]["name"] = std::string(20 << 20, 'N');
+  TemplateManager m(nullptr, store, ports());
+  m.show();
+  auto* list = m.findChild<QListView*>("template_list");
+  ASSERT_EQ(list->model()->rowCount(), 200000);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(),
+            "  " + QString(static_cast<qsizetype>(TEMPLATE_ROW_CHARS), 'N'));
+  // The details of the huge name are cut as well.
+  EXPECT_EQ(m.selected(), 0u);
+  EXPECT_LT(m.detail_name()->text().size(), 10000);
+  EXPECT_TRUE(m.detail_name()->text().startsWith("NNNN"));
+  m.refresh_list(199999);
+  EXPECT_EQ(m.selected(), 199999u);
+  EXPECT_EQ(m.detail_name()->text(), "Vorlage 199999");
+  m.move(-1);
+  EXPECT_EQ(m.selected(), 199998u);
+  EXPECT_EQ(template_name(store.at(199998)), "Vorlage 199999");
+  EXPECT_EQ(list->model()->index(199998, 0).data().toString(), "  Vorlage 199999");
 }

@@ -72,11 +72,8 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   g->setVerticalSpacing(5);
   g->setColumnStretch(1, 1);
 
-  auto header = [&](const std::string& text) {
-    QLabel* l = editor_caption(qstr(text), this, "#52b788", 10);
-    l->setFont(chrome_font(10, true));
-    return l;
-  };
+  // A long device name is cut to the window's width, never the window widened to the name.
+  auto header = [&](const std::string& text) { return editor_names_caption({qstr(text)}, {}, this, "#52b788", 10); };
   g->addWidget(header(T("cd_from") + "   " + src_name), 0, 0, 1, 3);
   QLabel* to = header(T("cd_to") + "  " + dst_name);
   to->setContentsMargins(0, 0, 0, 10);
@@ -159,6 +156,7 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   toggle_connectors();
   disable_default_buttons();
+  fix_dialog_size(this, true);
 }
 
 bool CableDialog::connector_row_visible() const { return !stecker_frame_->isHidden(); }

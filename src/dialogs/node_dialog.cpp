@@ -144,6 +144,9 @@ void NodeDialog::build() {
   kat->setObjectName("nd_kat");
   kat->setEditable(true);
   kat->setInsertPolicy(QComboBox::NoInsert);
+  // What is typed is stored as typed: the box completes nothing and, without a completer, matches a typed
+  // text to a listed category only when the letter case agrees ("switch" stays beside "Switch").
+  kat->setCompleter(nullptr);
   kat->setFont(chrome_font(9));
   if (ports_.kategorien)
     for (const std::string& k : *ports_.kategorien) kat->addItem(qstr(k));

@@ -73,7 +73,9 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   g->setColumnStretch(1, 1);
 
   // A long device name is cut to the window's width, never the window widened to the name.
-  auto header = [&](const std::string& text) { return editor_names_caption({qstr(text)}, {}, this, "#52b788", 10); };
+  auto header = [&](const std::string& text) {
+    return editor_names_caption({qstr(text)}, {}, this, "#52b788", 10);
+  };
   g->addWidget(header(T("cd_from") + "   " + src_name), 0, 0, 1, 3);
   QLabel* to = header(T("cd_to") + "  " + dst_name);
   to->setContentsMargins(0, 0, 0, 10);

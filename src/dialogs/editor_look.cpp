@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QPushButton>
+#include <QStyle>
 
 #include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
@@ -37,7 +37,8 @@ QSize ElidedLabel::minimumSizeHint() const {
   const QFontMetrics fm(font());
   const auto n = static_cast<int>(names_.size());
   const QMargins m = contentsMargins();
-  const int w = n * fm.horizontalAdvance(QStringLiteral("…")) + std::max(0, n - 1) * fm.horizontalAdvance(separator_);
+  const int w =
+      n * fm.horizontalAdvance(QStringLiteral("…")) + std::max(0, n - 1) * fm.horizontalAdvance(separator_);
   return {w + m.left() + m.right() + 2 * margin(), QLabel::minimumSizeHint().height()};
 }
 
@@ -70,8 +71,8 @@ QString ElidedLabel::shown_text() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
-                        shown_text(), foregroundRole());
+  style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), shown_text(), foregroundRole());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* e) {
@@ -84,7 +85,9 @@ void ElidedLabel::changeEvent(QEvent* e) {
   if (e->type() == QEvent::FontChange) update_tooltip();
 }
 
-void ElidedLabel::update_tooltip() { setToolTip(shown_text() == text() ? QString() : text()); }
+void ElidedLabel::update_tooltip() {
+  setToolTip(shown_text() == text() ? QString() : text());
+}
 
 namespace {
 
@@ -102,8 +105,8 @@ QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view co
   return caption_look(new QLabel(text, parent), color, pt, false);
 }
 
-ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent, std::string_view color,
-                                  double pt) {
+ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
+                                  std::string_view color, double pt) {
   return caption_look(new ElidedLabel(std::move(names), std::move(separator), parent), color, pt, true);
 }
 

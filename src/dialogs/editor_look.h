@@ -52,8 +52,8 @@ class ElidedLabel : public QLabel {
 QString editor_style(std::string_view object_name);
 QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = "#9ca3af", double pt = 9);
 // The same look for a caption of names (ElidedLabel), bold.
-ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent, std::string_view color,
-                                  double pt);
+ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
+                                  std::string_view color, double pt);
 QPushButton* save_button(const QString& text, QWidget* parent);    // blue, white bold text
 QPushButton* cancel_button(const QString& text, QWidget* parent);  // grey, white text
 

@@ -118,8 +118,10 @@ IdCounters restored_counters(const UndoSnapshot& restored, const IdCounters& now
     return std::max(stored + static_cast<std::int64_t>(records), before);
   };
   const IdCounters& c = restored.counters;
-  return {raised(c.node, restored.nodes.size(), now.node), raised(c.conn, restored.connections.size(), now.conn),
-          raised(c.tb, restored.textboxes.size(), now.tb), raised(c.cimg, restored.canvas_images.size(), now.cimg),
+  return {raised(c.node, restored.nodes.size(), now.node),
+          raised(c.conn, restored.connections.size(), now.conn),
+          raised(c.tb, restored.textboxes.size(), now.tb),
+          raised(c.cimg, restored.canvas_images.size(), now.cimg),
           raised(c.zone, restored.zones.size(), now.zone)};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -25,7 +26,9 @@ struct NoColors : ColorChooser {
   std::optional<std::string> choose(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-QRect screen_rect() { return QGuiApplication::primaryScreen()->geometry(); }
+QRect screen_rect() {
+  return QGuiApplication::primaryScreen()->geometry();
+}
 
 // A window's place (of its frame) and size (inside the frame), as "x,y w×h".
 std::string place(const QWidget& w) {
@@ -54,13 +57,16 @@ std::string name_of(int n) {
 
 }  // namespace
 
-TEST(SmallScreen, TheScreenIsTheOneAskedFor) { EXPECT_EQ(screen_rect().size(), QSize(1366, 768)); }
+TEST(SmallScreen, TheScreenIsTheOneAskedFor) {
+  EXPECT_EQ(screen_rect().size(), QSize(1366, 768));
+}
 
 TEST(SmallScreen, DeviceEditorOpensAtItsSizeCentredWithAnyNumberOfRows) {
   for (int rows : {0, 3, 40, 200}) {
     SCOPED_TRACE(rows);
     Node n;
-    for (int i = 0; i < rows; ++i) n.patch_entries.push_back({"P1", std::to_string(i + 1), "ankommend", "Raum", {}});
+    for (int i = 0; i < rows; ++i)
+      n.patch_entries.push_back({"P1", std::to_string(i + 1), "ankommend", "Raum", {}});
     NodeDialog dlg(nullptr, rows ? DeviceForm(n) : DeviceForm(), NodeDialogPorts{});
     show(dlg);
     EXPECT_EQ(place(dlg), centred(QSize(560, 580)));
@@ -72,7 +78,7 @@ TEST(SmallScreen, DeviceEditorOpensAtItsSizeCentredWithAnyNumberOfRows) {
     ASSERT_TRUE(scroll);
     EXPECT_GE(scroll->height(), 102);
     EXPECT_LE(scroll->height(), 272);
-    if (rows >= 40) EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);  // the rows scroll
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, rows >= 40);  // many rows scroll
   }
 }
 
@@ -133,4 +139,8 @@ TEST(SmallScreen, FixedEditorsKeepTheirSize) {
     // Nothing of the content is squeezed below what it needs.
     EXPECT_EQ(k.dialog->size().expandedTo(k.dialog->minimumSizeHint()), k.dialog->size());
   }
+  // The connector row of a fibre cable fits into the fixed height too.
+  cd.type_box()->setCurrentText("LWL Singlemode");
+  ASSERT_TRUE(cd.connector_row_visible());
+  EXPECT_EQ(cd.size().expandedTo(cd.minimumSizeHint()), cd.size());
 }

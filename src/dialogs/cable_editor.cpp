@@ -72,10 +72,9 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   g->setVerticalSpacing(5);
   g->setColumnStretch(1, 1);
 
+  // A long device name is cut to the window's width, never the window widened to the name.
   auto header = [&](const std::string& text) {
-    QLabel* l = editor_caption(qstr(text), this, "#52b788", 10);
-    l->setFont(chrome_font(10, true));
-    return l;
+    return editor_names_caption({qstr(text)}, {}, this, "#52b788", 10);
   };
   g->addWidget(header(T("cd_from") + "   " + src_name), 0, 0, 1, 3);
   QLabel* to = header(T("cd_to") + "  " + dst_name);
@@ -159,6 +158,7 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   toggle_connectors();
   disable_default_buttons();
+  fix_dialog_size(this, true);
 }
 
 bool CableDialog::connector_row_visible() const { return !stecker_frame_->isHidden(); }

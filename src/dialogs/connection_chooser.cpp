@@ -89,9 +89,8 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(16, 16, 16, 12);
   v->setSpacing(4);
-  QLabel* head = editor_caption(qstr(src_name + "  ↔  " + dst_name), this, "#4fa3f7", 10);
-  head->setFont(chrome_font(10, true));
-  v->addWidget(head);
+  // Long device names are cut to the window's width, never the window widened to them.
+  v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, "#4fa3f7", 10));
   QLabel* q = editor_caption(
       qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
            " Verbindung(en). Was möchten Sie tun?"),
@@ -153,7 +152,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   buttons->addStretch(1);
   v->addLayout(buttons);
   // The three buttons stay whole where the font is wider than the one the size was chosen for.
-  setFixedSize(std::max(width(), sizeHint().width()), height());
+  fix_dialog_size(this);
 
   connect(new_, &QPushButton::clicked, this, [this] {
     answer_ = {ChooserAnswer::Action::New, 0};

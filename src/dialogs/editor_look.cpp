@@ -1,10 +1,15 @@
 #include "dialogs/editor_look.h"
 
+#include <algorithm>
+
 #include <QColor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 
 #include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
@@ -22,12 +27,87 @@ QString editor_style(std::string_view object_name) {
       .arg(qstr(object_name), qstr(EDITOR_BG));
 }
 
-QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color, double pt) {
-  auto* l = new QLabel(text, parent);
+ElidedLabel::ElidedLabel(QStringList names, QString separator, QWidget* parent)
+    : QLabel(parent), names_(std::move(names)), separator_(std::move(separator)) {
+  setTextFormat(Qt::PlainText);
+  setText(names_.join(separator_));
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  const QFontMetrics fm(font());
+  const auto n = static_cast<int>(names_.size());
+  const QMargins m = contentsMargins();
+  const int w =
+      n * fm.horizontalAdvance(QStringLiteral("…")) + std::max(0, n - 1) * fm.horizontalAdvance(separator_);
+  return {w + m.left() + m.right() + 2 * margin(), QLabel::minimumSizeHint().height()};
+}
+
+QString ElidedLabel::shown_text() const {
+  const QFontMetrics fm(font());
+  const auto n = static_cast<int>(names_.size());
+  int room = contentsRect().width() - 2 * margin() - std::max(0, n - 1) * fm.horizontalAdvance(separator_);
+  std::vector<int> widths, order;
+  int total = 0;
+  for (int i = 0; i < n; ++i) {
+    widths.push_back(fm.horizontalAdvance(names_[i]));
+    total += widths.back();
+    order.push_back(i);
+  }
+  if (total <= room) return text();
+  // The narrower names keep their width while they take no more than an equal share of the room; the
+  // others share what is left equally.
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] < widths[b]; });
+  std::vector<int> allowed(names_.size());
+  for (int k = 0; k < n; ++k) {
+    const int i = order[k];
+    allowed[i] = std::min(widths[i], std::max(0, room) / (n - k));
+    room -= allowed[i];
+  }
+  QStringList shown;
+  for (int i = 0; i < n; ++i) shown.push_back(fm.elidedText(names_[i], Qt::ElideRight, allowed[i]));
+  return shown.join(separator_);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  style()->drawItemText(&p, r, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), shown_text(), foregroundRole());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* e) {
+  QLabel::resizeEvent(e);
+  update_tooltip();
+}
+
+void ElidedLabel::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  if (e->type() == QEvent::FontChange) update_tooltip();
+}
+
+void ElidedLabel::update_tooltip() {
+  setToolTip(shown_text() == text() ? QString() : text());
+}
+
+namespace {
+
+template <class Label>
+Label* caption_look(Label* l, std::string_view color, double pt, bool bold) {
   l->setTextFormat(Qt::PlainText);
-  l->setFont(chrome_font(pt));
+  l->setFont(chrome_font(pt, bold));
   l->setStyleSheet(QString("color: %1;").arg(qstr(color)));
   return l;
+}
+
+}  // namespace
+
+QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color, double pt) {
+  return caption_look(new QLabel(text, parent), color, pt, false);
+}
+
+ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
+                                  std::string_view color, double pt) {
+  return caption_look(new ElidedLabel(std::move(names), std::move(separator), parent), color, pt, true);
 }
 
 namespace {

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include <QFont>
+#include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace kolvera {
@@ -21,10 +22,38 @@ inline constexpr std::string_view EDITOR_BG = "#1f2937";
 // Where a colour patch shows that there is no colour.
 inline constexpr std::string_view NO_COLOR_PATCH = "#1f2937";
 
+// A one-line caption holding names that may be long. It shows what its width allows: when the whole text
+// does not fit, the widest names are cut with "…" (the separators between them stay) and the whole text
+// becomes the tooltip. Its width comes from the window, never from the text, so a long name cannot widen
+// a dialog.
+class ElidedLabel : public QLabel {
+ public:
+  // text() is the names joined by `separator`, as the caption reads when there is room.
+  ElidedLabel(QStringList names, QString separator, QWidget* parent);
+  // What the caption shows at its present width.
+  QString shown_text() const;
+  QSize sizeHint() const override { return minimumSizeHint(); }
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void update_tooltip();
+
+  QStringList names_;
+  QString separator_;
+};
+
 // The editors' style sheet: window background, captions, entries and text boxes; `object_name` is the
 // dialog's own object name.
 QString editor_style(std::string_view object_name);
 QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = "#9ca3af", double pt = 9);
+// The same look for a caption of names (ElidedLabel), bold.
+ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
+                                  std::string_view color, double pt);
 QPushButton* save_button(const QString& text, QWidget* parent);    // blue, white bold text
 QPushButton* cancel_button(const QString& text, QWidget* parent);  // grey, white text
 

@@ -144,6 +144,9 @@ void NodeDialog::build() {
   kat->setObjectName("nd_kat");
   kat->setEditable(true);
   kat->setInsertPolicy(QComboBox::NoInsert);
+  // What is typed is stored as typed: the box completes nothing and, without a completer, matches a typed
+  // text to a listed category only when the letter case agrees ("switch" stays beside "Switch").
+  kat->setCompleter(nullptr);
   kat->setFont(chrome_font(9));
   if (ports_.kategorien)
     for (const std::string& k : *ports_.kategorien) kat->addItem(qstr(k));
@@ -271,9 +274,11 @@ void NodeDialog::build() {
   rows_layout_->addStretch(1);
   patch_scroll_->setWidget(rows_widget_);
   patch_scroll_->viewport()->installEventFilter(this);
-  pv->addWidget(patch_scroll_);
-  // The list keeps its own height; room the window gives the area beyond it stays below the rows.
-  pv->addStretch(1);
+  // The list takes the height its rows ask for, up to its limit, where the window has room for it, and
+  // gives it up first where the window has not: so many rows never make the window taller than it
+  // opened, and Save stays on the screen. Room the window gives the area beyond it stays below the rows.
+  pv->addWidget(patch_scroll_, 1);
+  pv->addStretch(0);
   auto* patch_holder = new QWidget;
   auto* phl = new QVBoxLayout(patch_holder);
   phl->setContentsMargins(12, 6, 12, 2);
@@ -474,7 +479,10 @@ int NodeDialog::patch_area_height() const {
   return std::max(kPatchMinH, std::min(rows_h + 4, kPatchMaxH));
 }
 
-void NodeDialog::update_patch_area() { patch_scroll_->setFixedHeight(patch_area_height()); }
+void NodeDialog::update_patch_area() {
+  patch_scroll_->setMinimumHeight(kPatchMinH);
+  patch_scroll_->setMaximumHeight(patch_area_height());
+}
 
 void NodeDialog::scroll_patch(int delta) {
   // One wheel notch (120) is one step; smaller turns scroll nothing.

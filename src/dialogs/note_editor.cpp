@@ -80,6 +80,7 @@ NoteDialog::NoteDialog(QWidget* parent, const TextBox& note, ColorChooser& choos
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   disable_default_buttons();
+  fix_dialog_size(this);
 }
 
 }  // namespace kolvera

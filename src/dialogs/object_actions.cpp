@@ -61,19 +61,28 @@ std::string ObjectActions::node_name(std::int64_t id) const {
 ConnectOutcome ObjectActions::finish_connection(std::int64_t src_id, std::int64_t dst_id) {
   Document& doc = host_.doc();
   EditorState& st = host_.state();
+  // Every way out drops the pick before the canvas is drawn again, so the dashed line to the first device
+  // goes and connect mode waits for the first device of the next cable.
+  auto drop_pick = [&st] {
+    st.connect_src.reset();
+    st.connect_waypoints.clear();
+  };
+  auto refuse = [&](const std::string& why) {
+    drop_pick();
+    host_.status(why);
+    host_.redraw();
+    return ConnectOutcome::Refused;
+  };
+  auto cancel = [&] {
+    drop_pick();
+    host_.status(T("status_connect"));
+    host_.redraw();
+    return ConnectOutcome::Cancelled;
+  };
   // The pick may be stale: the first device can be gone after a delete, an undo or a load.
-  if (!doc.nodes.contains(src_id) || !doc.nodes.contains(dst_id)) {
-    st.connect_waypoints.clear();
-    host_.status("Verbindung abgebrochen: Das erste Gerät gibt es nicht mehr.");
-    host_.redraw();
-    return ConnectOutcome::Refused;
-  }
-  if (src_id == dst_id) {
-    st.connect_waypoints.clear();
-    host_.status("Ein Gerät kann nicht mit sich selbst verbunden werden.");
-    host_.redraw();
-    return ConnectOutcome::Refused;
-  }
+  if (!doc.nodes.contains(src_id) || !doc.nodes.contains(dst_id))
+    return refuse("Verbindung abgebrochen: Das erste Gerät gibt es nicht mehr.");
+  if (src_id == dst_id) return refuse("Ein Gerät kann nicht mit sich selbst verbunden werden.");
   const std::string src_name = node_name(src_id), dst_name = node_name(dst_id);
 
   std::vector<std::int64_t> pair_ids;
@@ -87,10 +96,7 @@ ConnectOutcome ObjectActions::finish_connection(std::int64_t src_id, std::int64_
   std::optional<std::int64_t> chosen;
   if (!pair.empty()) {
     const ChooserAnswer a = editors_.choose_connection(src_name, dst_name, pair);
-    if (a.action == ChooserAnswer::Action::Cancel) {
-      st.connect_waypoints.clear();
-      return ConnectOutcome::Cancelled;
-    }
+    if (a.action == ChooserAnswer::Action::Cancel) return cancel();
     if (a.action == ChooserAnswer::Action::Edit)
       chosen = pair_ids[static_cast<std::size_t>(std::clamp<int>(a.row, 0, static_cast<int>(pair_ids.size()) - 1))];
   }
@@ -98,10 +104,8 @@ ConnectOutcome ObjectActions::finish_connection(std::int64_t src_id, std::int64_
   const std::optional<CableAnswer> answer =
       editors_.edit_cable(src_name, dst_name, chosen ? doc.connections.find(*chosen) : nullptr);
   if (!answer || (chosen && !doc.connections.contains(*chosen)) || !doc.nodes.contains(src_id) ||
-      !doc.nodes.contains(dst_id)) {
-    st.connect_waypoints.clear();
-    return ConnectOutcome::Cancelled;
-  }
+      !doc.nodes.contains(dst_id))
+    return cancel();
   host_.push_undo();
   ConnectOutcome outcome = ConnectOutcome::Edited;
   if (chosen) {
@@ -113,8 +117,10 @@ ConnectOutcome ObjectActions::finish_connection(std::int64_t src_id, std::int64_
     outcome = ConnectOutcome::Created;
   }
   doc.touch();
-  st.connect_waypoints.clear();
+  drop_pick();
   host_.redraw();
+  // A selected device's or cable's panel lists the cables and their values.
+  host_.update_info();
   host_.status(T("status_conn_saved", src_name, dst_name));
   return outcome;
 }

@@ -95,9 +95,10 @@ class ObjectActions {
   // Connect mode's second device was pressed: with `src_id` the device picked first. For a pair that is
   // already joined (either direction) the chooser offers a new cable or one of the existing ones; then the
   // cable editor. A new cable takes the pending bend points of the editor state; an edited one keeps its
-  // own. Either way the pending bend points are emptied. A source that no longer exists (deleted, undone,
-  // reloaded) or a cable from a device to itself makes no cable and says so on the status line. The
-  // caller clears the picked source afterwards.
+  // own. Either way the pick (the source and the pending bend points) is dropped before the canvas is
+  // redrawn, and a cancel puts connect mode's first prompt back on the status line. A source that no
+  // longer exists (deleted, undone, reloaded) or a cable from a device to itself makes no cable and says so
+  // on the status line. A saved cable refreshes the properties panel.
   ConnectOutcome finish_connection(std::int64_t src_id, std::int64_t dst_id);
 
   // The cable editor on one cable (double-click, properties panel, cable plan). A device that is gone

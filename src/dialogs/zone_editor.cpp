@@ -70,6 +70,7 @@ ZoneDialog::ZoneDialog(QWidget* parent, const Zone* zone, ColorChooser& chooser)
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   disable_default_buttons();
+  fix_dialog_size(this);
 }
 
 }  // namespace kolvera

@@ -1,5 +1,6 @@
 #include "editing/undo_history.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -108,6 +109,22 @@ PutBack put_back(RecordMap<T>& into, const std::vector<RecordStep<T>>& current,
   return out;
 }
 
+// The counters after `restored` has replaced the project whose counters were `now`. Rebuilding a record
+// draws an id from its counter, as a file load does, and a counter never falls below where it stood: no
+// id given out since the project was loaded comes back, so nothing kept by id across the step (the
+// device locks above all) attaches to a record it was not made for.
+IdCounters restored_counters(const UndoSnapshot& restored, const IdCounters& now) {
+  const auto raised = [](std::int64_t stored, std::size_t records, std::int64_t before) {
+    return std::max(stored + static_cast<std::int64_t>(records), before);
+  };
+  const IdCounters& c = restored.counters;
+  return {raised(c.node, restored.nodes.size(), now.node),
+          raised(c.conn, restored.connections.size(), now.conn),
+          raised(c.tb, restored.textboxes.size(), now.tb),
+          raised(c.cimg, restored.canvas_images.size(), now.cimg),
+          raised(c.zone, restored.zones.size(), now.zone)};
+}
+
 }  // namespace
 
 Document UndoSnapshot::to_document() const {
@@ -168,7 +185,7 @@ bool UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>&
   const PutBack pictures = put_back(doc.canvas_images, now.canvas_images, s.canvas_images);
   const PutBack zones = put_back(doc.zones, now.zones, s.zones);
   if (now.changelog != s.changelog) doc.changelog = s.changelog ? *s.changelog : Json::array();
-  doc.counters = s.counters;
+  doc.counters = restored_counters(s, doc.counters);
   // A step that only moved or edited devices and cables lets the geometry recompute what depends on
   // them; anything else rebuilds every cache.
   const bool single_changes = !project_changed && !ends_changed && !nodes.rebuilt && !conns.rebuilt &&

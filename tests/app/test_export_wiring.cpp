@@ -37,6 +37,8 @@ TEST(ExportWiring, PngSnapshotStartsOnTheCanvasAndEscapeCancelsIt) {
   EXPECT_EQ(app.status_text(), "PNG-Export: Bereich aufziehen, dann loslassen …");
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(app.canvas(), &esc);
+  EXPECT_FALSE(overlay->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // it goes once the event is over
   EXPECT_FALSE(app.canvas()->findChild<QWidget*>("snapshot_overlay"));
   EXPECT_EQ(app.status_text(), "PNG-Export abgebrochen.");
 }

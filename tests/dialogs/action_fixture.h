@@ -25,7 +25,11 @@ struct FakeHost : ObjectHost {
     undo.push_back(project_data(document, JsonWriter::Style::Compact));
     modified = true;
   }
-  void redraw() override { ++redraws; }
+  std::vector<bool> redrawn_with_pick;  // whether a connect pick was pending at each redraw
+  void redraw() override {
+    ++redraws;
+    redrawn_with_pick.push_back(st.connect_src.has_value());
+  }
   void update_info() override { ++info_updates; }
   void status(const std::string& text) override { statuses.push_back(text); }
   void rebuild_project_box() override { ++box_rebuilds; }

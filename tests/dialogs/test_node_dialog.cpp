@@ -142,6 +142,33 @@ TEST_F(DialogFixture, NewDeviceKeysAndButtons) {
   EXPECT_EQ(config_saves, 1);
 }
 
+// A category typed into the box is stored as typed, whatever the list holds in another letter case or
+// begins with, once the focus has left the box.
+TEST_F(DialogFixture, TypedCategoryIsKeptAsTyped) {
+  struct Case {
+    const char* typed;
+    bool added;
+  } cases[] = {{"switch", true}, {"Sw", true}, {"Switch", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    kategorien = {"", "Switch"};
+    NodeDialog dlg(nullptr, DeviceForm(), ports());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* kat = find<QComboBox>(dlg, "nd_kat");
+    kat->setFocus();
+    QTest::keyClicks(kat->lineEdit(), c.typed);
+    find<QLineEdit>(dlg, "nd_ip")->setFocus();
+    ASSERT_FALSE(kat->lineEdit()->hasFocus());
+    EXPECT_EQ(kat->currentText().toStdString(), c.typed);
+    find<QPushButton>(dlg, "save")->click();
+    ASSERT_TRUE(dlg.answer());
+    EXPECT_EQ(dlg.answer()->kategorie, c.typed);
+    EXPECT_EQ(kategorien.back(), c.added ? c.typed : "Switch");
+  }
+}
+
 TEST_F(DialogFixture, CancelLeavesNoAnswerAndTheDeviceAsItWas) {
   auto node = testing_io::read_record<Node>(
       R"({"id": 1, "x": 0, "y": 0, "name": "AP", "patch_entries": [{"port": "1"}, {"port": "2"}, {"port": "3"}],

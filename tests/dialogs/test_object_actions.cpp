@@ -77,7 +77,10 @@ TEST_F(CableActions, ConnectTable) {
     }
     editors.chooser = k.chooser;
     editors.cable = k.editor_confirms ? std::optional<CableAnswer>(fibre()) : std::nullopt;
+    host.st.connect_src = a;
     host.st.connect_waypoints = {{Num(10), Num(20)}, {Num(30), Num(20)}, {Num(30.5), Num(40)}};
+    host.redrawn_with_pick.clear();
+    host.info_updates = 0;
     const std::string before = host.now();
 
     EXPECT_EQ(actions.finish_connection(a, b), k.want);
@@ -85,19 +88,25 @@ TEST_F(CableActions, ConnectTable) {
     std::string calls;
     for (const auto& s : editors.calls) calls += (calls.empty() ? "" : ",") + s;
     EXPECT_EQ(calls, k.want_calls);
-    EXPECT_TRUE(host.st.connect_waypoints.empty());  // gone on every way out
+    // The pick is gone on every way out, and the canvas drawn once without it.
+    EXPECT_FALSE(host.st.connect_src);
+    EXPECT_TRUE(host.st.connect_waypoints.empty());
+    EXPECT_EQ(host.redrawn_with_pick, std::vector<bool>{false});
     EXPECT_EQ(static_cast<int>(host.document.connections.size()), k.want_cables);
     if (k.existing.size() > 0) EXPECT_EQ(editors.listed.size(), k.existing.size());
     if (k.want == ConnectOutcome::Cancelled) {
       EXPECT_EQ(host.now(), before);
       EXPECT_TRUE(host.undo.empty());
       EXPECT_FALSE(host.modified);
-      EXPECT_TRUE(host.statuses.empty());
+      // No longer asks for a target: connect mode waits for the first device again.
+      EXPECT_EQ(host.statuses, std::vector<std::string>{"Verbinde-Modus: erstes Gerät anklicken …"});
+      EXPECT_EQ(host.info_updates, 0);
       continue;
     }
     EXPECT_EQ(host.undo.size(), 1u);
     EXPECT_TRUE(host.modified);
     EXPECT_EQ(host.statuses.back(), "Verbindung Core ↔ Edge gespeichert.");
+    EXPECT_EQ(host.info_updates, 1);  // the panel counts the new cable
     if (k.edited) {
       EXPECT_EQ(editors.cable_shown, ids[*k.edited]);
       const Connection& e = *host.document.connections.find(ids[*k.edited]);

@@ -15,6 +15,13 @@
 
 namespace kolvera::test {
 
+// The project as an undo step holds it, without the id counters: a restore raises those rather than
+// putting them back.
+inline std::string content_text(Document d) {
+  d.counters = {};
+  return project_data(d, JsonWriter::Style::Compact);
+}
+
 struct NoFiles : FileChooser {
   std::optional<std::string> open_file(const OpenFileRequest&) override { return std::nullopt; }
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }

@@ -81,7 +81,7 @@ TEST_F(EditorFixture, AutoArrangeIsOneUndoStep) {
   doc().add_zone(Num(5), Num(6));
   st.locked_nodes = {1};
   st.selected_node = 2;
-  const std::string before = project_data(doc(), JsonWriter::Style::Compact);
+  const std::string before = content_text(doc());
 
   ed->auto_layout();
   EXPECT_EQ(doc().nodes.find(1)->x.i, 490);  // locked devices move too
@@ -98,7 +98,7 @@ TEST_F(EditorFixture, AutoArrangeIsOneUndoStep) {
   EXPECT_DOUBLE_EQ(st.view.zoom, 1.0);
   EXPECT_DOUBLE_EQ(st.view.pan_x, 600 - (3 + 710) / 2.0);
   ed->undo();
-  EXPECT_EQ(project_data(doc(), JsonWriter::Style::Compact), before);
+  EXPECT_EQ(content_text(doc()), before);
 }
 
 TEST_F(EditorFixture, AutoArrangeWithoutDevicesOnlySaysSo) {

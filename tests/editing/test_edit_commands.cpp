@@ -8,7 +8,6 @@ using namespace kolvera;
 using namespace kolvera::test;
 
 namespace {
-std::string text(const Document& d) { return project_data(d, JsonWriter::Style::Compact); }
 std::string last_log(const Document& d) { return d.changelog.empty() ? "" : d.changelog.back()["msg"].get<std::string>(); }
 std::vector<std::int64_t> ids(const Document& d) {
   std::vector<std::int64_t> out;
@@ -96,7 +95,7 @@ TEST_F(EditorFixture, PasteAGroupKeepsItsLayoutAndIsOneStep) {
   st.multi_selected = {1, 2, 3};
   ed->copy_selected();
   st.selected_tb = 7;
-  const std::string before = text(doc());
+  const std::string before = content_text(doc());
   ui.w = 0;  // no size reported yet: an 800 × 600 canvas
   ui.h = 0;
   ed->paste();
@@ -110,7 +109,7 @@ TEST_F(EditorFixture, PasteAGroupKeepsItsLayoutAndIsOneStep) {
   EXPECT_EQ(last_log(doc()), "3 Geräte eingefügt");
   EXPECT_EQ(ui.last_status(), "3 Geräte eingefügt.");
   ed->undo();
-  EXPECT_EQ(text(doc()), before);
+  EXPECT_EQ(content_text(doc()), before);
 }
 
 TEST_F(EditorFixture, CopiesHaveNoBridgesNoBackgroundAndTheirOwnPatchRows) {
@@ -195,7 +194,7 @@ class Delete : public EditorFixture, public ::testing::WithParamInterface<Delete
 TEST_P(Delete, RemovesTheSelectionAndOneUndoBringsItBack) {
   const DeleteCase& c = GetParam();
   delete_fixture(doc());
-  const std::string before = text(doc());
+  const std::string before = content_text(doc());
   st.locked_nodes = {2};
   c.select(st);
   ed->delete_selected();
@@ -215,7 +214,7 @@ TEST_P(Delete, RemovesTheSelectionAndOneUndoBringsItBack) {
   }
   EXPECT_EQ(ed->history().undo_depth(), 1u);
   ed->undo();
-  EXPECT_EQ(text(doc()), before);
+  EXPECT_EQ(content_text(doc()), before);
   EXPECT_EQ(st.locked_nodes, std::set<std::int64_t>{2});  // a deleted locked device comes back locked
 }
 

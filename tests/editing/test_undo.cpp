@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include <QTemporaryDir>
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditorFixture, UndoAndRedoRestoreTheWholeDocument) {
   fill(doc());
-  const std::string before = text(doc());
+  const std::string before = content_text(doc());
   ed->push_undo();
   // Change every part of it.
   doc().project.firma = "Andere";
@@ -109,22 +110,69 @@ TEST_F(EditorFixture, UndoAndRedoRestoreTheWholeDocument) {
   doc().zones.find(1)->w = Num(10);
   doc().changelog.push_back({{"ts", "x"}, {"msg", "später"}});
   doc().touch();
-  const std::string after = text(doc());
+  const std::string after = content_text(doc());
   ASSERT_NE(before, after);
 
   st.selected_node = 2;
   st.selected_tb = 1;
   st.multi_selected = {2, 3};
   ed->undo();
-  EXPECT_EQ(text(doc()), before);
-  EXPECT_EQ(doc().counters, (IdCounters{2, 9, 1, 1, 1}));
+  EXPECT_EQ(content_text(doc()), before);
+  // Each counter is raised by the records rebuilt, from the stored {2, 9, 1, 1, 1}.
+  EXPECT_EQ(doc().counters, (IdCounters{4, 10, 2, 2, 2}));
   EXPECT_FALSE(st.selected_node);
   EXPECT_FALSE(st.selected_tb);
   EXPECT_TRUE(st.multi_selected.empty());
   ed->redo();
-  EXPECT_EQ(text(doc()), after);
-  // Ids given out after a restore stay unique.
-  EXPECT_EQ(doc().add_node(Num(0), Num(0)).id, 4);
+  EXPECT_EQ(content_text(doc()), after);
+  // The stored {3, 9, 1, 1, 1} raised by two devices, a picture and a zone, and never below the counters
+  // before the redo.
+  EXPECT_EQ(doc().counters, (IdCounters{5, 10, 2, 2, 2}));
+  EXPECT_EQ(doc().add_node(Num(0), Num(0)).id, 6);
+}
+
+// Ids given out after an undo or a redo are new since the project was loaded, so a lock kept across the
+// step stays with the device it was set on.
+TEST_F(EditorFixture, IdsNeverComeBackAfterUndoOrRedo) {
+  for (int i = 0; i < 3; ++i) doc().add_node(Num(100 * i), Num(0));
+  std::set<std::int64_t> seen{1, 2, 3};
+  auto duplicate_first = [&] {
+    ed->select_node(1);
+    ed->duplicate_selected();
+    const std::int64_t id = *st.selected_node;
+    EXPECT_FALSE(seen.contains(id)) << id;
+    EXPECT_FALSE(st.locked_nodes.contains(id)) << id;
+    seen.insert(id);
+    return id;
+  };
+  const std::int64_t copy = duplicate_first();
+  st.locked_nodes.insert(copy);
+  ed->undo();
+  ASSERT_FALSE(doc().nodes.find(copy));
+  const std::int64_t second = duplicate_first();  // the undone copy's id is not handed out again
+  ed->undo();
+  ed->redo();
+  EXPECT_TRUE(doc().nodes.find(second));
+  duplicate_first();
+  ed->undo();
+  ed->undo();  // back to the three devices
+  ASSERT_EQ(doc().nodes.size(), 3u);
+  // A paste of many devices undone: more ids were given out than the restored project holds records.
+  ed->select_node(1);
+  ed->copy_selected();
+  for (int i = 0; i < 8; ++i) {
+    ed->paste();
+    seen.insert(*st.selected_node);
+  }
+  ed->undo();
+  ed->undo();
+  duplicate_first();
+  // The same for the other kinds: a cable added and undone leaves its id behind.
+  ed->push_undo();
+  const std::int64_t cable = doc().add_connection(1, 2).id;
+  ed->undo();
+  ASSERT_TRUE(doc().connections.empty());
+  EXPECT_GT(doc().add_connection(2, 3).id, cable);
 }
 
 TEST_F(EditorFixture, TheGeometryFollowsARestore) {
@@ -267,12 +315,12 @@ TEST(UndoHistory, StepsThroughMovesAndEdits) {
   Document d;
   fill(d);
   UndoHistory h;
-  std::vector<std::string> states{text(d)};
+  std::vector<std::string> states{content_text(d)};
   auto change = [&](auto f) {
     h.push(d);
     f();
     d.touch();
-    states.push_back(text(d));
+    states.push_back(content_text(d));
   };
   change([&] { for (Node& n : d.nodes) n.y = Num(n.y.i + 20); });
   change([&] { d.nodes.find(1)->patch_entries.pop_back(); });
@@ -280,12 +328,12 @@ TEST(UndoHistory, StepsThroughMovesAndEdits) {
   change([&] { for (Node& n : d.nodes) n.y = Num(0); d.zones.clear(); });
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     ASSERT_TRUE(h.undo(d));
-    EXPECT_EQ(text(d), states[i - 1]) << i;
+    EXPECT_EQ(content_text(d), states[i - 1]) << i;
   }
   EXPECT_FALSE(h.undo(d));
   for (std::size_t i = 1; i < states.size(); ++i) {
     ASSERT_TRUE(h.redo(d));
-    EXPECT_EQ(text(d), states[i]) << i;
+    EXPECT_EQ(content_text(d), states[i]) << i;
   }
 }
 

@@ -30,6 +30,7 @@ class SnapshotOverlay : public QWidget {
     setObjectName("snapshot_overlay");
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::CrossCursor);
+    setContextMenuPolicy(Qt::PreventContextMenu);  // the right button cancels; no menu after it
     setGeometry(canvas->rect());
     canvas->installEventFilter(this);
   }
@@ -99,7 +100,7 @@ PngSnapshot::PngSnapshot(QWidget* canvas, SnapshotHooks hooks, SnapshotPorts por
 
 PngSnapshot::~PngSnapshot() {
   if (selecting_) qApp->removeEventFilter(this);
-  remove_overlay();
+  delete overlay_.data();  // it refers to this object
 }
 
 QWidget* PngSnapshot::overlay() const {
@@ -163,9 +164,13 @@ void PngSnapshot::end_selection() {
 }
 
 void PngSnapshot::remove_overlay() {
-  if (overlay_) {
-    overlay_->hide();
-    delete overlay_.data();
+  // Most calls come from inside one of the overlay's own mouse handlers, and the window goes on
+  // delivering that event (a right press is followed by a context-menu event): the overlay is hidden and
+  // let go now, and deleted once the event is over.
+  if (SnapshotOverlay* o = overlay_.data()) {
+    overlay_ = nullptr;
+    o->hide();
+    o->deleteLater();
   }
 }
 

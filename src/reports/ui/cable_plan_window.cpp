@@ -166,6 +166,8 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { open_row(i.row()); });
   connect(close_, &QPushButton::clicked, this, &QDialog::close);
   disable_default_buttons();
+  // The filter field does not take the focus when the window opens; the list does.
+  table_->setFocus();
   refresh();
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 
 #include "pdf/pdf_readers.h"
 #include "pdf/scripted_ports.h"
@@ -134,6 +135,43 @@ TEST_F(Snapshot, CancelsWithoutTouchingTheCanvas) {
   EXPECT_FALSE(snap->overlay());
   EXPECT_EQ(cleared, 0);
   EXPECT_TRUE(ports.errors.empty());
+}
+
+// Presses and releases that reach the overlay the way the user's do: through the window, which follows a
+// right press with a context-menu event to the same widget. Each ends the overlay from inside its own
+// handler, so the overlay must outlive the event that ends it.
+TEST_F(Snapshot, EndsFromInsideTheOverlaysOwnEvents) {
+  QWindow* win = window.windowHandle();
+  ASSERT_TRUE(win);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const auto at = [&](QPoint p) { return canvas->mapTo(&window, p); };
+
+  snap->start();
+  QTest::mousePress(win, Qt::RightButton, {}, at({50, 50}));
+  QTest::mouseRelease(win, Qt::RightButton, {}, at({50, 50}));
+  EXPECT_FALSE(snap->selecting());
+  EXPECT_FALSE(snap->overlay());
+  EXPECT_EQ(ports.statuses.back(), "PNG-Export abgebrochen.");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(canvas->presses, 0);
+  EXPECT_FALSE(canvas->findChild<QWidget*>("snapshot_overlay"));
+
+  snap->start();
+  QTest::mousePress(win, Qt::LeftButton, {}, at({10, 10}));
+  QTest::mouseRelease(win, Qt::LeftButton, {}, at({15, 15}));  // too small
+  EXPECT_EQ(ports.statuses.back(), "Bereich zu klein – Export abgebrochen.");
+  EXPECT_FALSE(snap->overlay());
+
+  snap->start();
+  ports.save_answers.push_back(files.path("fenster.png"));
+  QTest::mousePress(win, Qt::LeftButton, {}, at({10, 10}));
+  QTest::mouseMove(win, at({90, 70}));
+  QTest::mouseRelease(win, Qt::LeftButton, {}, at({90, 70}));
+  EXPECT_FALSE(snap->overlay());
+  wait_for_capture();
+  ASSERT_TRUE(ports.errors.empty()) << ports.errors[0];
+  EXPECT_EQ(ports.statuses.back(), "PNG exportiert: fenster.png");
+  EXPECT_EQ(canvas->presses, 0);
 }
 
 // A canvas grabbed at twice its size, as on a scaled display; an empty picture when there is no screen.

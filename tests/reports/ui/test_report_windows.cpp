@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "../report_fixture.h"
 #include "common/texts.h"
@@ -62,6 +64,22 @@ TEST(CablePlanWindow, FilterSortAndEditFollowTheModel) {
   w.open_row(-1);
   w.open_row(99);
   EXPECT_EQ(edited.size(), 1u);
+}
+
+// Typing into the opened window filters nothing until the user goes to the field.
+TEST(CablePlanWindow, TheFilterFieldDoesNotTakeTheFocusOnOpening) {
+  Document doc = project({"Core", "Edge"}, {{1, 2, "Kupfer", "5"}});
+  CablePlanWindow* w = show_cable_plan(
+      nullptr, [&]() -> const Document& { return doc; }, [](std::int64_t) { return false; });
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  EXPECT_FALSE(w->filter()->hasFocus());
+  EXPECT_NE(QApplication::focusWidget(), w->filter());
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  EXPECT_TRUE(w->filter()->text().isEmpty());
+  EXPECT_EQ(w->model()->rowCount(), 1);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(StatisticsWindow, ShowsTheLines) {

@@ -1,5 +1,5 @@
 // The tiled PDF document on A4 at print scale 1.0 with the legend page: generated projects and the shared
-// reference projects. Reports pages and time per run; the per-page figure is time / pages.
+// reference projects. Reports pages, file size, peak resident size and the time per page and per MB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -17,15 +18,19 @@
 #include "model/document.h"
 #include "pdf/tiled_document.h"
 #include "support/generate.h"
+#include "support/memory.h"
 #include "support/reference.h"
 
 namespace {
 
 using kolvera::Document;
 
+// A temporary file, or the file named by KOLVERA_BENCH_OUT, kept for checking with other readers.
 const std::string& out_path() {
   static QTemporaryDir dir;
-  static const std::string path = dir.path().toStdString() + "/tiled.pdf";
+  static const std::string path =
+      qEnvironmentVariableIsSet("KOLVERA_BENCH_OUT") ? qEnvironmentVariable("KOLVERA_BENCH_OUT").toStdString()
+                                                     : dir.path().toStdString() + "/tiled.pdf";
   return path;
 }
 
@@ -38,6 +43,8 @@ void tiled(benchmark::State& state, const Document& doc) {
   opt.scale = 1.0;
   opt.legend = true;
   int pages = 0;
+  kolvera::bench::reset_peak_rss();
+  state.counters["before_MB"] = kolvera::bench::current_rss_mb();
   for (auto _ : state) {
     auto r = kolvera::pdf::write_tiled_pdf(doc, geo, opt, std::nullopt, out_path());
     if (!r) {
@@ -46,8 +53,15 @@ void tiled(benchmark::State& state, const Document& doc) {
     }
     pages = r->pages;
   }
+  const double mb = static_cast<double>(QFileInfo(QString::fromStdString(out_path())).size()) / 1e6;
   state.counters["pages"] = pages;
   state.counters["devices"] = static_cast<double>(doc.nodes.size());
+  state.counters["MB"] = mb;
+  state.counters["peak_MB"] = kolvera::bench::peak_rss_mb();  // the project and its routes included
+  // Time per written page and per megabyte of the file, in seconds.
+  const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+  state.counters["s_per_page"] = benchmark::Counter(pages, per);
+  state.counters["s_per_MB"] = benchmark::Counter(mb, per);
 }
 
 double fastest(const std::vector<double>& v) {
@@ -65,11 +79,12 @@ BENCHMARK(BM_TiledPdf)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillise
 
 void register_reference_benchmarks() {
   for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
-    std::optional<Document> doc = kolvera::bench::load_reference(name);
-    if (!doc) continue;
-    auto* loaded = new Document(std::move(*doc));  // kept for the whole run
-    benchmark::RegisterBenchmark((std::string("BM_RefTiledPdf/") + name).c_str(),
-                                 [loaded](benchmark::State& s) { tiled(s, *loaded); })
+    if (!kolvera::bench::reference_path(name)) continue;
+    benchmark::RegisterBenchmark((std::string("BM_RefTiledPdf/") + name).c_str(), [name](benchmark::State& s) {
+      const Document* doc = kolvera::bench::reference_document(name);
+      if (!doc) return s.SkipWithError("not readable");
+      tiled(s, *doc);
+    })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
   }

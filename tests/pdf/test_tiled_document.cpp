@@ -207,7 +207,9 @@ TEST_F(TiledPdf, APictureFillsItsBoxWhateverItsPixelsAndOnlyItsTilesEmbedIt) {
   // 200 × 150 world units at 1.5: 300 × 225 points, framed 2.25 points wide.
   EXPECT_THAT(pages[0], ContainsRegex("300 0 0 225 [-0-9.]+ [-0-9.]+ cm"));
   EXPECT_THAT(pages[0], ContainsRegex("1 0 0 RG\\s+2.25 w"));
-  EXPECT_THAT(pages[5], Not(HasSubstr(" Do")));
+  // Beside the grid map's form, only the tile the picture reaches shows it.
+  EXPECT_EQ(count_of(pages[0], " Do"), 2);
+  EXPECT_EQ(count_of(pages[5], " Do"), 1);
 }
 
 TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {

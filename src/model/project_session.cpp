@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
 
 #include "common/files.h"
 #include "common/json.h"
@@ -128,19 +129,21 @@ bool ProjectSession::open() {
 bool ProjectSession::open_path(const std::string& path) {
   bool in_place = false;
   try {
-    Result<std::string> bytes = read_file(path);
-    if (!bytes) {
-      boxes_.error(kErrorTitle, kLoadFailed + bytes.error());
-      return false;
-    }
-    Result<LoadedDocument> loaded = read_document(*bytes);
+    std::optional<BusyScope> busy(std::in_place, status_);
+    Result<LoadedDocument> loaded = [&]() -> Result<LoadedDocument> {
+      Result<std::string> bytes = read_file(path);
+      if (!bytes) return Error{bytes.error()};
+      return read_document(*bytes);
+    }();
     if (!loaded) {
+      busy.reset();
       boxes_.error(kErrorTitle, kLoadFailed + loaded.error());
       return false;
     }
     // Document, path and flag change together, so nothing after this point can pair the new project
     // with the old file.
     replace_document(std::move(loaded->doc));
+    busy.reset();
     file_path_ = path;
     modified_ = false;
     in_place = true;
@@ -197,7 +200,10 @@ bool ProjectSession::save_as() {
 bool ProjectSession::write(const std::string& path) {
   bool written = false;
   try {
-    const Status st = write_file_atomic(path, project_data(doc_, JsonWriter::Style::Indented));
+    const Status st = [&] {
+      BusyScope busy(status_);
+      return write_file_atomic(path, project_data(doc_, JsonWriter::Style::Indented));
+    }();
     if (!st) {
       boxes_.error(kErrorTitle, kSaveFailed + st.error);
       return false;

@@ -296,8 +296,11 @@ void export_xlsx(const Document& doc, const std::optional<std::string>& file_pat
       ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
       return;
     }
+    std::optional<BusyScope> busy(std::in_place, ports.status);
     const WorkbookTables book = build_workbook(doc);
-    if (Status st = write_workbook(book, path); !st) {
+    const Status written = write_workbook(book, path);
+    busy.reset();
+    if (Status st = written; !st) {
       ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
       return;
     }

@@ -185,6 +185,9 @@ TEST_F(ExcelExport, WritesAndReportsCountsOfDevicesCablesAndEntries) {
   EXPECT_THAT(p.infos, ElementsAre("Excel Export|Gespeichert:\nListe.xlsx\n\n  Blatt 1: Geräte (2)\n"
                                    "  Blatt 2: Verbindungen (1)\n  Blatt 3: Patchbelegung (3 Einträge)"));
   EXPECT_TRUE(p.errors.empty());
+  // The busy cursor while the workbook is built and written, and no longer.
+  EXPECT_EQ(p.busy_spans, 1);
+  EXPECT_EQ(p.busy_depth, 0);
   // Nothing is left behind beside the workbook.
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("Liste.xlsx"));
 }
@@ -204,6 +207,8 @@ TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_THAT(p.errors[0], StartsWith("Excel Export fehlgeschlagen:\n"));
   EXPECT_TRUE(p.statuses.empty() && p.infos.empty());
   EXPECT_EQ(read_file(target).value(), "old workbook");
+  EXPECT_EQ(p.busy_spans, 1);
+  EXPECT_EQ(p.busy_depth, 0);
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));
 }
 

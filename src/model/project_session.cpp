@@ -44,11 +44,10 @@ struct LoadedDocument {
 
 // Builds the new model aside, so a document that fails half way leaves the current one untouched.
 Result<LoadedDocument> read_document(std::string_view text) {
-  Result<ParsedJson> parsed = parse_json(text);
-  if (!parsed) return Error{parsed.error()};
-  Result<Document> doc = load_data(parsed->root());
+  std::vector<DeviceIcon> icons;
+  Result<Document> doc = load_data_text(text, &icons);
   if (!doc) return Error{doc.error()};
-  return LoadedDocument{std::move(*doc), device_icons(parsed->root())};
+  return LoadedDocument{std::move(*doc), std::move(icons)};
 }
 
 }  // namespace

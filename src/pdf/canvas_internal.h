@@ -8,7 +8,10 @@
 #include <hpdf_streams.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,12 +43,42 @@ std::string hex_code(unsigned long code);
 void put_num(std::string& out, double v, int decimals = 2);
 void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op, int decimals = 2);
 
+// Finished content streams, compressed, wait in one anonymous temporary file until the document is
+// assembled; libharu reads each back through a stream of its own. Memory then holds the page being
+// drawn, not the document. Without a temporary file they stay in memory.
+class ContentSpill {
+ public:
+  ContentSpill();
+  ~ContentSpill();
+  ContentSpill(const ContentSpill&) = delete;
+  ContentSpill& operator=(const ContentSpill&) = delete;
+
+  bool available() const { return file_ != nullptr && !failed_; }
+  bool failed() const { return failed_; }
+  std::uint64_t end() const { return end_; }
+  void write(const unsigned char* data, std::size_t size);
+  // A read stream of libharu over [start, start + size) of the file; it lives as long as this spill.
+  HPDF_Stream reader(HPDF_MMgr mmgr, std::uint64_t start, std::uint64_t size);
+
+  struct Span {
+    ContentSpill* spill;
+    std::uint64_t start, size, pos;
+  };
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+  std::uint64_t end_ = 0;
+  std::vector<std::unique_ptr<Span>> spans_;
+  friend HPDF_STATUS spill_read(HPDF_Stream, HPDF_BYTE*, HPDF_UINT*);
+};
+
 // Compresses one content stream (a page's or a form's) as it is written: the stream object holds only
 // the compressed bytes, so a document of thousands of pages keeps a fraction of its drawing in memory.
 // libharu would compress only while assembling the file, keeping every page uncompressed until then.
 class ContentDeflater {
  public:
-  ContentDeflater();
+  explicit ContentDeflater(ContentSpill* spill = nullptr);
   ~ContentDeflater();
   ContentDeflater(const ContentDeflater&) = delete;
   ContentDeflater& operator=(const ContentDeflater&) = delete;
@@ -53,16 +86,21 @@ class ContentDeflater {
   // Starts on the stream of `content` (a stream dictionary) and marks it as Flate-encoded.
   void start(HPDF_Dict content);
   void write(std::string_view bytes);
-  // Ends the stream; nothing more is written to it.
+  // Ends the stream; nothing more is written to it. With a spill, its bytes move there and the
+  // dictionary reads them back from it.
   void finish();
   bool active() const { return content_ != nullptr; }
 
  private:
   void drain(int flush);
+  void send(const unsigned char* data, std::size_t size);
 
   z_stream z_{};
   bool ready_ = false;
   HPDF_Dict content_ = nullptr;
+  ContentSpill* spill_;
+  bool spilling_ = false;
+  std::uint64_t spill_start_ = 0;
   std::vector<unsigned char> out_;
 };
 
@@ -97,7 +135,8 @@ struct Canvas::Doc {
   State want, have;
   std::vector<std::pair<State, State>> stack;
 
-  detail::ContentDeflater page_content;  // the current page's content stream
+  detail::ContentSpill spill;
+  detail::ContentDeflater page_content{&spill};  // the current page's content stream
 
   static void on_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
     auto* d = static_cast<Doc*>(user_data);

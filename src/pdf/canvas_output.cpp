@@ -2,6 +2,7 @@
 // finished file.
 #include "pdf/canvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/errors.h"
@@ -33,7 +34,68 @@ HPDF_STATUS append_to_string(HPDF_Stream stream, const HPDF_BYTE* ptr, HPDF_UINT
 
 namespace detail {
 
-ContentDeflater::ContentDeflater() : out_(64 * 1024) {}
+HPDF_STATUS spill_read(HPDF_Stream stream, HPDF_BYTE* ptr, HPDF_UINT* size) {
+  auto* span = static_cast<ContentSpill::Span*>(stream->attr);
+  const std::uint64_t left = span->size - span->pos;
+  const auto want = static_cast<std::uint64_t>(*size);
+  const std::size_t n = static_cast<std::size_t>(std::min(left, want));
+  std::FILE* f = span->spill->file_;
+  if (n > 0 && (std::fseek(f, static_cast<long>(span->start + span->pos), SEEK_SET) != 0 ||
+                std::fread(ptr, 1, n, f) != n)) {
+    *size = 0;
+    return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, 0);
+  }
+  span->pos += n;
+  *size = static_cast<HPDF_UINT>(n);
+  return span->pos == span->size ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+namespace {
+
+HPDF_STATUS spill_seek(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode) {
+  auto* span = static_cast<ContentSpill::Span*>(stream->attr);
+  const std::int64_t base = mode == HPDF_SEEK_CUR   ? static_cast<std::int64_t>(span->pos)
+                            : mode == HPDF_SEEK_END ? static_cast<std::int64_t>(span->size)
+                                                    : 0;
+  const std::int64_t to = base + pos;
+  if (to < 0 || to > static_cast<std::int64_t>(span->size)) return HPDF_SetError(stream->error, HPDF_STREAM_EOF, 0);
+  span->pos = static_cast<std::uint64_t>(to);
+  return HPDF_OK;
+}
+
+HPDF_INT32 spill_tell(HPDF_Stream stream) {
+  return static_cast<HPDF_INT32>(static_cast<ContentSpill::Span*>(stream->attr)->pos);
+}
+
+HPDF_UINT32 spill_size(HPDF_Stream stream) {
+  return static_cast<HPDF_UINT32>(static_cast<ContentSpill::Span*>(stream->attr)->size);
+}
+
+}  // namespace
+
+ContentSpill::ContentSpill() : file_(std::tmpfile()) {}
+
+ContentSpill::~ContentSpill() {
+  if (file_) std::fclose(file_);
+}
+
+void ContentSpill::write(const unsigned char* data, std::size_t size) {
+  if (!available() || size == 0) return;
+  if (std::fseek(file_, static_cast<long>(end_), SEEK_SET) != 0 || std::fwrite(data, 1, size, file_) != size) {
+    failed_ = true;
+    return;
+  }
+  end_ += size;
+}
+
+HPDF_Stream ContentSpill::reader(HPDF_MMgr mmgr, std::uint64_t start, std::uint64_t size) {
+  spans_.push_back(std::make_unique<Span>(Span{this, start, size, 0}));
+  HPDF_Stream s = HPDF_CallbackReader_New(mmgr, spill_read, spill_seek, spill_tell, spill_size, spans_.back().get());
+  if (s) s->size = static_cast<HPDF_UINT>(size);
+  return s;
+}
+
+ContentDeflater::ContentDeflater(ContentSpill* spill) : spill_(spill), out_(64 * 1024) {}
 
 ContentDeflater::~ContentDeflater() {
   if (ready_) deflateEnd(&z_);
@@ -51,6 +113,13 @@ void ContentDeflater::start(HPDF_Dict content) {
   // read them.
   content_->filter = HPDF_STREAM_FILTER_NONE;
   content_->write_fn = write_flate_filter;
+  spilling_ = spill_ && spill_->available();
+  spill_start_ = spilling_ ? spill_->end() : 0;
+}
+
+void ContentDeflater::send(const unsigned char* data, std::size_t size) {
+  if (spilling_) spill_->write(data, size);
+  else HPDF_Stream_Write(content_->stream, data, static_cast<HPDF_UINT>(size));
 }
 
 void ContentDeflater::drain(int flush) {
@@ -59,7 +128,7 @@ void ContentDeflater::drain(int flush) {
     z_.avail_out = static_cast<uInt>(out_.size());
     deflate(&z_, flush);
     const std::size_t have = out_.size() - z_.avail_out;
-    if (have) HPDF_Stream_Write(content_->stream, out_.data(), static_cast<HPDF_UINT>(have));
+    if (have) send(out_.data(), have);
   } while (z_.avail_out == 0);
 }
 
@@ -75,6 +144,14 @@ void ContentDeflater::finish() {
   z_.next_in = nullptr;
   z_.avail_in = 0;
   drain(Z_FINISH);
+  if (spilling_ && !spill_->failed()) {
+    HPDF_Stream reader = spill_->reader(content_->mmgr, spill_start_, spill_->end() - spill_start_);
+    if (reader) {
+      HPDF_Stream old = content_->stream;
+      content_->stream = reader;
+      HPDF_Stream_Free(old);
+    }
+  }
   content_ = nullptr;
 }
 
@@ -107,6 +184,8 @@ void Canvas::finish_page() {
   if (!page_) return;
   flush_content();
   doc_->page_content.finish();
+  auto attr = static_cast<HPDF_PageAttr>(P(page_)->attr);
+  attr->stream = attr->contents->stream;  // the stream may have moved to the temporary file
 }
 
 void Canvas::begin_page(PageSize size) {
@@ -199,7 +278,10 @@ Result<std::string> Canvas::bytes() {
     return Error{"The PDF library reported error " + hex_code(doc_->error) + " (detail " +
                  std::to_string(doc_->detail) + ")."};
   if (page_count_ == 0) return Error{"The PDF document has no page."};
+  if (doc_->spill.failed()) return Error{"The PDF pages could not be kept in a temporary file."};
   std::string out;
+  // The pages' content and a little for every object: one allocation instead of a string that doubles.
+  out.reserve(doc_->spill.end() + 64 * 1024 + static_cast<std::size_t>(page_count_) * 512);
   HPDF_Stream sink = HPDF_CallbackWriter_New(doc_->pdf->mmgr, append_to_string, &out);
   if (!sink) return Error{"The PDF library could not assemble the document."};
   // HPDF_SaveToStream writes into the document's stream, whatever kind it is; only a memory stream would

@@ -1,10 +1,13 @@
 #include "model/project_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/json_fault.h"
 
@@ -23,38 +26,40 @@ std::size_t skip_ws(std::string_view t, std::size_t i) {
   return i;
 }
 
-// The index just past the closing quote of the string that opens at `i`, or NONE. Most strings of a
-// project are short: they are walked byte by byte, and only a long one is searched with memchr.
-std::size_t string_end(std::string_view t, std::size_t i) {
+// The first index from `j` on whose byte is one of `set` (at most five bytes), or the size of the text.
+// Sixteen bytes at a time where the processor offers it: most of a project text is indentation, numbers
+// and names between the few bytes the cut looks at.
+template <std::size_t N>
+std::size_t find_any(std::string_view t, std::size_t j, const char (&set)[N]) {
   const std::size_t n = t.size();
-  std::size_t j = i + 1;
-  for (const std::size_t short_end = std::min(n, j + 48); j < short_end; ++j) {
-    if (t[j] == '"') return j + 1;
-    if (t[j] == '\\') ++j;
+#if defined(__SSE2__)
+  __m128i want[N - 1];
+  for (std::size_t k = 0; k + 1 < N; ++k) want[k] = _mm_set1_epi8(set[k]);
+  while (j + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + j));
+    __m128i hit = _mm_cmpeq_epi8(block, want[0]);
+    for (std::size_t k = 1; k + 1 < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(block, want[k]));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return j + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    j += 16;
   }
-  const char* base = t.data();
-  while (j < n) {
-    const void* q = std::memchr(base + j, '"', n - j);
-    if (!q) return NONE;
-    const std::size_t k = static_cast<std::size_t>(static_cast<const char*>(q) - base);
-    std::size_t slashes = 0;
-    while (k - slashes > i + 1 && t[k - slashes - 1] == '\\') ++slashes;
-    if (slashes % 2 == 0) return k + 1;
-    j = k + 1;
-  }
-  return NONE;
+#endif
+  for (; j < n; ++j)
+    for (std::size_t k = 0; k + 1 < N; ++k)
+      if (t[j] == set[k]) return j;
+  return n;
 }
 
-// What the bytes outside strings mean to the cut.
-enum Class : unsigned char { Other, Quote, Open, Close };
-constexpr std::array<Class, 256> classes() {
-  std::array<Class, 256> c{};
-  c['"'] = Quote;
-  c['{'] = c['['] = Open;
-  c['}'] = c[']'] = Close;
-  return c;
+// The index just past the closing quote of the string that opens at `i`, or NONE.
+std::size_t string_end(std::string_view t, std::size_t i) {
+  std::size_t j = i + 1;
+  for (;;) {
+    j = find_any(t, j, "\"\\");
+    if (j >= t.size()) return NONE;
+    if (t[j] == '"') return j + 1;
+    j += 2;  // an escape and the character it escapes
+  }
 }
-constexpr std::array<Class, 256> CLASS = classes();
 
 // The index just past the value that starts at `i` (at depth `depth` already), or NONE.
 std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth) {
@@ -67,23 +72,24 @@ std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth) {
     return j == i ? NONE : j;
   }
   std::size_t open = 0;
-  for (std::size_t j = i; j < t.size(); ++j) {
-    switch (CLASS[static_cast<unsigned char>(t[j])]) {
-      case Other: break;
-      case Quote:
+  for (std::size_t j = i;;) {
+    j = find_any(t, j, "\"{}[]");
+    if (j >= t.size()) return NONE;
+    switch (t[j]) {
+      case '"':
         j = string_end(t, j);
         if (j == NONE) return NONE;
-        --j;
-        break;
-      case Open:
+        continue;
+      case '{':
+      case '[':
         if (++open + depth > MAX_DEPTH) return NONE;
         break;
-      case Close:
+      default:
         if (--open == 0) return j + 1;
         break;
     }
+    ++j;
   }
-  return NONE;
 }
 
 // The index just past the top-level array that opens at `i`, its elements appended to `out`; or NONE.

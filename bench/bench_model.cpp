@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files.h"
@@ -118,6 +119,25 @@ void register_reference_benchmarks() {
       }
       kolvera::bench::reset_peak_rss();
       load(s, it->second);
+      s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+    })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
+    // The first open of a session: reading the file and loading it with the icons, on a thread of its
+    // own so that no parser buffer is warm yet.
+    benchmark::RegisterBenchmark(("BM_RefOpenFirst/" + n).c_str(), [p = *path](benchmark::State& s) {
+      kolvera::bench::reset_peak_rss();
+      for (auto _ : s) {
+        std::string error;
+        std::thread([&] {
+          auto file = kolvera::read_file(p);
+          std::vector<kolvera::DeviceIcon> icons;
+          auto doc = file ? kolvera::load_data_text(*file, &icons) : kolvera::Result<Document>(kolvera::Error{file.error()});
+          if (!doc) error = doc.error();
+          benchmark::DoNotOptimize(icons.size());
+        }).join();
+        if (!error.empty()) return s.SkipWithError(error.c_str());
+      }
       s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
     })
         ->Unit(benchmark::kMillisecond)

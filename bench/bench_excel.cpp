@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "reports/excel_workbook.h"
 #include "support/generate.h"
+#include "support/memory.h"
 #include "support/reference.h"
 
 namespace {
@@ -35,6 +36,7 @@ const std::string& out_path() {
 
 // Tables and file together: what the user waits for after the save dialog.
 void workbook(benchmark::State& state, const Document& doc) {
+  kolvera::bench::reset_peak_rss();
   for (auto _ : state) {
     const kolvera::Status st = kolvera::write_workbook(kolvera::build_workbook(doc), out_path());
     if (!st) {
@@ -43,6 +45,7 @@ void workbook(benchmark::State& state, const Document& doc) {
     }
   }
   state.counters["devices"] = static_cast<double>(doc.nodes.size());
+  state.counters["peak_MB"] = kolvera::bench::peak_rss_mb();  // the project included
 }
 
 void tables(benchmark::State& state, const Document& doc) {
@@ -64,11 +67,12 @@ BENCHMARK(BM_Tables)->Apply(sizes);
 
 void register_reference_benchmarks() {
   for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
-    std::optional<Document> doc = kolvera::bench::load_reference(name);
-    if (!doc) continue;
-    auto* loaded = new Document(std::move(*doc));  // kept for the whole run
-    benchmark::RegisterBenchmark((std::string("BM_RefWorkbook/") + name).c_str(),
-                                 [loaded](benchmark::State& s) { workbook(s, *loaded); })
+    if (!kolvera::bench::reference_path(name)) continue;
+    benchmark::RegisterBenchmark((std::string("BM_RefWorkbook/") + name).c_str(), [name](benchmark::State& s) {
+      const Document* doc = kolvera::bench::reference_document(name);
+      if (!doc) return s.SkipWithError("not readable");
+      workbook(s, *doc);
+    })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
   }

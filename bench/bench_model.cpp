@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files.h"
 #include "model/document.h"
 #include "support/generate.h"
+#include "support/memory.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -91,35 +95,68 @@ BENCHMARK(BM_WriteIndented)->Apply(sizes);
 BENCHMARK(BM_WriteCompact)->Apply(sizes);
 
 // The reference projects are timed with other tools too; each is loaded from its own text and then
-// written in both forms.
+// written in both forms. Text and document are read on first use, so a filtered run reads only its own.
+// peak_MB is the resident size at its highest during the run, the text (and for writes the document)
+// included.
 void register_reference_benchmarks() {
-  for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
-    const std::string path = std::string(KOLVERA_BENCH_DATA) + "/" + name;
-    auto file = kolvera::read_file(path);
-    if (!file) {
-      std::fprintf(stderr, "skipping reference project %s: %s\n", name, file.error().c_str());
+  for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
+    const std::optional<std::string> path = kolvera::bench::reference_path(name);
+    if (!path) {
+      std::fprintf(stderr, "skipping reference project %s: not found\n", name);
       continue;
     }
-    auto doc = kolvera::load_data_text(*file);
-    if (!doc) {
-      std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
-      continue;
-    }
-    // Kept for the whole run; the benchmarks refer to them.
-    auto* text = new std::string(std::move(*file));
-    auto* loaded = new Document(std::move(*doc));
     const std::string n(name);
-    benchmark::RegisterBenchmark(("BM_RefLoad/" + n).c_str(), [text](benchmark::State& s) { load(s, *text); })
+    benchmark::RegisterBenchmark(("BM_RefLoad/" + n).c_str(), [p = *path](benchmark::State& s) {
+      static std::map<std::string, std::string> texts;
+      auto it = texts.find(p);
+      if (it == texts.end()) {
+        auto file = kolvera::read_file(p);
+        if (!file) {
+          s.SkipWithError(file.error().c_str());
+          return;
+        }
+        it = texts.emplace(p, std::move(*file)).first;
+      }
+      kolvera::bench::reset_peak_rss();
+      load(s, it->second);
+      s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+    })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark(("BM_RefWriteIndented/" + n).c_str(),
-                                 [loaded](benchmark::State& s) { write(s, *loaded, Style::Indented); })
+    // The first open of a session: reading the file and loading it with the icons, on a thread of its
+    // own so that no parser buffer is warm yet.
+    benchmark::RegisterBenchmark(("BM_RefOpenFirst/" + n).c_str(), [p = *path](benchmark::State& s) {
+      kolvera::bench::reset_peak_rss();
+      for (auto _ : s) {
+        std::string error;
+        std::thread([&] {
+          auto file = kolvera::read_file(p);
+          std::vector<kolvera::DeviceIcon> icons;
+          auto doc = file ? kolvera::load_data_text(*file, &icons) : kolvera::Result<Document>(kolvera::Error{file.error()});
+          if (!doc) error = doc.error();
+          benchmark::DoNotOptimize(icons.size());
+        }).join();
+        if (!error.empty()) return s.SkipWithError(error.c_str());
+      }
+      s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+    })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
-    benchmark::RegisterBenchmark(("BM_RefWriteCompact/" + n).c_str(),
-                                 [loaded](benchmark::State& s) { write(s, *loaded, Style::Compact); })
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", fastest);
+    for (Style style : {Style::Indented, Style::Compact}) {
+      const std::string what = style == Style::Indented ? "BM_RefWriteIndented/" : "BM_RefWriteCompact/";
+      benchmark::RegisterBenchmark((what + n).c_str(), [name, style](benchmark::State& s) {
+        const Document* doc = kolvera::bench::reference_document(name);
+        if (!doc) {
+          s.SkipWithError("not readable");
+          return;
+        }
+        kolvera::bench::reset_peak_rss();
+        write(s, *doc, style);
+        s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+      })
+          ->Unit(benchmark::kMillisecond)
+          ->ComputeStatistics("min", fastest);
+    }
   }
 }
 

@@ -1,12 +1,12 @@
 // The single-page PDF document: page 1 alone (frame, diagram, legend) and the whole document with the
 // device and cable lists, assembled into PDF bytes in memory. Generated projects of 200, 1,000 and 5,000
-// devices and the reference files under KOLVERA_BENCH_DATA. The geometry is warm, as after a canvas
+// devices and the reference projects (support/reference.h). The geometry is warm, as after a canvas
 // redraw; the cold variant includes computing every route.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QGuiApplication>
@@ -16,6 +16,8 @@
 #include "model/document.h"
 #include "pdf/single_page.h"
 #include "support/generate.h"
+#include "support/memory.h"
+#include "support/reference.h"
 
 namespace kolvera {
 namespace {
@@ -39,7 +41,9 @@ Scene* from_file(const std::string& name) {
   static std::map<std::string, std::unique_ptr<Scene>> scenes;
   auto& s = scenes[name];
   if (!s) {
-    auto text = read_file((std::filesystem::path(KOLVERA_BENCH_DATA) / name).string());
+    const std::optional<std::string> path = bench::reference_path(name.c_str());
+    if (!path) return nullptr;
+    auto text = read_file(*path);
     if (!text) return nullptr;
     auto doc = load_data_text(*text);
     if (!doc) return nullptr;
@@ -60,6 +64,7 @@ void run(benchmark::State& state, Scene* s, Part part) {
   opt.pageformat = "A3";
   int pages = 0;
   std::size_t bytes = 0;
+  bench::reset_peak_rss();
   for (auto _ : state) {
     pdf::Canvas c;
     if (part == Part::WholeCold) {
@@ -79,6 +84,7 @@ void run(benchmark::State& state, Scene* s, Part part) {
   }
   state.counters["pages"] = pages;
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["peak_MB"] = bench::peak_rss_mb();  // the loaded project included
 }
 
 void BM_Generated(benchmark::State& state) {
@@ -103,6 +109,9 @@ BENCHMARK_CAPTURE(BM_File, project_5000_page1_drawn, "project_5000.json", Part::
 BENCHMARK_CAPTURE(BM_File, project_5000_whole, "project_5000.json", Part::Whole)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_File, project_5000_whole_cold, "project_5000.json", Part::WholeCold)
+    ->Unit(benchmark::kMillisecond);
+// Made on demand, see support/reference.h.
+BENCHMARK_CAPTURE(BM_File, project_50000_whole, "project_50000.json", Part::Whole)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -251,7 +251,7 @@ BENCHMARK(BM_DragStepFile)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::
 
 // The same on the ten-times-larger project of the reference kind.
 void BM_DragStepLarge(benchmark::State& state) {
-  const auto path = bench::generated_project(50000);
+  const auto path = bench::reference_path("project_50000.json");
   Scene* s = path ? from_file(*path) : nullptr;
   if (!s) {
     state.SkipWithError("the 50,000-device project cannot be made");

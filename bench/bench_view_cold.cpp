@@ -34,7 +34,8 @@ constexpr int W = 1600, H = 900;
 
 const std::string& reference_text() {
   static const std::string text = [] {
-    auto t = read_file(bench::reference_path("project_5000.json"));
+    const auto path = bench::reference_path("project_5000.json");
+    auto t = path ? read_file(*path) : Result<std::string>(Error{"not found"});
     return t ? *t : std::string();
   }();
   return text;

@@ -54,14 +54,9 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The project of `devices` devices: the shared reference file for 5,000, a generated one otherwise.
+// The reference project of `devices` devices (the 50,000 one made at run time).
 std::optional<std::string> project_path(int devices) {
-  if (devices == 5000) {
-    std::string p = bench::reference_path("project_5000.json");
-    if (std::filesystem::is_regular_file(p)) return p;
-    return std::nullopt;
-  }
-  return bench::generated_project(devices);
+  return bench::reference_path(("project_" + std::to_string(devices) + ".json").c_str());
 }
 
 // Message boxes that never wait for a person: errors are kept for the benchmark to report.

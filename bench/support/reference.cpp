@@ -3,13 +3,17 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include <QFileInfo>
 
 #include "common/files.h"
 
@@ -17,13 +21,23 @@ namespace kolvera::bench {
 
 namespace fs = std::filesystem;
 
-std::string reference_path(const char* name) { return std::string(KOLVERA_BENCH_DATA) + "/" + name; }
-
 namespace {
 
 Result<Document> load_path(const std::string& path) {
   Result<std::string> file = read_file(path);
   return file ? load_data_text(*file) : Result<Document>(Error{file.error()});
+}
+
+std::string data_file(const char* name) { return std::string(KOLVERA_BENCH_DATA) + "/" + name; }
+
+// The N of "project_N.json", or 0.
+int generated_devices(std::string_view name) {
+  constexpr std::string_view head = "project_", tail = ".json";
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return 0;
+  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  int n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return ec == std::errc() && end == digits.data() + digits.size() && n > 0 ? n : 0;
 }
 
 // True when `path` is the generator's complete file of `devices` devices: its closing counters, read from
@@ -50,7 +64,7 @@ bool generate(int devices, const fs::path& target) {
   std::string pattern = (target.parent_path() / "make-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return false;
   const fs::path out(pattern);
-  const std::string cmd = "python3 '" + reference_path("make_project.py") + "' " + std::to_string(devices) +
+  const std::string cmd = "python3 '" + data_file("make_project.py") + "' " + std::to_string(devices) +
                           " --out '" + out.string() + "' > /dev/null";
   const bool made = std::system(cmd.c_str()) == 0;
   const fs::path file = out / target.filename();
@@ -61,13 +75,37 @@ bool generate(int devices, const fs::path& target) {
 
 }  // namespace
 
+std::optional<std::string> reference_path(const char* name) {
+  std::string dirs[] = {KOLVERA_BENCH_DATA, ""};
+  if (const char* large = std::getenv("KOLVERA_BENCH_LARGE")) dirs[1] = large;
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;
+    const std::string path = dir + "/" + name;
+    if (QFileInfo::exists(QString::fromStdString(path))) return path;
+  }
+  if (const int devices = generated_devices(name)) return generated_project(devices);
+  return std::nullopt;
+}
+
 std::optional<Document> load_reference(const char* name) {
-  Result<Document> doc = load_path(reference_path(name));
+  const std::optional<std::string> path = reference_path(name);
+  if (!path) {
+    std::fprintf(stderr, "skipping reference project %s: not found\n", name);
+    return std::nullopt;
+  }
+  Result<Document> doc = load_path(*path);
   if (!doc) {
     std::fprintf(stderr, "skipping reference project %s: %s\n", name, doc.error().c_str());
     return std::nullopt;
   }
   return std::move(*doc);
+}
+
+const Document* reference_document(const char* name) {
+  static std::map<std::string, std::optional<Document>> loaded;
+  auto it = loaded.find(name);
+  if (it == loaded.end()) it = loaded.emplace(name, load_reference(name)).first;
+  return it->second ? &*it->second : nullptr;
 }
 
 std::optional<std::string> generated_project(int devices) {

@@ -473,6 +473,19 @@ void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
 
 std::string App::status_text() const { return status_label_->text().toStdString(); }
 
+void App::begin_busy() {
+  if (busy_++ > 0) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  // Painted now: while the work runs the event loop does not, and the area of the file dialog just
+  // closed would stay empty. repaint() paints without running other events (timers, input).
+  repaint();
+}
+
+void App::end_busy() {
+  if (busy_ == 0 || --busy_ > 0) return;
+  QGuiApplication::restoreOverrideCursor();
+}
+
 bool App::confirm_close() { return session_->on_close(); }
 
 void App::close_without_asking() {

@@ -83,6 +83,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
 
   // StatusLine and WindowTitle.
   void show_status(const std::string& text) override { status(text); }
+  void begin_busy() override;
+  void end_busy() override;
+  bool busy() const { return busy_ > 0; }
   void set_window_title(const std::string& title) override;
 
   // Shows a message on the status line until the next one.
@@ -192,6 +195,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   SearchBar* search_bar_ = nullptr;
   SidePanel* side_panel_ = nullptr;
   bool closing_ = false;
+  int busy_ = 0;  // open begin_busy() calls
   std::unique_ptr<HelpCommands> help_;
 };
 

@@ -357,6 +357,9 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"about_desc_text", "Professionelles Werkzeug zur Planung und Dokumentation\nvon Netzwerk- und Sicherheitstechnik-Infrastrukturen.", "Professional tool for planning and documentation\nof network and security technology infrastructures."},
     {"about_copyright", "© {} Velmora – Alle Rechte vorbehalten.", "© {} Velmora – All rights reserved."},
     {"about_noshare", "Weitergabe an Dritte nicht gestattet.", "Not to be passed on to third parties."},
+
+    {"xlsx_too_many_rows", "Das Blatt „{}“ hätte {} Zeilen; ein Blatt fasst höchstens {} Zeilen.",
+     "The sheet “{}” would have {} rows; a sheet holds at most {} rows."},
 });
 // clang-format on
 

@@ -14,21 +14,25 @@ std::vector<DeviceIcon> device_icons(JsonElement document) {
   for (auto f : JsonObject(document))
     if (f.key == "nodes") nodes = f.value;
   if (!nodes || nodes->type() != element_type::ARRAY) return icons;
-  for (JsonElement rec : JsonArray(*nodes)) {
-    if (rec.type() != element_type::OBJECT) continue;
-    DeviceIcon icon;
-    bool bad = false;
-    for (auto f : JsonObject(rec)) {
-      if (f.key == "icon_b64") {
-        bad = !fields::text(f.value, f.key, icon.icon_b64).ok();
-      } else if (f.key == "name") {
-        std::string name;
-        if (fields::text(f.value, f.key, name).ok()) icon.name = std::move(name);
-      }
-    }
-    if (!bad && !icon.icon_b64.empty()) icons.push_back(std::move(icon));
-  }
+  for (JsonElement rec : JsonArray(*nodes))
+    if (std::optional<DeviceIcon> icon = device_icon(rec)) icons.push_back(std::move(*icon));
   return icons;
+}
+
+std::optional<DeviceIcon> device_icon(JsonElement rec) {
+  if (rec.type() != element_type::OBJECT) return std::nullopt;
+  DeviceIcon icon;
+  bool bad = false;
+  for (auto f : JsonObject(rec)) {
+    if (f.key == "icon_b64") {
+      bad = !fields::text(f.value, f.key, icon.icon_b64).ok();
+    } else if (f.key == "name") {
+      std::string name;
+      if (fields::text(f.value, f.key, name).ok()) icon.name = std::move(name);
+    }
+  }
+  if (bad || icon.icon_b64.empty()) return std::nullopt;
+  return icon;
 }
 
 }  // namespace kolvera

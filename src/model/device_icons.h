@@ -18,5 +18,7 @@ struct DeviceIcon {
 // The non-empty `icon_b64` members of the document's `nodes` array, in array order, one per record
 // (records that repeat an id included). Anything that is not a device record is passed over.
 std::vector<DeviceIcon> device_icons(JsonElement document);
+// The icon of one device record; none for a record without one or anything that is no device record.
+std::optional<DeviceIcon> device_icon(JsonElement record);
 
 }  // namespace kolvera

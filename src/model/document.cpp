@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "common/json_fault.h"
+#include "model/device_icons.h"
 #include "model/fields.h"
+#include "model/project_text.h"
 
 namespace kolvera {
 
@@ -125,15 +132,14 @@ std::string record_label(std::string_view member, std::size_t index, JsonElement
   return s;
 }
 
-template <class R>
-Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into, std::int64_t& counter,
-                    std::string_view counter_key) {
-  if (arr.type() == element_type::NULL_VALUE) return {};
-  if (arr.type() != element_type::ARRAY) return Status::failure("„" + std::string(member) + "“ muss eine Liste sein");
-  JsonArray a(arr);
-  into.reserve(a.size());
+// Reads `count` records, given one by one to the callback of `each`, into a container. `each(f)` calls
+// f(record) in order and stops at the first failure, which it returns.
+template <class R, class Each>
+Status load_records(std::size_t count, Each&& each, std::string_view member, RecordMap<R>& into,
+                    std::int64_t& counter, std::string_view counter_key) {
+  into.reserve(count);
   std::size_t i = 0;
-  for (JsonElement e : a) {
+  return each([&](JsonElement e) -> Status {
     R record;
     if (Status st = R::read(e, counter, record); !st)
       return Status::failure(record_label(member, i, e) + ": " + st.error);
@@ -144,8 +150,25 @@ Status load_records(JsonElement arr, std::string_view member, RecordMap<R>& into
       return Status::failure(record_label(member, i, e) + ": Feld „" + std::string(counter_key) + "“ ist zu groß");
     into.put(std::move(record));
     ++i;
-  }
-  return {};
+    return {};
+  });
+}
+
+// The same for a parsed member value: null loads nothing, anything but an array is refused.
+template <class R>
+Status load_record_value(JsonElement arr, std::string_view member, RecordMap<R>& into, std::int64_t& counter,
+                         std::string_view counter_key, const std::function<void(JsonElement)>& seen = {}) {
+  if (arr.type() == element_type::NULL_VALUE) return {};
+  if (arr.type() != element_type::ARRAY) return Status::failure("„" + std::string(member) + "“ muss eine Liste sein");
+  JsonArray a(arr);
+  auto each = [&](auto&& f) -> Status {
+    for (JsonElement e : a) {
+      if (seen) seen(e);
+      if (Status st = f(e); !st) return st;
+    }
+    return {};
+  };
+  return load_records(a.size(), each, member, into, counter, counter_key);
 }
 
 template <class Map>
@@ -155,23 +178,119 @@ std::int64_t max_id(const Map& m) {
   return best;
 }
 
-}  // namespace
-
-Result<Document> load_data(JsonElement data) {
-  if (data.type() != element_type::OBJECT) return Error{"Das Projektdokument ist kein JSON-Objekt."};
-  Document doc;
-  doc.changelog = Json::array();
-  JsonObject obj(data);
-  // A repeated key counts with its last value, as files written by earlier versions expect; simdjson keeps
-  // every occurrence, so members are looked up by scanning.
-  auto member = [&](std::string_view key) -> std::optional<JsonElement> {
+// The members of a document parsed whole.
+class WholeSource {
+ public:
+  explicit WholeSource(JsonObject obj) : obj_(obj) {}
+  // A repeated key counts with its last value, as files written by earlier versions expect; simdjson
+  // keeps every occurrence, so members are looked up by scanning.
+  std::optional<JsonElement> member(std::string_view key) {
     std::optional<JsonElement> found;
-    for (auto f : obj)
+    for (auto f : obj_)
       if (f.key == key) found = f.value;
     return found;
-  };
+  }
+  template <class R>
+  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
+    auto v = member(key);
+    return v ? load_record_value(*v, key, into, counter, counter_key) : Status{};
+  }
 
-  if (auto p = member("project")) {
+ private:
+  JsonObject obj_;
+};
+
+// A piece of a cut text that the parser refuses: the whole text is parsed instead, which says where.
+struct Unsplittable {};
+
+// The members of a text cut by split_members; every piece parsed on its own with one small parser.
+class SplitSource {
+ public:
+  SplitSource(const std::vector<TextMember>& members, simdjson::dom::parser& parser, std::vector<DeviceIcon>* icons)
+      : members_(members), parser_(parser), icons_(icons) {}
+
+  std::optional<JsonElement> member(std::string_view key) {
+    const TextMember* m = find(key);
+    if (!m) return std::nullopt;
+    return parse(m->value, "");
+  }
+
+  // The members the load does not read must still be JSON, as the whole parse demands.
+  void check_the_rest() {
+    used_.resize(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (!used_[i]) (void)parse(members_[i].value, "");
+  }
+
+  template <class R>
+  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
+    const TextMember* m = find(key);
+    if (!m) return {};
+    std::function<void(JsonElement)> seen;
+    if (icons_ && key == "nodes") seen = [this](JsonElement e) {
+        if (std::optional<DeviceIcon> icon = device_icon(e)) icons_->push_back(std::move(*icon));
+      };
+    if (m->value.front() != '[') return load_record_value(parse(m->value, ""), key, into, counter, counter_key);
+    const std::optional<std::vector<std::string_view>>& recs = m->elements;
+    if (!recs) throw Unsplittable{};
+    // Runs of records of about this many bytes are parsed at a time: few parser calls, small buffers.
+    constexpr std::size_t RUN_BYTES = 64 * 1024;
+    auto each = [&](auto&& f) -> Status {
+      for (std::size_t a = 0; a < recs->size();) {
+        std::size_t b = a, bytes = 0;
+        do bytes += (*recs)[b++].size();
+        while (b < recs->size() && bytes < RUN_BYTES);
+        // The run as it stands in the file, separators included, made an array of its own.
+        const char* first = (*recs)[a].data();
+        const char* last = (*recs)[b - 1].data() + (*recs)[b - 1].size();
+        JsonElement run = parse(std::string_view(first, static_cast<std::size_t>(last - first)), "[]");
+        if (run.type() != element_type::ARRAY) throw Unsplittable{};
+        for (JsonElement e : JsonArray(run)) {
+          if (seen) seen(e);
+          if (Status st = f(e); !st) return st;
+        }
+        a = b;
+      }
+      return {};
+    };
+    return load_records(recs->size(), each, key, into, counter, counter_key);
+  }
+
+ private:
+  const TextMember* find(std::string_view key) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].key == key) {
+        used_.resize(members_.size());
+        used_[i] = true;
+        return &members_[i];
+      }
+    return nullptr;
+  }
+  // The piece, wrapped in `brackets` when given, as a parsed element valid until the next parse.
+  JsonElement parse(std::string_view piece, std::string_view brackets) {
+    buf_.clear();
+    buf_.reserve(piece.size() + 2 + simdjson::SIMDJSON_PADDING);
+    if (!brackets.empty()) buf_ += brackets[0];
+    buf_.append(piece);
+    if (!brackets.empty()) buf_ += brackets[1];
+    auto r = parser_.parse(buf_.data(), buf_.size(), false);
+    if (r.error() != simdjson::SUCCESS) throw Unsplittable{};
+    return r.value_unsafe();
+  }
+
+  const std::vector<TextMember>& members_;
+  simdjson::dom::parser& parser_;
+  std::vector<DeviceIcon>* icons_;
+  std::string buf_;
+  std::vector<bool> used_;  // by member: read by the load
+};
+
+template <class Source>
+Result<Document> load_from(Source& src) {
+  Document doc;
+  doc.changelog = Json::array();
+
+  if (auto p = src.member("project")) {
     if (Status st = doc.project.from_dict(*p); !st) return Error{st.error};
   } else {
     for (auto name : Project::_FIELDS) doc.project.field(name)->clear();
@@ -186,20 +305,20 @@ Result<Document> load_data(JsonElement data) {
                   {"zone_id", &doc.counters.zone},
                   {"cimg_id", &doc.counters.cimg}};
   for (auto& c : counters) {
-    auto v = member(c.key);
+    auto v = src.member(c.key);
     if (!v || v->type() == element_type::NULL_VALUE) continue;
     if (Status st = fields::integer(*v, c.key, *c.target); !st) return Error{st.error};
     if (*c.target > fields::LOADED_ID_LIMIT) return Error{"Feld „" + std::string(c.key) + "“ ist zu groß"};
   }
 
   Status st;
-  if (auto v = member("nodes"); v && !(st = load_records(*v, "nodes", doc.nodes, doc.counters.node, "node_id"))) return Error{st.error};
-  if (auto v = member("connections"); v && !(st = load_records(*v, "connections", doc.connections, doc.counters.conn, "conn_id"))) return Error{st.error};
-  if (auto v = member("textboxes"); v && !(st = load_records(*v, "textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
-  if (auto v = member("canvas_images"); v && !(st = load_records(*v, "canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
-  if (auto v = member("zones"); v && !(st = load_records(*v, "zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};
+  if (!(st = src.records("nodes", doc.nodes, doc.counters.node, "node_id"))) return Error{st.error};
+  if (!(st = src.records("connections", doc.connections, doc.counters.conn, "conn_id"))) return Error{st.error};
+  if (!(st = src.records("textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
+  if (!(st = src.records("canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
+  if (!(st = src.records("zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};
 
-  if (auto v = member("changelog"); v && v->type() != element_type::NULL_VALUE) {
+  if (auto v = src.member("changelog"); v && v->type() != element_type::NULL_VALUE) {
     if (v->type() != element_type::ARRAY) return Error{"„changelog“ muss eine Liste sein"};
     doc.changelog = to_json(*v);
   }
@@ -214,13 +333,43 @@ Result<Document> load_data(JsonElement data) {
   return doc;
 }
 
-Result<Document> load_data_text(std::string_view text) {
-  // Every undo step loads a whole document: a parser kept per thread reuses its buffers. They stay as
-  // large as the largest document loaded so far.
+}  // namespace
+
+Result<Document> load_data(JsonElement data) {
+  if (data.type() != element_type::OBJECT) return Error{"Das Projektdokument ist kein JSON-Objekt."};
+  WholeSource src{JsonObject(data)};
+  return load_from(src);
+}
+
+Result<Document> load_data_text(std::string_view text, std::vector<DeviceIcon>* icons) {
+  if (icons) icons->clear();
+  // Every undo step loads a whole document: parsers kept per thread reuse their buffers. The one for
+  // pieces stays as large as the largest run of records; the one for whole texts is used only for
+  // texts that are not cut (and keeps the size of the largest of them).
+  thread_local simdjson::dom::parser pieces;
+  if (text.size() < 3 || std::memcmp(text.data(), "\xEF\xBB\xBF", 3) != 0) {
+    if (std::optional<std::vector<TextMember>> members = split_members(text)) {
+      try {
+        if (pieces.max_depth() != JSON_MAX_DEPTH + 1 &&
+            pieces.allocate(64 * 1024, JSON_MAX_DEPTH + 1) != simdjson::SUCCESS)
+          throw Unsplittable{};
+        SplitSource src(*members, pieces, icons);
+        Result<Document> doc = load_from(src);
+        if (doc) src.check_the_rest();
+        // A refused record is reported as the whole parse would report it: a syntax fault further on
+        // comes first there.
+        if (doc) return doc;
+      } catch (const Unsplittable&) {
+      }
+      if (icons) icons->clear();
+    }
+  }
   thread_local simdjson::dom::parser parser;
   Result<JsonElement> root = parse_json_into(parser, text);
   if (!root) return Error{root.error()};
-  return load_data(*root);
+  Result<Document> doc = load_data(*root);
+  if (doc && icons) *icons = device_icons(*root);
+  return doc;
 }
 
 }  // namespace kolvera

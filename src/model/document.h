@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "model/device_icons.h"
 #include "model/record_map.h"
 #include "model/records.h"
 
@@ -101,7 +102,9 @@ std::string project_data(const Document& doc, JsonWriter::Style style);
 // the record and what is wrong, and no document results. Counters end at least at the largest stored id
 // of their kind.
 Result<Document> load_data(JsonElement data);
-// Parses the text and loads it.
-Result<Document> load_data_text(std::string_view text);
+// Parses the text and loads it. The records are parsed a run at a time (model/project_text.h), so the
+// load needs little beyond the text and the document; a text of another form is parsed whole. With
+// `icons`, it also receives the device icons as device_icons() gives them.
+Result<Document> load_data_text(std::string_view text, std::vector<DeviceIcon>* icons = nullptr);
 
 }  // namespace kolvera

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <optional>
 
 #include "common/files.h"
 #include "common/json.h"
@@ -43,11 +44,10 @@ struct LoadedDocument {
 
 // Builds the new model aside, so a document that fails half way leaves the current one untouched.
 Result<LoadedDocument> read_document(std::string_view text) {
-  Result<ParsedJson> parsed = parse_json(text);
-  if (!parsed) return Error{parsed.error()};
-  Result<Document> doc = load_data(parsed->root());
+  std::vector<DeviceIcon> icons;
+  Result<Document> doc = load_data_text(text, &icons);
   if (!doc) return Error{doc.error()};
-  return LoadedDocument{std::move(*doc), device_icons(parsed->root())};
+  return LoadedDocument{std::move(*doc), std::move(icons)};
 }
 
 }  // namespace
@@ -128,19 +128,21 @@ bool ProjectSession::open() {
 bool ProjectSession::open_path(const std::string& path) {
   bool in_place = false;
   try {
-    Result<std::string> bytes = read_file(path);
-    if (!bytes) {
-      boxes_.error(kErrorTitle, kLoadFailed + bytes.error());
-      return false;
-    }
-    Result<LoadedDocument> loaded = read_document(*bytes);
+    std::optional<BusyScope> busy(std::in_place, status_);
+    Result<LoadedDocument> loaded = [&]() -> Result<LoadedDocument> {
+      Result<std::string> bytes = read_file(path);
+      if (!bytes) return Error{bytes.error()};
+      return read_document(*bytes);
+    }();
     if (!loaded) {
+      busy.reset();
       boxes_.error(kErrorTitle, kLoadFailed + loaded.error());
       return false;
     }
     // Document, path and flag change together, so nothing after this point can pair the new project
     // with the old file.
     replace_document(std::move(loaded->doc));
+    busy.reset();
     file_path_ = path;
     modified_ = false;
     in_place = true;
@@ -197,7 +199,10 @@ bool ProjectSession::save_as() {
 bool ProjectSession::write(const std::string& path) {
   bool written = false;
   try {
-    const Status st = write_file_atomic(path, project_data(doc_, JsonWriter::Style::Indented));
+    const Status st = [&] {
+      BusyScope busy(status_);
+      return write_file_atomic(path, project_data(doc_, JsonWriter::Style::Indented));
+    }();
     if (!st) {
       boxes_.error(kErrorTitle, kSaveFailed + st.error);
       return false;

@@ -74,6 +74,23 @@ class StatusLine {
   virtual ~StatusLine() = default;
   // Replaces the status text; it stays until the next one.
   virtual void show_status(const std::string& text) = 0;
+  // A load or an export that may take a while runs between these two (nested pairs count once): the
+  // window shows the busy cursor, and it is repainted first, so a dialog just closed leaves no hole
+  // while the work keeps it from painting. Only message boxes wait until the end.
+  virtual void begin_busy() {}
+  virtual void end_busy() {}
+};
+
+// begin_busy() for the lifetime of the scope; end_busy() also when the work throws.
+class BusyScope {
+ public:
+  explicit BusyScope(StatusLine& status) : status_(status) { status_.begin_busy(); }
+  ~BusyScope() { status_.end_busy(); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  StatusLine& status_;
 };
 
 class WindowTitle {

@@ -1,9 +1,6 @@
 #include "pdf/canvas.h"
 
-#include <hpdf.h>
-#include <hpdf_doc.h>
-#include <hpdf_pages.h>
-#include <hpdf_streams.h>
+#include "pdf/canvas_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +19,14 @@
 
 namespace kolvera::pdf {
 
+using namespace detail;
+
 namespace {
 
-// Numbers libharu writes are clamped to ±32767; keep well inside.
-constexpr double SAFE_LIMIT = 30000.0;
 // Clamped points of a partly visible filled shape end this far outside the page.
 constexpr double CLAMP_MARGIN = 1000.0;
-constexpr std::size_t FLUSH_BYTES = 256 * 1024;
-constexpr qint64 MAX_SOURCE_PIXELS = 64LL * 1024 * 1024;
 // Control-point distance of a quarter circle from cubic Béziers.
 constexpr double KAPPA = 0.5522847498307936;
-
-HPDF_Page P(void* p) {
-  return static_cast<HPDF_Page>(p);
-}
-
-struct Box {
-  double x1, y1, x2, y2;
-  bool intersects(const Box& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
-  bool inside(double limit) const { return x1 >= -limit && y1 >= -limit && x2 <= limit && y2 <= limit; }
-};
 
 // Liang–Barsky: cuts the segment to the box; false when nothing of it lies inside.
 bool clip_segment(double& x1, double& y1, double& x2, double& y2, const Box& b) {
@@ -71,6 +56,29 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, const Box& b) 
   return true;
 }
 
+// A literal string; bytes outside printable ASCII as octal escapes.
+void put_string(std::string& out, std::string_view bytes) {
+  out.push_back('(');
+  for (unsigned char ch : bytes) {
+    if (ch == '(' || ch == ')' || ch == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(ch));
+    } else if (ch < 0x20 || ch > 0x7E) {
+      out.push_back('\\');
+      out.push_back(static_cast<char>('0' + (ch >> 6)));
+      out.push_back(static_cast<char>('0' + ((ch >> 3) & 7)));
+      out.push_back(static_cast<char>('0' + (ch & 7)));
+    } else {
+      out.push_back(static_cast<char>(ch));
+    }
+  }
+  out.push_back(')');
+}
+
+}  // namespace
+
+namespace detail {
+
 std::string hex_code(unsigned long code) {
   static const char* const DIGITS = "0123456789ABCDEF";
   std::string s;
@@ -81,7 +89,7 @@ std::string hex_code(unsigned long code) {
 // PDF numbers: fixed notation with at most four decimals, never the locale's decimal sign. Written by
 // hand: a page of a large diagram holds millions of them.
 // Positions and lengths get two decimals (1/100 point); colours four.
-void put_num(std::string& out, double v, int decimals = 2) {
+void put_num(std::string& out, double v, int decimals) {
   static constexpr double SCALE[5] = {1, 10, 100, 1000, 10000};
   static constexpr unsigned MOD[5] = {1, 10, 100, 1000, 10000};
   if (!std::isfinite(v)) v = 0;
@@ -109,69 +117,13 @@ void put_num(std::string& out, double v, int decimals = 2) {
   out.push_back(' ');
 }
 
-void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op, int decimals = 2) {
+void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op, int decimals) {
   for (double v : vs) put_num(out, v, decimals);
   out.append(op);
   out.push_back('\n');
 }
 
-// A literal string; bytes outside printable ASCII as octal escapes.
-void put_string(std::string& out, std::string_view bytes) {
-  out.push_back('(');
-  for (unsigned char ch : bytes) {
-    if (ch == '(' || ch == ')' || ch == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x20 || ch > 0x7E) {
-      out.push_back('\\');
-      out.push_back(static_cast<char>('0' + (ch >> 6)));
-      out.push_back(static_cast<char>('0' + ((ch >> 3) & 7)));
-      out.push_back(static_cast<char>('0' + (ch & 7)));
-    } else {
-      out.push_back(static_cast<char>(ch));
-    }
-  }
-  out.push_back(')');
-}
-
-}  // namespace
-
-struct Canvas::Doc {
-  HPDF_Doc pdf = nullptr;
-  HPDF_STATUS error = HPDF_OK;
-  HPDF_STATUS detail = 0;
-  HPDF_Font fonts[5] = {};     // Helvetica, -Bold, -Oblique, Symbol, ZapfDingbats
-  double widths[5][256] = {};  // glyph widths in 1/1000 em, by font and code
-  bool widths_known[5] = {};
-
-  // Drawing state as last written to the page, so unchanged settings are not repeated.
-  struct State {
-    Rgb fill{0, 0, 0}, stroke{0, 0, 0};
-    double line_width = 1;
-    std::vector<double> dash;
-    const char* tf_name = nullptr;  // font resource and size of the text state
-    double tf_size = 0;
-  };
-  State want, have;
-  std::vector<std::pair<State, State>> stack;
-
-  static void on_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
-    auto* d = static_cast<Doc*>(user_data);
-    if (d->error == HPDF_OK) {
-      d->error = error_no;
-      d->detail = detail_no;
-    }
-  }
-  // Forgets an error that only cost one picture, so the rest of the document is still written.
-  void reset_error() {
-    HPDF_ResetError(pdf);
-    error = HPDF_OK;
-    detail = 0;
-  }
-  ~Doc() {
-    if (pdf) HPDF_Free(pdf);
-  }
-};
+}  // namespace detail
 
 PageSize landscape_page(std::string_view format) {
   if (format == "A3") return {mm(420), mm(297)};
@@ -183,43 +135,6 @@ std::string_view path_operator(bool stroke, bool fill, bool nonzero) {
   if (fill) return nonzero ? "f" : "f*";
   if (stroke) return "S";
   return "n";
-}
-
-Canvas::Canvas() : doc_(std::make_unique<Doc>()) {
-  doc_->pdf = HPDF_New(&Doc::on_error, doc_.get());
-  if (!doc_->pdf) throw LocatedError("The PDF library could not be started.");
-  // Content streams stay readable; pictures are compressed.
-  HPDF_SetCompressionMode(doc_->pdf, HPDF_COMP_IMAGE);
-}
-
-Canvas::~Canvas() = default;
-
-void Canvas::need_page() const {
-  if (!page_) throw LocatedError("PDF drawing before the first page.");
-}
-
-// libharu's own operators clear a 512-byte buffer byte by byte for every call; the page content is
-// therefore written here and handed to the page's stream in one piece.
-void Canvas::flush_page() {
-  if (!page_ || ops_.empty()) return;
-  if (ops_.capacity() < FLUSH_BYTES) ops_.reserve(FLUSH_BYTES);
-  auto attr = static_cast<HPDF_PageAttr>(P(page_)->attr);
-  HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(ops_.data()), HPDF_UINT(ops_.size()));
-  ops_.clear();
-}
-
-void Canvas::begin_page(PageSize size) {
-  flush_page();
-  page_ = HPDF_AddPage(doc_->pdf);
-  if (!page_) throw LocatedError("The PDF library could not add a page.");
-  size_ = size;
-  HPDF_Page_SetWidth(P(page_), static_cast<HPDF_REAL>(size.w));
-  HPDF_Page_SetHeight(P(page_), static_cast<HPDF_REAL>(size.h));
-  ++page_count_;
-  doc_->want = doc_->have = Doc::State{};
-  doc_->stack.clear();
-  path_.clear();
-  font_set_on_page_ = false;
 }
 
 void Canvas::save_state() {
@@ -263,7 +178,7 @@ void Canvas::set_dash(const std::vector<double>& pattern) {
 
 void Canvas::apply_state() {
   // Handing the content over in pieces keeps one warm buffer instead of growing one per page.
-  if (ops_.size() >= FLUSH_BYTES) flush_page();
+  if (ops_.size() >= FLUSH_BYTES) flush_content();
   Doc::State& w = doc_->want;
   Doc::State& h = doc_->have;
   auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
@@ -576,7 +491,7 @@ double Canvas::string_width(std::string_view text, Font f, double size) {
 
 void Canvas::draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width) {
   const double size = font_size_;
-  if (runs.empty() || !(size > 0)) return;
+  if (runs.empty() || !(size > 0) || in_form_) return;
   const double m = CULL_MARGIN;
   if (!Box{x, y - size, x + width, y + size}.intersects({-m, -m, size_.w + m, size_.h + m})) return;
   apply_state();
@@ -622,127 +537,6 @@ void Canvas::draw_centred_string(double x_centre, double y, std::string_view tex
   const auto& runs = runs_of(text);
   const double w = runs_width(runs, font_, font_size_);
   draw_runs(x_centre - w / 2, y, runs, w);
-}
-
-// ---- images
-
-void* Canvas::embed(const QImage& source) {
-  const QImage img =
-      source.format() == QImage::Format_RGBA8888 ? source : source.convertToFormat(QImage::Format_RGBA8888);
-  if (img.isNull() || img.width() <= 0 || img.height() <= 0) return nullptr;
-  const int w = img.width(), h = img.height();
-  std::string rgb(static_cast<std::size_t>(w) * h * 3, '\0');
-  std::string alpha(static_cast<std::size_t>(w) * h, '\0');
-  bool translucent = false;
-  for (int yy = 0; yy < h; ++yy) {
-    const uchar* line = img.constScanLine(yy);
-    for (int xx = 0; xx < w; ++xx) {
-      const std::size_t i = static_cast<std::size_t>(yy) * w + xx;
-      rgb[3 * i] = static_cast<char>(line[4 * xx]);
-      rgb[3 * i + 1] = static_cast<char>(line[4 * xx + 1]);
-      rgb[3 * i + 2] = static_cast<char>(line[4 * xx + 2]);
-      alpha[i] = static_cast<char>(line[4 * xx + 3]);
-      translucent = translucent || line[4 * xx + 3] != 255;
-    }
-  }
-  HPDF_Image image = HPDF_LoadRawImageFromMem(doc_->pdf, reinterpret_cast<const HPDF_BYTE*>(rgb.data()),
-                                              HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
-  if (!image || doc_->error != HPDF_OK) {
-    doc_->reset_error();
-    return nullptr;
-  }
-  if (translucent) {
-    HPDF_Image mask = HPDF_LoadRawImageFromMem(doc_->pdf, reinterpret_cast<const HPDF_BYTE*>(alpha.data()),
-                                               HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_GRAY, 8);
-    if (!mask || HPDF_Image_AddSMask(image, mask) != HPDF_OK || doc_->error != HPDF_OK) {
-      doc_->reset_error();
-      return nullptr;
-    }
-    // Soft masks need PDF 1.4; libharu would announce 1.3.
-    if (doc_->pdf->pdf_version < HPDF_VER_14) doc_->pdf->pdf_version = HPDF_VER_14;
-  }
-  ++embedded_;
-  return image;
-}
-
-bool Canvas::place_image(void* image, double x, double y, double w, double h) {
-  if (!image) return false;
-  if (w < 0) x += w, w = -w;
-  if (h < 0) y += h, h = -h;
-  if (!(w > 0 && h > 0)) return true;
-  const double m = CULL_MARGIN;
-  const Box b{x, y, x + w, y + h};
-  if (!b.intersects({-m, -m, size_.w + m, size_.h + m})) return true;
-  if (!b.inside(SAFE_LIMIT)) return true;  // a picture thousands of pages wide shows nothing useful
-  apply_state();
-  const char* name = HPDF_Page_GetXObjectName(P(page_), static_cast<HPDF_Image>(image));
-  if (!name) {
-    doc_->reset_error();
-    return false;
-  }
-  ops_ += "q\n";
-  put_nums(ops_, {w, 0, 0, h, x, y}, "cm", 4);
-  ops_ += '/';
-  ops_ += name;
-  ops_ += " Do\nQ\n";
-  return true;
-}
-
-bool Canvas::draw_image_b64(std::string_view b64, double x, double y, double w, double h) {
-  need_page();
-  if (b64.empty()) return false;
-  auto by_key = images_by_key_.find(std::string(b64));
-  if (by_key == images_by_key_.end()) {
-    ImageEntry entry;
-    if (const auto bytes = base64_decode(b64); bytes && !bytes->empty()) {
-      auto by_bytes = images_by_pixels_.find(*bytes);
-      if (by_bytes != images_by_pixels_.end()) {
-        entry = by_bytes->second;
-      } else {
-        entry.image = embed(decode_image_bytes(*bytes, MAX_SOURCE_PIXELS));
-        images_by_pixels_.emplace(*bytes, entry);
-      }
-    }
-    by_key = images_by_key_.emplace(std::string(b64), entry).first;
-  }
-  return place_image(by_key->second.image, x, y, w, h);
-}
-
-bool Canvas::draw_image(const QImage& image, std::string_view key, double x, double y, double w, double h) {
-  need_page();
-  if (key.empty()) return place_image(embed(image), x, y, w, h);
-  const std::string k = "\x01" + std::string(key);  // apart from Base64 keys, which never hold \x01
-  auto it = images_by_key_.find(k);
-  if (it == images_by_key_.end()) it = images_by_key_.emplace(k, ImageEntry{embed(image)}).first;
-  return place_image(it->second.image, x, y, w, h);
-}
-
-// ---- output
-
-Result<std::string> Canvas::bytes() {
-  flush_page();
-  if (doc_->error != HPDF_OK)
-    return Error{"The PDF library reported error " + hex_code(doc_->error) + " (detail " +
-                 std::to_string(doc_->detail) + ")."};
-  if (page_count_ == 0) return Error{"The PDF document has no page."};
-  if (HPDF_SaveToStream(doc_->pdf) != HPDF_OK || doc_->error != HPDF_OK)
-    return Error{"The PDF library could not assemble the document (error " + hex_code(doc_->error) + ")."};
-  const HPDF_UINT32 size = HPDF_GetStreamSize(doc_->pdf);
-  std::string out(size, '\0');
-  HPDF_ResetStream(doc_->pdf);
-  HPDF_UINT32 got = size;
-  // libharu reports reaching the end of its stream as an error, also when everything was read: the
-  // count decides, and the error state is cleared for a later call.
-  HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &got);
-  doc_->reset_error();
-  if (got != size) return Error{"The PDF library could not hand over the document."};
-  return out;
-}
-
-Status Canvas::save(const std::string& path) {
-  auto data = bytes();
-  if (!data) return Status::failure(data.error());
-  return write_file_atomic(path, *data);
 }
 
 }  // namespace kolvera::pdf

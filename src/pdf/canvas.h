@@ -19,11 +19,14 @@
 // - Pictures are decoded with an allocation limit and embedded once per document, keyed by their data;
 //   transparency becomes a soft mask (PDF 1.4). A picture that cannot be decoded or embedded is left
 //   out and libharu's error state reset, so the rest of the document is still written.
+// - Content streams are Flate-compressed as they are drawn, so memory grows with the compressed document
+//   (`qpdf --qdf` shows them as text); bytes() hands the file over in one string, without a second copy.
 // - save() writes atomically: a failed write keeps the old file and returns the reason.
 //
 // Not thread-safe; one Canvas per document and call. Drawing state (colours, line width, dash, font)
 // persists across calls like a PDF graphics state, but begin_page() starts every page from defaults.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +40,10 @@
 #include "pdf/text_encoding.h"
 
 namespace kolvera::pdf {
+
+namespace detail {
+class ContentDeflater;
+}
 
 inline constexpr double MM = 72.0 / 25.4;
 constexpr double mm(double v) {
@@ -66,6 +73,15 @@ class Canvas {
 
   // Starts a new page of the given size; the previous page is finished.
   void begin_page(PageSize size);
+
+  // A drawing made once and shown on many pages (a form XObject), written into the file once. `draw`
+  // paints it with this canvas in the coordinates of a page of size `space`, starting from the default
+  // drawing state; only paths, lines and colours (texts and pictures are left out). May be made before
+  // the first page; the current page's drawing state is kept.
+  using Form = void*;
+  Form make_form(PageSize space, const std::function<void()>& draw);
+  // Shows the form on the current page, at the place it was drawn.
+  void place_form(Form form);
   int page_count() const { return page_count_; }
   PageSize page_size() const { return size_; }
 
@@ -123,7 +139,7 @@ class Canvas {
   // Number of image objects embedded so far (soft masks not counted).
   int embedded_images() const { return static_cast<int>(embedded_); }
 
-  // The document as PDF bytes; an error when libharu failed while drawing.
+  // The document as PDF bytes, the current page ended; an error when libharu failed while drawing.
   Result<std::string> bytes();
   // Writes bytes() to `path` atomically.
   Status save(const std::string& path);
@@ -139,7 +155,8 @@ class Canvas {
   };
 
   void need_page() const;
-  void flush_page();
+  void flush_content();  // hands ops_ to the content stream being drawn
+  void finish_page();
   void apply_state();
   void* hpdf_font(Face face, Font text_font);
   void draw_runs(double x, double y, const std::vector<GlyphRun>& runs, double width);
@@ -156,7 +173,9 @@ class Canvas {
   PageSize size_;
   int page_count_ = 0;
   std::vector<PathOp> path_;
-  std::string ops_;  // content of the current page not yet handed to libharu
+  std::string ops_;  // content of the current page (or form) not yet handed on
+  bool in_form_ = false;
+  detail::ContentDeflater* form_content_ = nullptr;  // while a form is drawn
   std::vector<GlyphRun> runs_;
   Font font_ = Font::Helvetica;
   double font_size_ = 10;

@@ -60,7 +60,10 @@ void export_pdf(const PdfExportContext& ctx, const PdfExportSteps& steps, PdfExp
     const std::string path = with_default_extension(*chosen, ".pdf");
 
     if (opt->multipage) {
-      Result<TiledWriteResult> r = steps.write_tiled(path, *opt);
+      Result<TiledWriteResult> r = [&] {
+        BusyScope busy(ports.status);
+        return steps.write_tiled(path, *opt);
+      }();
       if (!r) {
         ports.boxes.error(std::string(kError), failure_text(r.error(), {}));
         return;
@@ -81,7 +84,11 @@ void export_pdf(const PdfExportContext& ctx, const PdfExportSteps& steps, PdfExp
     sp.show_legend = opt->legend;
     sp.dark_mode = opt->dark_mode;
     sp.file_path = ctx.file_path.value_or("");
-    if (Status st = render_single_page(path, ctx.doc, ctx.geo, sp); !st) {
+    const Status written = [&] {
+      BusyScope busy(ports.status);
+      return render_single_page(path, ctx.doc, ctx.geo, sp);
+    }();
+    if (Status st = written; !st) {
       ports.boxes.error(std::string(kError), failure_text(st.error, {}));
       return;
     }

@@ -59,6 +59,9 @@ struct TileGrid {
   double total_w() const { return static_cast<double>(n_cols) * step_w + TILE_OVERLAP; }
   double total_h() const { return static_cast<double>(n_rows) * step_h + TILE_OVERLAP; }
 
+  struct PlanPoint {
+    double x, y;  // joined plan, points from its top-left corner
+  };
   // World to joined plan (points from its top-left corner).
   double plan_x(double wx) const { return center_off_x + (wx - extent.min_x) * scale; }
   double plan_y(double wy) const { return center_off_y + (wy - extent.min_y) * scale; }

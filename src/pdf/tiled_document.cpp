@@ -1,6 +1,7 @@
 #include "pdf/tiled_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ constexpr Rgb HINTS{0.42, 0.55, 0.72};
 constexpr Rgb MAP_CURRENT{0.31, 0.64, 0.97};
 constexpr Rgb MAP_OTHER{0.25, 0.33, 0.44};
 constexpr Rgb MAP_OUTLINE{0.2, 0.28, 0.4};
+// Grid-map squares closer than this (points) are drawn as one band: a 600 dpi dot is 0.12 pt.
+constexpr double MAP_MIN_GAP = 0.25;
 
 // No Helvetica glyph is wider than this many ems, so text boxes built with it never miss a tile.
 constexpr double EM_BOUND = 1.1;
@@ -51,6 +54,33 @@ struct TileBuckets {
   explicit TileBuckets(std::size_t tiles) : cables(tiles), pictures(tiles), cards(tiles) {}
 };
 
+// Every cable's route in plan coordinates, all in one array, with its type: each tile a cable reaches
+// reads these few contiguous bytes instead of the cable record and its route, which on a large project
+// lie scattered far beyond the caches.
+struct CablePaths {
+  struct Path {
+    std::uint32_t first = 0, count = 0;  // points[first, first + count); fewer than two: not drawn
+    std::uint8_t type = 0;               // index into CABLE_TYPES
+  };
+  std::vector<Path> paths;  // by connection index
+  std::vector<TileGrid::PlanPoint> points;
+};
+
+CablePaths cable_paths(const Document& doc, const Geometry& geo, const TileGrid& g) {
+  CablePaths out;
+  out.paths.resize(doc.connections.size());
+  for (std::size_t i = 0; i < doc.connections.size(); ++i) {
+    const Route* route = geo.route_at(i);
+    if (!route || route->size() < 2) continue;
+    CablePaths::Path& p = out.paths[i];
+    p.first = static_cast<std::uint32_t>(out.points.size());
+    p.count = static_cast<std::uint32_t>(route->size());
+    p.type = static_cast<std::uint8_t>(&cable_style(doc.connections.at_index(i).cable_type) - CABLE_TYPES.data());
+    for (const WorldPoint& w : *route) out.points.push_back({g.plan_x(w.x), g.plan_y(w.y)});
+  }
+  return out;
+}
+
 // Adds object `i` to every tile whose cell meets the plan box (x1, y1)–(x2, y2), once per tile when an
 // object files several boxes in a row.
 void file_box(const TileGrid& g, std::vector<std::vector<std::uint32_t>>& layer, std::uint32_t i, double x1,
@@ -64,24 +94,24 @@ void file_box(const TileGrid& g, std::vector<std::vector<std::uint32_t>>& layer,
     }
 }
 
-TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid& g) {
+TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid& g, const CablePaths& cables) {
   TileBuckets b(static_cast<std::size_t>(g.total_pages()));
   const double s = g.scale;
 
-  for (std::size_t i = 0; i < doc.connections.size(); ++i) {
-    const Route* route = geo.route_at(i);
-    if (!route || route->size() < 2) continue;
+  for (std::size_t i = 0; i < cables.paths.size(); ++i) {
+    const CablePaths::Path& path = cables.paths[i];
+    if (path.count < 2) continue;
+    const TileGrid::PlanPoint* pt = cables.points.data() + path.first;
     const auto id = static_cast<std::uint32_t>(i);
     // Segment by segment: a long bent route meets far fewer tiles than its bounding box.
     const double w = 2;  // more than half the line width
-    for (std::size_t k = 0; k + 1 < route->size(); ++k) {
-      const double ax = g.plan_x((*route)[k].x), ay = g.plan_y((*route)[k].y);
-      const double bx = g.plan_x((*route)[k + 1].x), by = g.plan_y((*route)[k + 1].y);
+    for (std::size_t k = 0; k + 1 < path.count; ++k) {
+      const double ax = pt[k].x, ay = pt[k].y, bx = pt[k + 1].x, by = pt[k + 1].y;
       file_box(g, b.cables, id, std::min(ax, bx) - w, std::min(ay, by) - w, std::max(ax, bx) + w, std::max(ay, by) + w);
     }
-    const std::size_t k = caption_segment(route->size());
-    const double ax = g.plan_x(((*route)[k].x + (*route)[k + 1].x) / 2);
-    const double ay = g.plan_y(((*route)[k].y + (*route)[k + 1].y) / 2);
+    const std::size_t k = caption_segment(path.count);
+    const double ax = (pt[k].x + pt[k + 1].x) / 2;
+    const double ay = (pt[k].y + pt[k + 1].y) / 2;
     const double fs = caption_font(s);
     const Connection& conn = doc.connections.at_index(i);
     const std::size_t chars = cp_length(cable_style(conn.cable_type).label) + cp_length(conn.kabel_bezeichnung) +
@@ -118,8 +148,12 @@ TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid
 class TileWriter {
  public:
   TileWriter(Canvas& c, const Document& doc, const Geometry& geo, const TileGrid& g, const PdfExportOptions& o,
-             std::string title)
-      : c_(c), doc_(doc), geo_(geo), g_(g), o_(o), title_(std::move(title)), map_(grid_map(g)) {
+             std::string title, const CablePaths& cables)
+      : c_(c), doc_(doc), geo_(geo), g_(g), o_(o), title_(std::move(title)), map_(grid_map(g)), cables_(cables) {
+    for (const CableType& t : CABLE_TYPES) {
+      type_colours_.push_back(hex_rgb(t.color));
+      type_dashes_.emplace_back(t.dash.begin(), t.dash.end());
+    }
     card_style_.dark_mode = o.dark_mode;
     card_style_.border_factor = 1.5;
     card_style_.fill_then_stroke = true;
@@ -137,7 +171,13 @@ class TileWriter {
     c_.save_state();
     c_.rect_path(TILE_MARGIN, TILE_MARGIN, g_.cell_w, g_.cell_h);
     c_.clip();
-    for (std::uint32_t i : b.cables[t]) cable(i, row, col);
+    const std::vector<std::uint32_t>& cables = b.cables[t];
+    for (std::size_t k = 0; k < cables.size(); ++k) {
+      // A tile's cables lie anywhere in the arrays: ask for the next ones' data while this one is drawn.
+      if (k + 8 < cables.size()) __builtin_prefetch(&cables_.paths[cables[k + 8]]);
+      if (k + 4 < cables.size()) __builtin_prefetch(cables_.points.data() + cables_.paths[cables[k + 4]].first);
+      cable(cables[k], row, col);
+    }
     for (std::uint32_t i : b.pictures[t]) picture(i, row, col);
     for (std::uint32_t i : b.cards[t]) card(i, row, col);
     c_.restore_state();
@@ -150,33 +190,35 @@ class TileWriter {
 
  private:
   void cable(std::uint32_t i, long long row, long long col) {
-    const Route* route = geo_.route_at(i);
-    if (!route || route->size() < 2) return;
-    const Connection& conn = doc_.connections.at_index(i);
-    const CableType& type = cable_style(conn.cable_type);
-    const Rgb colour = hex_rgb(type.color);
+    const CablePaths::Path& path = cables_.paths[i];
+    if (path.count < 2) return;
+    const TileGrid::PlanPoint* pt = cables_.points.data() + path.first;
+    const CableType& type = CABLE_TYPES[path.type];
+    const Rgb colour = type_colours_[path.type];
     c_.set_stroke(colour);
     c_.set_line_width(type.width * 0.9);
-    c_.set_dash(std::vector<double>(type.dash.begin(), type.dash.end()));
+    c_.set_dash(type_dashes_[path.type]);
     // Only the segments that reach this page; the clip would hide the others anyway.
+    const double ox = TILE_MARGIN - static_cast<double>(col) * g_.step_w;
+    const double oy = g_.page.h - TILE_MARGIN + static_cast<double>(row) * g_.step_h;
     const double lo_x = -CULL, hi_x = g_.page.w + CULL, lo_y = -CULL, hi_y = g_.page.h + CULL;
-    for (std::size_t k = 0; k + 1 < route->size(); ++k) {
-      const double ax = g_.tx((*route)[k].x, col), ay = g_.ty((*route)[k].y, row);
-      const double bx = g_.tx((*route)[k + 1].x, col), by = g_.ty((*route)[k + 1].y, row);
+    for (std::size_t k = 0; k + 1 < path.count; ++k) {
+      const double ax = ox + pt[k].x, ay = oy - pt[k].y;
+      const double bx = ox + pt[k + 1].x, by = oy - pt[k + 1].y;
       if (std::max(ax, bx) < lo_x || std::min(ax, bx) > hi_x || std::max(ay, by) < lo_y || std::min(ay, by) > hi_y)
         continue;
       c_.line(ax, ay, bx, by);
     }
     c_.set_solid();
 
-    const std::size_t k = caption_segment(route->size());
-    const double ax = (g_.tx((*route)[k].x, col) + g_.tx((*route)[k + 1].x, col)) / 2;
-    const double ay = (g_.ty((*route)[k].y, row) + g_.ty((*route)[k + 1].y, row)) / 2;
+    const std::size_t k = caption_segment(path.count);
+    const double ax = ox + (pt[k].x + pt[k + 1].x) / 2;
+    const double ay = oy - (pt[k].y + pt[k + 1].y) / 2;
     const double fs = caption_font(g_.scale);
     if (ay < lo_y || ay > hi_y + 3 * fs) return;
     c_.set_font(Font::HelveticaBold, fs);
     c_.set_fill(colour);
-    c_.draw_centred_string(ax, ay - 1.8 * fs, caption_text(conn));
+    c_.draw_centred_string(ax, ay - 1.8 * fs, caption_text(doc_.connections.at_index(i)));
   }
 
   void picture(std::uint32_t i, long long row, long long col) {
@@ -276,11 +318,24 @@ class TileWriter {
     }
   }
 
-  // Every square but the current one looks alike, so the map is painted as bands: the outline colour
-  // over the whole map, the squares' insides column by column, the row edges again, and the gaps in the
-  // page colour. It looks the same as one outlined square per tile, at a cost that grows with rows plus
-  // columns instead of their product, which every page of a large grid would otherwise pay.
+  // Every square but the current one looks alike on every page, so that part of the map is drawn once
+  // as a form and each page shows it and paints its own square on top: a page costs the same however
+  // many tiles the grid has.
   void grid(long long row, long long col) {
+    if (!map_form_) map_form_ = c_.make_form(g_.page, [&] { grid_squares(); });
+    c_.place_form(map_form_);
+    c_.set_stroke(MAP_OUTLINE);
+    c_.set_line_width(0.3);
+    c_.set_fill(MAP_CURRENT);
+    c_.rect(map_.x(col), map_.y(row), map_.side, map_.side, true, true);
+  }
+
+  // The squares are painted as bands: the outline colour over the whole map, the squares' insides column
+  // by column, the row edges again, and the gaps in the page colour. It looks the same as one outlined
+  // square per tile, at a cost that grows with rows plus columns instead of their product. Gaps closer
+  // than a printer can tell apart are merged into one band, so the form stays small however long the
+  // grid is.
+  void grid_squares() {
     const double half = 0.15;  // half the outline width
     const double side = map_.side;
     const double x1 = map_.x(0), x2 = map_.x(g_.n_cols - 1) + side;
@@ -288,12 +343,16 @@ class TileWriter {
     auto band = [&](double ax, double ay, double bx, double by) {
       if (bx > ax && by > ay) c_.rect(ax, ay, bx - ax, by - ay, true, false);
     };
+    const long long col_step = band_step(g_.n_cols), row_step = band_step(g_.n_rows);
     c_.set_fill(MAP_OUTLINE);
     band(x1 - half, y1 - half, x2 + half, y2 + half);
     c_.set_fill(MAP_OTHER);
-    for (long long gc = 0; gc < g_.n_cols; ++gc) band(map_.x(gc) + half, y1 + half, map_.x(gc) + side - half, y2 - half);
+    for (long long gc = 0; gc < g_.n_cols; gc += col_step) {
+      const long long last = std::min(g_.n_cols, gc + col_step) - 1;
+      band(map_.x(gc) + half, y1 + half, map_.x(last) + side - half, y2 - half);
+    }
     const Rgb page = pick(o_.dark_mode, PAGE_BG_DARK, PAGE_BG_LIGHT);
-    for (long long gr = 0; gr + 1 < g_.n_rows; ++gr) {
+    for (long long gr = row_step - 1; gr + 1 < g_.n_rows; gr += row_step) {
       const double top = map_.y(gr), bottom = map_.y(gr + 1) + side;  // the gap between rows gr and gr + 1
       c_.set_fill(MAP_OUTLINE);
       band(x1 - half, bottom - half, x2 + half, top + half);
@@ -301,12 +360,15 @@ class TileWriter {
       band(x1 - half, bottom + half, x2 + half, top - half);
     }
     c_.set_fill(page);
-    for (long long gc = 0; gc + 1 < g_.n_cols; ++gc) band(map_.x(gc) + side + half, y1 - half, map_.x(gc + 1) - half, y2 + half);
+    for (long long gc = col_step - 1; gc + 1 < g_.n_cols; gc += col_step)
+      band(map_.x(gc) + side + half, y1 - half, map_.x(gc + 1) - half, y2 + half);
+  }
 
-    c_.set_stroke(MAP_OUTLINE);
-    c_.set_line_width(0.3);
-    c_.set_fill(MAP_CURRENT);
-    c_.rect(map_.x(col), map_.y(row), side, side, true, true);
+  // How many rows (or columns) of `n` one band of the form stands for: one while the gaps are at least
+  // MAP_MIN_GAP apart, so that no band is narrower than a print dot.
+  long long band_step(long long n) const {
+    if (n <= 1 || map_.pitch >= MAP_MIN_GAP) return 1;
+    return std::min(n, static_cast<long long>(std::ceil(MAP_MIN_GAP / map_.pitch)));
   }
 
   Canvas& c_;
@@ -316,6 +378,10 @@ class TileWriter {
   const PdfExportOptions& o_;
   std::string title_;
   GridMap map_;
+  const CablePaths& cables_;
+  std::vector<Rgb> type_colours_;                // by index into CABLE_TYPES
+  std::vector<std::vector<double>> type_dashes_;
+  Canvas::Form map_form_ = nullptr;
   CardStyle card_style_;
 };
 
@@ -332,9 +398,10 @@ Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& ge
                  " sind möglich. Bitte einen kleineren Maßstab wählen oder weit entfernte Wegpunkte prüfen."};
   }
 
-  const TileBuckets buckets = index_tiles(doc, geo, g);
+  const CablePaths cables = cable_paths(doc, geo, g);
+  const TileBuckets buckets = index_tiles(doc, geo, g, cables);
   Canvas c;
-  TileWriter w(c, doc, geo, g, options, single_page_title(project_file.value_or(std::string())));
+  TileWriter w(c, doc, geo, g, options, single_page_title(project_file.value_or(std::string())), cables);
   for (long long row = 0; row < g.n_rows; ++row)
     for (long long col = 0; col < g.n_cols; ++col) w.page(row, col, buckets);
   if (options.legend) draw_legend_page(c, g.page, options.dark_mode);

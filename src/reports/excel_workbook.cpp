@@ -64,20 +64,47 @@ std::string xlsx_cell_text(std::string_view value) {
   return out;
 }
 
+namespace {
+
+// The sheets' titles, devices, connections and patch assignments, in the current UI language.
+std::array<std::string, 3> sheet_titles() {
+  return {"Geräte", T("stats_conns"), "Patchbelegung"};
+}
+
+Status sheet_fits(const std::string& title, std::size_t data_rows, std::size_t rows_max = XLSX_ROWS_MAX) {
+  if (data_rows + 1 <= rows_max) return Status::success();
+  return Status::failure(T("xlsx_too_many_rows", title, data_rows + 1, rows_max));
+}
+
+}  // namespace
+
+Status workbook_fits(const Document& doc, std::size_t rows_max) {
+  std::size_t device_rows = 0, entries = 0;
+  for (const Node& nd : doc.nodes) {
+    device_rows += std::max<std::size_t>(1, nd.patch_entries.size());
+    entries += nd.patch_entries.size();
+  }
+  const std::array<std::string, 3> titles = sheet_titles();
+  if (Status st = sheet_fits(titles[0], device_rows, rows_max); !st) return st;
+  if (Status st = sheet_fits(titles[1], doc.connections.size(), rows_max); !st) return st;
+  return sheet_fits(titles[2], entries, rows_max);
+}
+
 WorkbookTables build_workbook(const Document& doc) {
   WorkbookTables book;
   SheetTable& dev = book.sheets[0];
   SheetTable& con = book.sheets[1];
   SheetTable& pat = book.sheets[2];
+  std::array<std::string, 3> titles = sheet_titles();
 
-  dev.title = "Geräte";
+  dev.title = std::move(titles[0]);
   dev.columns = {{"Name", 28},       {"Haus", 12}, {"Raum", 16},          {"IP-Adresse", 18},
                  {"Notiz", 30},      {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
                  {"Ziel", 22}};
-  con.title = T("stats_conns");
+  con.title = std::move(titles[1]);
   con.columns = {{"Von", 28},         {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
                  {"Stecker Nach", 12}, {"Bezeichnung", 18}, {"Länge (m)", 10}, {"Notiz", 25}};
-  pat.title = "Patchbelegung";
+  pat.title = std::move(titles[2]);
   pat.columns = {{"Gerät", 28},    {"Haus", 12}, {"Raum", 16}, {"Patchfeld", 10},
                  {"Port", 8},      {"Richtung", 8}, {"Ziel", 22}};
 
@@ -239,6 +266,8 @@ Status write_workbook(const WorkbookTables& book, const std::string& path) {
   const QString target = QString::fromStdString(path);
   const QFileInfo info(target);
   if (info.isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
+  for (const SheetTable& s : book.sheets)
+    if (Status st = sheet_fits(s.title, s.rows.size()); !st) return st;
 
   // The library writes only to a named file: write a temporary one beside the target and rename it over.
   QTemporaryFile tmp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -279,8 +308,17 @@ void export_xlsx(const Document& doc, const std::optional<std::string>& file_pat
     if (!chosen || chosen->empty()) return;
     const std::string path = with_default_extension(*chosen, ".xlsx");
 
+    // Refused before the tables are built: a sheet too long for the format would otherwise fail only
+    // after most of the work.
+    if (Status st = workbook_fits(doc); !st) {
+      ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
+      return;
+    }
+    std::optional<BusyScope> busy(std::in_place, ports.status);
     const WorkbookTables book = build_workbook(doc);
-    if (Status st = write_workbook(book, path); !st) {
+    const Status written = write_workbook(book, path);
+    busy.reset();
+    if (Status st = written; !st) {
       ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
       return;
     }

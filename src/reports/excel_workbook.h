@@ -23,6 +23,8 @@ namespace kolvera {
 
 // The most characters (code points) one cell holds.
 inline constexpr std::size_t XLSX_CELL_MAX = 32767;
+// The most rows one sheet holds, its header row included.
+inline constexpr std::size_t XLSX_ROWS_MAX = 1048576;
 
 // A value as a cell may hold it: the control characters the format cannot store (all below U+0020 but
 // tab, line feed and carriage return, and the non-characters U+FFFE and U+FFFF) are dropped, and the
@@ -52,7 +54,13 @@ struct WorkbookTables {
 // The tables in the current UI language (the connection sheet's title and two device headers follow it).
 WorkbookTables build_workbook(const Document& doc);
 
-// Writes the workbook; the error text names the path and the reason.
+// Whether every sheet of the document's workbook fits the format's rows, counted without building the
+// tables; the error names the first sheet that would not and the limit. `rows_max` is the format's own
+// limit but for tests.
+Status workbook_fits(const Document& doc, std::size_t rows_max = XLSX_ROWS_MAX);
+
+// Writes the workbook; refuses a sheet of too many rows before writing anything. The error text names
+// the path and the reason.
 Status write_workbook(const WorkbookTables& book, const std::string& path);
 
 // The file name the save dialog proposes: the project file's name without its last extension, or

@@ -59,9 +59,17 @@ struct FakeBoxes : MessageBoxes {
   std::deque<Answer> yes_no_cancel;
   std::vector<Box> shown;
 
-  void error(const std::string& t, const std::string& x) override { shown.push_back({"error", t, x}); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back({"warning", t, x}); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back({"info", t, x}); }
+  const int* busy_depth = nullptr;  // the window's: no box may wait under the busy cursor
+
+  void error(const std::string& t, const std::string& x) override { show({"error", t, x}); }
+  void warning(const std::string& t, const std::string& x) override { show({"warning", t, x}); }
+  void info(const std::string& t, const std::string& x) override { show({"info", t, x}); }
+  void show(Box b) {
+    if (busy_depth) {
+      EXPECT_EQ(*busy_depth, 0) << "a box under the busy cursor: " << b.text;
+    }
+    shown.push_back(std::move(b));
+  }
   bool ask_yes_no(const std::string& t, const std::string& x) override {
     shown.push_back({"yes_no", t, x});
     if (yes_no.empty()) {
@@ -91,7 +99,12 @@ struct FakeBoxes : MessageBoxes {
 
 struct FakeWindow : StatusLine, WindowTitle {
   std::string status, title = "Kolvera";
+  int busy_depth = 0, busy_spans = 0;
   void show_status(const std::string& s) override { status = s; }
+  void begin_busy() override {
+    if (busy_depth++ == 0) ++busy_spans;
+  }
+  void end_busy() override { --busy_depth; }
   void set_window_title(const std::string& t) override { title = t; }
 };
 
@@ -130,6 +143,7 @@ const char* kSmallProject = R"({
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    boxes.busy_depth = &window.busy_depth;
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path().toStdString();
     user = root + "/user";
@@ -244,6 +258,8 @@ TEST_F(SessionTest, OpenLoadsTheFileAndBindsTheWindowToIt) {
   EXPECT_FALSE(session->modified());
   EXPECT_EQ(window.title, "Kolvera – plan.kvx");
   EXPECT_EQ(window.status, "Geöffnet: " + p);
+  EXPECT_EQ(window.busy_spans, 1);  // reading and loading under the busy cursor
+  EXPECT_EQ(window.busy_depth, 0);
   EXPECT_THAT(events, ElementsAre("after_load(file)", "push_recent " + p, "after_open"));
   // The icons go to the filing as the records carry them.
   EXPECT_THAT(loaded_icons, ElementsAre(DeviceIcon{"aWNvbg==", "Core"}));
@@ -391,6 +407,7 @@ TEST_F(SessionTest, UnreadableFileIsRefused) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_THAT(boxes.shown[0].text, StartsWith("Laden fehlgeschlagen:\nDatei kann nicht gelesen werden"));
   EXPECT_EQ(state(), before);
+  EXPECT_EQ(window.busy_depth, 0);
 }
 
 TEST_F(SessionTest, NonAsciiPathsOpenAndSave) {
@@ -458,6 +475,8 @@ TEST_F(SessionTest, SaveWritesTheFileFormAndBindsTheWindow) {
   EXPECT_FALSE(session->modified());
   EXPECT_EQ(window.title, "Kolvera – plan.kvx");
   EXPECT_EQ(window.status, "Gespeichert: " + p);
+  EXPECT_EQ(window.busy_depth, 0);
+  EXPECT_GE(window.busy_spans, 2);  // the opening and the save
   EXPECT_THAT(events, ElementsAre("push_recent " + p));
 }
 

@@ -16,6 +16,8 @@ struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
   std::vector<SaveFileRequest> saves;
   std::vector<std::string> errors, warnings, infos, statuses;
   std::vector<std::string> error_titles;
+  int busy_depth = 0;  // begin_busy() calls not yet ended
+  int busy_spans = 0;  // outermost begin_busy() calls
 
   std::optional<std::string> open_file(const OpenFileRequest&) override {
     ADD_FAILURE() << "unexpected open dialog";
@@ -29,16 +31,28 @@ struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
     return a;
   }
   void error(const std::string& title, const std::string& text) override {
+    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
     error_titles.push_back(title);
     errors.push_back(text);
   }
-  void warning(const std::string&, const std::string& text) override { warnings.push_back(text); }
+  void warning(const std::string&, const std::string& text) override {
+    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
+    warnings.push_back(text);
+  }
   void info(const std::string& title, const std::string& text) override {
+    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
     infos.push_back(title + "|" + text);
   }
   bool ask_yes_no(const std::string&, const std::string&) override { return false; }
   Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
   void show_status(const std::string& text) override { statuses.push_back(text); }
+  void begin_busy() override {
+    if (busy_depth++ == 0) ++busy_spans;
+  }
+  void end_busy() override {
+    EXPECT_GT(busy_depth, 0) << "busy ended twice";
+    --busy_depth;
+  }
 
   bool silent() const { return errors.empty() && warnings.empty() && infos.empty() && statuses.empty(); }
 };

@@ -91,6 +91,7 @@ TEST_F(ExportPdf, WritesTheSinglePageAndReportsIt) {
   EXPECT_EQ(req.filters, (std::vector<FileFilter>{{"PDF", "*.pdf"}}));
   EXPECT_EQ(ports.statuses, (std::vector<std::string>{"PDF (A4): " + path}));
   EXPECT_EQ(ports.infos, (std::vector<std::string>{"PDF|A4 Landscape – gespeichert:\n" + path}));
+  EXPECT_EQ(ports.busy_spans, 1);  // the busy cursor while the document is written, and no box under it
   EXPECT_TRUE(ports.errors.empty());
   EXPECT_EQ(page_size(path), "841.89 x 595.276");
   EXPECT_NE(page_content(path).find("0.97 0.98 0.99 rg"), std::string::npos);  // the light design
@@ -156,6 +157,8 @@ TEST_F(ExportPdf, TiledExportsGoToTheTiledDocumentAndNeverReportNothingAsSaved) 
   ports.save_answers = {files.path("t3.pdf")};
   run();
   EXPECT_NE(ports.errors.back().find("Kachel kaputt."), std::string::npos);
+  EXPECT_EQ(ports.busy_spans, 3);
+  EXPECT_EQ(ports.busy_depth, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <set>
 
@@ -207,7 +208,52 @@ TEST_F(TiledPdf, APictureFillsItsBoxWhateverItsPixelsAndOnlyItsTilesEmbedIt) {
   // 200 × 150 world units at 1.5: 300 × 225 points, framed 2.25 points wide.
   EXPECT_THAT(pages[0], ContainsRegex("300 0 0 225 [-0-9.]+ [-0-9.]+ cm"));
   EXPECT_THAT(pages[0], ContainsRegex("1 0 0 RG\\s+2.25 w"));
-  EXPECT_THAT(pages[5], Not(HasSubstr(" Do")));
+  // Beside the grid map's form, only the tile the picture reaches shows it.
+  EXPECT_EQ(count_of(pages[0], " Do"), 2);
+  EXPECT_EQ(count_of(pages[5], " Do"), 1);
+}
+
+TEST_F(TiledPdf, APageCostsTheSameHoweverLongTheGridIs) {
+  // One column of tiles, as a far waypoint makes it; the grid map is drawn once for the document.
+  auto first_page = [&](double far_y, long long& rows) {
+    doc = Document{};
+    doc.add_node(Num(0), Num(0), "A");
+    doc.add_node(Num(300), Num(0), "B");
+    doc.add_connection(1, 2).waypoints = {{Num(100), Num(far_y)}};
+    doc.touch();
+    opt.fmt = "A3";
+    opt.scale = 0.5;
+    opt.legend = false;
+    rows = tile_grid_for(doc, geo, opt.fmt, opt.scale)->n_rows;
+    EXPECT_TRUE(write("long.pdf").ok());
+    return page_contents(files.path("long.pdf")).at(0);
+  };
+  long long short_rows = 0, long_rows = 0;
+  const std::string few = first_page(5000, short_rows);
+  const std::string many = first_page(1500000, long_rows);
+  ASSERT_LT(short_rows, 5);
+  ASSERT_GT(long_rows, 1000);
+  // The footer's page numbers are a few digits longer; nothing else grows.
+  EXPECT_LT(many.size(), few.size() + 64);
+  EXPECT_EQ(count_of(many, " re"), count_of(few, " re"));
+  EXPECT_TRUE(qpdf_ok(files.path("long.pdf")));
+}
+
+TEST_F(TiledPdf, AFarWaypointOfAHostileFileGivesASmallValidDocument) {
+  const Result<std::string> text = read_file(std::string(KOLVERA_TEST_DATA) + "/pdf/far_waypoint.kvx");
+  ASSERT_TRUE(text.ok()) << text.error();
+  Result<Document> loaded = load_data_text(*text);
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  doc = std::move(*loaded);
+  opt.fmt = "A3";
+  opt.scale = 0.5;
+  opt.legend = true;
+  const auto r = write("far.pdf");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->pages, tile_grid_for(doc, geo, "A3", 0.5)->total_pages() + 1);
+  EXPECT_GT(r->pages, 6000);
+  EXPECT_EQ(page_count(files.path("far.pdf")), r->pages);
+  EXPECT_LT(QFileInfo(QString::fromStdString(files.path("far.pdf"))).size(), 20'000'000);
 }
 
 TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {

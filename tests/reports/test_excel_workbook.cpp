@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "support/disk_full.h"
 #include "common/text.h"
+#include "common/texts.h"
 #include "pdf/scripted_ports.h"
 #include "reports/excel_workbook.h"
 
@@ -98,6 +99,32 @@ TEST(ExcelWorkbook, PatchSheetSortsByBuildingThenNameByCodePointsAndStably) {
   EXPECT_THAT(got, ElementsAre("/z/2", "/z/6", "A/Switch 2/4", "A/switch 1/3", "A/Ärger/5", "B/x/1"));
 }
 
+TEST(ExcelWorkbook, SheetsLongerThanTheRowLimitAreNamedBeforeAnythingIsBuilt) {
+  // three_entry_project: devices 3 + 1 rows, connections 1, patch assignments 3, each with its header.
+  struct Case {
+    const char* lang;
+    std::size_t rows_max;
+    const char* error;  // empty: fits
+  } cases[] = {
+      {"de", 5, ""},
+      {"de", 4, "Das Blatt „Geräte“ hätte 5 Zeilen; ein Blatt fasst höchstens 4 Zeilen."},
+      {"en", 4, "The sheet “Geräte” would have 5 rows; a sheet holds at most 4 rows."},
+      {"de", 1, "Das Blatt „Geräte“ hätte 5 Zeilen; ein Blatt fasst höchstens 1 Zeilen."},
+  };
+  const Document d = three_entry_project();
+  for (const Case& c : cases) {
+    set_language(c.lang);
+    const Status st = workbook_fits(d, c.rows_max);
+    EXPECT_EQ(st.ok() ? std::string() : st.error, c.error) << c.rows_max;
+  }
+  set_language("de");
+  Document cables;
+  cables.add_node(Num(0), Num(0), "A");
+  for (int i = 0; i < 4; ++i) cables.add_connection(1, 1);
+  EXPECT_EQ(workbook_fits(cables, 4).error, "Das Blatt „Verbindungen“ hätte 5 Zeilen; ein Blatt fasst höchstens 4 Zeilen.");
+  EXPECT_TRUE(workbook_fits(cables));
+}
+
 TEST(ExcelWorkbook, Proposal) {
   EXPECT_EQ(xlsx_proposal(std::nullopt), "Kolvera_export.xlsx");
   EXPECT_EQ(xlsx_proposal(std::string()), "Kolvera_export.xlsx");
@@ -139,6 +166,9 @@ TEST_F(ExcelExport, WritesAndReportsCountsOfDevicesCablesAndEntries) {
   EXPECT_THAT(p.infos, ElementsAre("Excel Export|Gespeichert:\nListe.xlsx\n\n  Blatt 1: Geräte (2)\n"
                                    "  Blatt 2: Verbindungen (1)\n  Blatt 3: Patchbelegung (3 Einträge)"));
   EXPECT_TRUE(p.errors.empty());
+  // The busy cursor while the workbook is built and written, and no longer.
+  EXPECT_EQ(p.busy_spans, 1);
+  EXPECT_EQ(p.busy_depth, 0);
   // Nothing is left behind beside the workbook.
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("Liste.xlsx"));
 }
@@ -160,6 +190,8 @@ TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_THAT(p.errors[0], HasSubstr(target + " (" + DiskFull::reason() + ")"));
   EXPECT_TRUE(p.statuses.empty() && p.infos.empty());
   EXPECT_EQ(read_file(target).value(), "old workbook");
+  EXPECT_EQ(p.busy_spans, 1);
+  EXPECT_EQ(p.busy_depth, 0);
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));
 }
 

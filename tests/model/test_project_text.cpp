@@ -1,0 +1,100 @@
+// The load of a project text cut into runs of records: it must give exactly what parsing the whole text
+// gives (the same document, the same icons, the same message), whatever the text holds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/json.h"
+#include "model/document.h"
+#include "model/project_text.h"
+
+namespace kolvera {
+namespace {
+
+// The result of the whole parse: the compact document text or the error, and the icons.
+std::string whole(const std::string& text, std::vector<DeviceIcon>* icons) {
+  Result<ParsedJson> parsed = parse_json(text);
+  if (!parsed) return "error: " + parsed.error();
+  Result<Document> doc = load_data(parsed->root());
+  if (!doc) return "error: " + doc.error();
+  *icons = device_icons(parsed->root());
+  return project_data(*doc, JsonWriter::Style::Compact);
+}
+
+std::string loaded(const std::string& text, std::vector<DeviceIcon>* icons) {
+  Result<Document> doc = load_data_text(text, icons);
+  return doc ? project_data(*doc, JsonWriter::Style::Compact) : "error: " + doc.error();
+}
+
+std::string node(int id, const std::string& extra = "") {
+  return R"({"id": )" + std::to_string(id) + R"(, "x": 0, "y": 0, "name": "N)" + std::to_string(id) + "\"" + extra + "}";
+}
+
+// Many records, so that they are parsed in several runs.
+std::string many_nodes(int n) {
+  std::string s = "[";
+  for (int i = 1; i <= n; ++i) s += (i > 1 ? ",\r\n    " : "") + node(i, R"(, "info": ")" + std::string(200, 'x') + "\"");
+  return s + "]";
+}
+
+TEST(ProjectText, CutLoadEqualsTheWholeParse) {
+  const std::string nodes = many_nodes(1500);
+  const std::string cases[] = {
+      "{}",
+      " \r\n{ } \n",
+      R"({"nodes": )" + nodes + R"(, "node_id": 1500, "connections": [{"id": 1, "src_id": 1, "dst_id": 2}]})",
+      R"({"nodes": [)" + node(1, R"(, "icon_b64": "aWNvbg==")") + "," + node(2, R"(, "name": "", "icon_b64": "eA==")") +
+          "]}",
+      // Quotes, brackets and escapes inside texts.
+      R"({"project": {"firma": "a\"}]{[\\", "info": "\\\"x"}, "nodes": [)" +
+          node(1, R"(, "info": "[{\"}\\\\\\\" ]")") + "]}",
+      R"({"nodes": null, "zones": [], "textboxes": [ ] })",
+      // Wrong kinds and record errors, also where a syntax fault follows (the fault is reported).
+      R"({"nodes": 5})",
+      R"({"nodes": [{"id": 1}]})",
+      R"({"nodes": [{"id": 1}], "zones": [)",
+      R"({"nodes": [{"id": 1}], "zones": [{]})",
+      R"({"nodes": )" + nodes + R"(, "changelog": [{"ts": "t", "msg": "m"}, ]})",
+      // Forms that are not cut: parsed whole.
+      R"({"nodes": [], "nodes": [)" + node(7) + "]}",
+      R"({"no\u0064es": [)" + node(3) + "]}",
+      R"({"nödes": 1, "nodes": [)" + node(3) + "]}",
+      "\xEF\xBB\xBF{}",
+      R"({"nodes": [)" + node(1) + "]} x",
+      R"({"nodes": [)" + node(1) + " " + node(2) + "]}",
+      R"({"nodes": [)" + node(1) + "],}",
+      R"({"nodes": [)" + node(1, R"(, "info": "\u00)") + "]}",
+      R"({"nodes": [)" + node(1, ", \"info\": \"bad \xC3\"") + "]}",
+      R"({"extra": [1, 2, {"a": tru}], "nodes": []})",
+      R"({"extra": 12x})",
+      R"({"project": "nein"})",
+      "[1, 2]",
+      "",
+      std::string(R"({"extra": )") + std::string(600, '[') + std::string(600, ']') + "}",
+      std::string(R"({"extra": )") + std::string(505, '[') + std::string(505, ']') + "}",
+  };
+  for (const std::string& text : cases) {
+    std::vector<DeviceIcon> want_icons, got_icons;
+    const std::string want = whole(text, &want_icons);
+    EXPECT_EQ(loaded(text, &got_icons), want) << text.substr(0, 200);
+    EXPECT_EQ(got_icons, want_icons) << text.substr(0, 200);
+  }
+}
+
+TEST(ProjectText, MembersAndRecordsAreCutWhereTheFileHasThem) {
+  const auto m = split_members(R"( {"a": 1, "b" : [ {"x": "]"} , [2] ], "c": "}"} )");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->size(), 3u);
+  EXPECT_EQ((*m)[0].key, "a");
+  EXPECT_EQ((*m)[0].value, "1");
+  EXPECT_FALSE((*m)[0].elements);
+  EXPECT_EQ((*m)[1].value, R"([ {"x": "]"} , [2] ])");
+  ASSERT_TRUE((*m)[1].elements);
+  EXPECT_EQ(*(*m)[1].elements, (std::vector<std::string_view>{R"({"x": "]"})", "[2]"}));
+  EXPECT_EQ((*m)[2].value, R"("}")");
+  for (const char* plain_not : {R"({"a": 1} 2)", R"({"a" 1})", R"({"a": 1,})", R"({"a": [1 2]})", "[]", R"({"a\"": 1})"})
+    EXPECT_FALSE(split_members(plain_not)) << plain_not;
+}
+
+}  // namespace
+}  // namespace kolvera

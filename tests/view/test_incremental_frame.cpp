@@ -76,8 +76,13 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
     case 0:
     case 1: {
       Node& n = device();
-      n.x = Num(n.x.value() + (r.below(21) - 10) * GRID);
-      n.y = Num(n.y.value() + (r.below(11) - 5) * GRID);
+      if (r.below(3) == 0) {  // far, out of its neighbourhood
+        n.x = Num(r.below(250) * GRID - 500);
+        n.y = Num(r.below(150) * GRID - 500);
+      } else {
+        n.x = Num(n.x.value() + (r.below(21) - 10) * GRID);
+        n.y = Num(n.y.value() + (r.below(11) - 5) * GRID);
+      }
       doc.touch_node(n.id);
       return "drag " + std::to_string(n.id);
     }
@@ -91,8 +96,8 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
       return "group drag";
     }
     case 3: {
-      const char* filters[] = {"", "s", "sw", "haus a", "1", "zwilling", "kein treffer"};
-      st.filter_text = filters[r.below(7)];
+      const char* filters[] = {"", "s", "sw", "haus a", "1", "zwilling", "kein treffer", "x", "zusatz"};
+      st.filter_text = filters[r.below(9)];
       return "search '" + st.filter_text + "'";
     }
     case 4: {
@@ -128,7 +133,7 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
 }
 
 TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
-  for (unsigned seed : {1u, 2u, 3u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
     Rng r(seed);
     Document doc = random_project(r, 180);
     Geometry geo(doc);
@@ -137,7 +142,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     ViewCaches caches;
     MinimapPainter map_painter;
     std::string history;
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
       caches.minimap_may_lag = r.below(2) == 0;

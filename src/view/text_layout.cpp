@@ -103,7 +103,7 @@ namespace {
 constexpr std::size_t MAX_CACHED = 200000;
 // A drawn layout keeps its glyphs and their positions, some tens of bytes a character: past this many
 // characters the cache starts afresh, so zooming through many sizes cannot grow it without end.
-constexpr std::size_t MAX_CACHED_CHARS = 2'000'000;
+constexpr std::size_t MAX_CACHED_CHARS = 1'000'000;
 // No canvas text shows more than this, at any zoom: a longer text (a name pasted by mistake, a hostile
 // file) is cut before it is laid out, so time and memory stay bounded by what can be seen.
 constexpr std::size_t LAYOUT_MAX_CHARS = 4096;

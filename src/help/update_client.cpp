@@ -1,5 +1,6 @@
 #include "help/update_client.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
@@ -49,10 +50,6 @@ void limit_total_time(QNetworkReply* r, int ms) {
 bool success_status(QNetworkReply* r, QString& why) {
   const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const bool own = !r->property(kReasonProperty).toString().isEmpty();
-  if (!own && r->error() == QNetworkReply::TooManyRedirectsError) {
-    why = kTooManyRedirects;
-    return false;
-  }
   if (!own && status != 0 && (status < 200 || status > 299)) {
     why = QString("HTTP %1 %2")
               .arg(status)
@@ -116,33 +113,60 @@ UpdateClient::~UpdateClient() {
   }
 }
 
-QNetworkReply* UpdateClient::get(const QUrl& url, int timeout_ms,
-                                 std::function<bool(const QUrl&, const QUrl&)> allow) {
+namespace {
+
+// One GET whose redirects the program follows itself, a request per hop: Qt's own following ends some
+// chains early with no error, and each hop is checked here before anything goes there.
+struct Chain {
+  QNetworkAccessManager* nam = nullptr;
+  int timeout_ms = 0;
+  QDeadlineTimer deadline;  // of the whole chain
+  RedirectCheck allow;
+  std::function<void(QNetworkReply*)> attach;
+  QSet<QUrl> seen;  // a target seen before is a loop
+  int redirects = 0;
+};
+
+void start_hop(const std::shared_ptr<Chain>& chain, const QUrl& url) {
   QNetworkRequest req(url);
   req.setHeader(QNetworkRequest::UserAgentHeader,
                 QString("Kolvera/") + QString::fromUtf8(VERSION.data(), VERSION.size()));
-  req.setTransferTimeout(timeout_ms);
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  // Qt ends a redirect loop with no error and a status of 100; the handler below stops a loop and a long
-  // chain itself, before Qt's limit, and says why.
-  req.setMaximumRedirectsAllowed(kMaxRedirects + 1);
-  QNetworkReply* r = nam_.get(req);
-  // Every address of the chain: a target seen before is a loop, which Qt would follow until its limit.
-  auto seen = std::make_shared<QSet<QUrl>>(QSet<QUrl>{url.adjusted(QUrl::NormalizePathSegments)});
-  connect(r, &QNetworkReply::redirected, r, [r, allow, seen](const QUrl& to) {
-    const QUrl target = r->url().resolved(to);
-    const QUrl key = target.adjusted(QUrl::NormalizePathSegments);
-    const bool again = seen->contains(key);
-    seen->insert(key);
-    if (again || seen->size() > kMaxRedirects + 1) {
-      fail_reply(r, kTooManyRedirects);
-    } else if (allow(r->url(), target)) {
-      emit r->redirectAllowed();
-    } else {
-      fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
-    }
+  req.setTransferTimeout(chain->timeout_ms);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  chain->seen.insert(url.adjusted(QUrl::NormalizePathSegments));
+  QNetworkReply* r = chain->nam->get(req);
+  if (!chain->deadline.isForever()) limit_total_time(r, static_cast<int>(chain->deadline.remainingTime()));
+  // Connected before the caller's handlers, so a followed redirect is cut off from them before they see it.
+  QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, chain] {
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant to = r->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status < 300 || status > 399 || !to.isValid()) return;
+    const QUrl target = r->url().resolved(to.toUrl());
+    if (chain->seen.contains(target.adjusted(QUrl::NormalizePathSegments)) ||
+        ++chain->redirects > kMaxRedirects)
+      return fail_reply(r, kTooManyRedirects);
+    if (!chain->allow(r->url(), target))
+      return fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
+    if (chain->deadline.hasExpired()) return fail_reply(r, kLate);
+    r->disconnect();
+    r->abort();
+    r->deleteLater();
+    start_hop(chain, target);
   });
-  return r;
+  chain->attach(r);
+}
+
+}  // namespace
+
+void UpdateClient::get(const QUrl& url, int timeout_ms, int total_ms, RedirectCheck allow,
+                       std::function<void(QNetworkReply*)> attach) {
+  auto chain = std::make_shared<Chain>();
+  chain->nam = &nam_;
+  chain->timeout_ms = timeout_ms;
+  chain->deadline = total_ms > 0 ? QDeadlineTimer(total_ms) : QDeadlineTimer(QDeadlineTimer::Forever);
+  chain->allow = std::move(allow);
+  chain->attach = std::move(attach);
+  start_hop(chain, url);
 }
 
 bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
@@ -154,28 +178,28 @@ bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
     return redirect_allowed(from, to) && to.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
            to.port(to.scheme() == "https" ? 443 : 80) == url.port(url.scheme() == "https" ? 443 : 80);
   };
-  QNetworkReply* r = get(url, settings_.fetch_timeout_ms, allow);
-  fetch_reply_ = r;
-  limit_total_time(r, settings_.fetch_total_ms);
-  auto body = std::make_shared<QByteArray>();
-  const qint64 cap = settings_.max_document_bytes;
-  connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
-    body->append(r->readAll());
-    if (body->size() > cap) fail_reply(r, "Die Antwort des Servers ist zu groß.");
-  });
-  connect(r, &QNetworkReply::finished, this, [this, r, body, done = std::move(done)] {
-    r->deleteLater();
-    if (fetch_reply_ != r) return;  // cancelled
-    fetching_ = false;
-    fetch_reply_ = nullptr;
-    QString why;
-    if (!success_status(r, why)) return done(Error{why.toStdString()});
-    body->append(r->readAll());
-    const std::string text = body->toStdString();
-    Result<ParsedJson> parsed = parse_json(text);
-    if (!parsed) return done(Error{parsed.error()});
-    done(to_json(parsed->root()));
-  });
+  get(url, settings_.fetch_timeout_ms, settings_.fetch_total_ms, allow,
+      [this, cap = settings_.max_document_bytes, done = std::move(done)](QNetworkReply* r) {
+        fetch_reply_ = r;
+        auto body = std::make_shared<QByteArray>();
+        connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
+          body->append(r->readAll());
+          if (body->size() > cap) fail_reply(r, "Die Antwort des Servers ist zu groß.");
+        });
+        connect(r, &QNetworkReply::finished, this, [this, r, body, done] {
+          r->deleteLater();
+          if (fetch_reply_ != r) return;  // cancelled
+          fetching_ = false;
+          fetch_reply_ = nullptr;
+          QString why;
+          if (!success_status(r, why)) return done(Error{why.toStdString()});
+          body->append(r->readAll());
+          const std::string text = body->toStdString();
+          Result<ParsedJson> parsed = parse_json(text);
+          if (!parsed) return done(Error{parsed.error()});
+          done(to_json(parsed->root()));
+        });
+      });
   return true;
 }
 
@@ -211,9 +235,14 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
   if (!d.file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     return fail_soon("Der Installer kann nicht geschrieben werden: " + d.file.errorString().toStdString());
 
-  QNetworkReply* r = get(qurl, settings_.download_timeout_ms, redirect_allowed);
+  get(qurl, settings_.download_timeout_ms, 0, redirect_allowed,
+      [this](QNetworkReply* r) { attach_installer(r); });
+  return true;
+}
+
+void UpdateClient::attach_installer(QNetworkReply* r) {
   r->setReadBufferSize(kReadBuffer);
-  d.reply = r;
+  download_->reply = r;
   watch_rate(r);
   const qint64 cap = settings_.max_installer_bytes;
   connect(r, &QNetworkReply::metaDataChanged, r, [this, r, cap] {
@@ -257,15 +286,15 @@ bool UpdateClient::download(const std::string& url, DownloadCallbacks callbacks)
     }
     fetch_signature();
   });
-  return true;
 }
 
 void UpdateClient::fetch_signature() {
-  Download& d = *download_;
-  QNetworkReply* r =
-      get(QUrl(QString::fromStdString(d.url + ".sig")), settings_.download_timeout_ms, redirect_allowed);
-  d.reply = r;
-  limit_total_time(r, settings_.fetch_total_ms);
+  get(QUrl(QString::fromStdString(download_->url + ".sig")), settings_.download_timeout_ms,
+      settings_.fetch_total_ms, redirect_allowed, [this](QNetworkReply* r) { attach_signature(r); });
+}
+
+void UpdateClient::attach_signature(QNetworkReply* r) {
+  download_->reply = r;
   connect(r, &QNetworkReply::readyRead, r, [this, r] {
     if (!download_ || download_->reply != r) return;
     download_->signature.append(r->readAll());

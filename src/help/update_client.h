@@ -22,6 +22,8 @@ namespace kolvera {
 // A redirect may go from http to http or https and from https to https only: never to a less safe
 // scheme, never to anything but HTTP.
 bool redirect_allowed(const QUrl& from, const QUrl& to);
+// Whether a redirect from the first address to the second may be followed.
+using RedirectCheck = std::function<bool(const QUrl&, const QUrl&)>;
 
 class UpdateClient : public QObject {
   Q_OBJECT
@@ -56,8 +58,14 @@ class UpdateClient : public QObject {
 
  private:
   struct Download;
-  QNetworkReply* get(const QUrl& url, int timeout_ms, std::function<bool(const QUrl&, const QUrl&)> allow);
+  // Starts a GET of `url`, following the few redirects that `allow` lets through, all within
+  // `total_ms` (none when 0). `attach` connects the caller's handlers to each request of the chain as it
+  // starts; a redirect that is followed is cut off from them before they see anything of it.
+  void get(const QUrl& url, int timeout_ms, int total_ms, RedirectCheck allow,
+           std::function<void(QNetworkReply*)> attach);
+  void attach_installer(QNetworkReply* r);
   void fetch_signature();
+  void attach_signature(QNetworkReply* r);
   void finish_download(Result<std::string> result);
   void watch_rate(QNetworkReply* r);
 

@@ -209,7 +209,11 @@ class Fetch : public ::testing::Test {
   }
   Result<Json> fetch(const QByteArray& body, int status = 200) {
     server.on("/kolvera/version.json", status, body);
-    UpdateClient client(settings());
+    return fetch_as_served(settings());
+  }
+  // With the routes as they are.
+  Result<Json> fetch_as_served(UpdateSettings s) {
+    UpdateClient client(std::move(s));
     std::optional<Result<Json>> got;
     EXPECT_TRUE(client.fetch_version([&](Result<Json> r) { got = std::move(r); }));
     EXPECT_TRUE(wait_until([&] { return got.has_value(); }));
@@ -287,11 +291,14 @@ TEST_F(Fetch, RedirectsStayOnTheConfiguredServer) {
   EXPECT_EQ((**got)["version"], "7");
 
   // Another host (by name) and a scheme that is not HTTP are refused before any request goes there.
+  // So is a later hop of a chain that began on the configured server.
   const struct {
     QByteArray target;
     const char* why;
   } refused[] = {{"http://localhost:1/kolvera/version.json", "Weiterleitung abgelehnt"},
-                 {"file:///etc/passwd", ""}};
+                 {"file:///etc/passwd", ""},
+                 {"/kolvera/hop", "Weiterleitung abgelehnt: http://localhost:1/x"}};
+  server.on("/kolvera/hop", HttpResponse{307, "", {{"Location", "http://localhost:1/x"}}});
   for (const auto& c : refused) {
     server.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", c.target}}});
     got.reset();
@@ -324,6 +331,9 @@ TEST_F(Fetch, ARedirectLoopSaysThatTheServerRedirectedTooOften) {
   const std::vector<std::vector<std::pair<std::string, HttpResponse>>> loops = {
       {{"/kolvera/version.json", to("/kolvera/version.json")}},
       {{"/kolvera/version.json", to("/kolvera/b")}, {"/kolvera/b", to("/kolvera/./version.json")}},
+      {{"/kolvera/version.json", to("/kolvera/b")},
+       {"/kolvera/b", to("/kolvera/c")},
+       {"/kolvera/c", to("/kolvera/version.json")}},
   };
   for (const auto& routes : loops) {
     for (const auto& [path, r] : routes) server.on(path, r);
@@ -336,16 +346,73 @@ TEST_F(Fetch, ARedirectLoopSaysThatTheServerRedirectedTooOften) {
   }
 }
 
+// A chain of redirects, absolute and relative ones by turns, each to a new address: up to five are
+// followed, the sixth is not.
+TEST_F(Fetch, ChainsOfUpToFiveRedirectsAreFollowed) {
+  server.on("/kolvera/final", 200, R"({"version": "7"})");
+  const struct {
+    int redirects;
+    bool ok;
+  } chains[] = {{1, true}, {2, true}, {3, true}, {5, true}, {6, false}};
+  for (const auto& c : chains) {
+    SCOPED_TRACE(c.redirects);
+    std::string from = "/kolvera/version.json";
+    for (int i = 1; i <= c.redirects; ++i) {
+      const std::string next = i == c.redirects ? "/kolvera/final" : "/kolvera/r" + std::to_string(i);
+      const std::string location = i % 2 == 0 ? server.url(next) : next;
+      server.on(from, HttpResponse{
+                          i % 3 == 0 ? 301 : 302, "", {{"Location", QByteArray::fromStdString(location)}}});
+      from = next;
+    }
+    server.paths.clear();
+    Result<Json> got = fetch_as_served(settings());
+    if (c.ok) {
+      ASSERT_TRUE(got.ok()) << got.error();
+      EXPECT_EQ((*got)["version"], "7");
+      EXPECT_EQ(server.paths.size(), static_cast<std::size_t>(c.redirects + 1));
+      EXPECT_EQ(server.paths.back(), "/kolvera/final");
+    } else {
+      ASSERT_FALSE(got.ok());
+      EXPECT_EQ(got.error(), "Der Server hat zu oft weitergeleitet.");
+      EXPECT_EQ(server.paths.size(), 6u);  // the last redirect goes nowhere
+    }
+  }
+}
+
+// The deadline of the whole exchange holds for the hops after a redirect too.
+TEST_F(Fetch, TheDeadlineCoversTheWholeChain) {
+  server.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", "/kolvera/slow"}}});
+  server.on("/kolvera/slow", HttpResponse{200, "{\"version\": \"7\"}" + QByteArray(2000, ' '), {}, true, 20});
+  UpdateSettings s = settings();
+  s.fetch_total_ms = 300;
+  Result<Json> got = fetch_as_served(s);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error(), "Der Server hat nicht rechtzeitig geantwortet.");
+  EXPECT_EQ(server.paths, (std::vector<std::string>{"/kolvera/version.json", "/kolvera/slow"}));
+  EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
+}
+
 TEST_F(Fetch, CancelEndsTheRequestAtOnceWithoutAnAnswer) {
-  server.on("/kolvera/version.json", HttpResponse{200, QByteArray(2000, ' '), {}, true, 20});
+  const HttpResponse drip{200, QByteArray(2000, ' '), {}, true, 20};
   UpdateClient client(settings());
   int answers = 0;
-  ASSERT_TRUE(client.fetch_version([&](Result<Json>) { ++answers; }));
-  ASSERT_TRUE(wait_until([&] { return !server.paths.empty(); }));
-  client.cancel_fetch();
-  EXPECT_FALSE(client.fetching());
-  EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
-  EXPECT_EQ(answers, 0);
+  // Straight away, and once a redirect led to the request that is running.
+  const std::vector<std::string> chains[] = {{"/kolvera/version.json"},
+                                             {"/kolvera/version.json", "/kolvera/b"}};
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain.size());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+      server.on(chain[i], HttpResponse{302, "", {{"Location", QByteArray::fromStdString(chain[i + 1])}}});
+    server.on(chain.back(), drip);
+    server.paths.clear();
+    server.dropped = 0;
+    ASSERT_TRUE(client.fetch_version([&](Result<Json>) { ++answers; }));
+    ASSERT_TRUE(wait_until([&] { return server.paths == chain; }));
+    client.cancel_fetch();
+    EXPECT_FALSE(client.fetching());
+    EXPECT_TRUE(wait_until([&] { return server.dropped == 1; }));
+    EXPECT_EQ(answers, 0);
+  }
   // The next check runs as usual.
   server.on("/kolvera/version.json", 200, "{}");
   ASSERT_TRUE(client.fetch_version([&](Result<Json> r) { answers += r.ok() ? 1 : 100; }));
@@ -461,6 +528,24 @@ TEST_F(Download, AVerifiedInstallerLandsInAPrivateFolder) {
   EXPECT_EQ(server.paths, (std::vector<std::string>{"/dl/Setup.exe", "/dl/Setup.exe.sig"}));
 }
 
+TEST_F(Download, RedirectsLeadToTheInstallerAndItsSignature) {
+  auto to = [](const char* where) { return HttpResponse{302, "redirect body", {{"Location", where}}}; };
+  server.on("/dl/Setup.exe", to("/dl/a/Setup.exe"));
+  server.on("/dl/a/Setup.exe", to("/files/Setup-6.1.exe"));
+  server.on("/files/Setup-6.1.exe", 200, installer);
+  server.on("/dl/Setup.exe.sig", to("/files/Setup-6.1.exe.sig"));
+  server.on("/files/Setup-6.1.exe.sig", 200, keys.sign(installer));
+  Outcome o = run(settings());
+  ASSERT_TRUE(o.result.ok()) << o.result.error();
+  EXPECT_EQ(*read_file(*o.result), installer.toStdString());  // nothing of the redirects' bodies
+  EXPECT_EQ(QFileInfo(QString::fromStdString(*o.result)).fileName(), "Setup.exe");
+  ASSERT_FALSE(o.steps.empty());
+  EXPECT_DOUBLE_EQ(o.steps.back(), 100.0);
+  EXPECT_EQ(server.paths,
+            (std::vector<std::string>{"/dl/Setup.exe", "/dl/a/Setup.exe", "/files/Setup-6.1.exe",
+                                      "/dl/Setup.exe.sig", "/files/Setup-6.1.exe.sig"}));
+}
+
 TEST_F(Download, WithoutALengthThereIsNoProgressButTheInstallerStillVerifies) {
   server.on("/dl/Setup.exe", HttpResponse{200, installer, {}, false});
   server.on("/dl/Setup.exe.sig", 200, keys.sign(installer));
@@ -502,6 +587,11 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
        settings(),
        "Länge"},
       {"error status", {404, "nope"}, {200, keys.sign("nope")}, settings(), "404"},
+      {"redirect loop",
+       {302, "", {{"Location", "/dl/./Setup.exe"}}},
+       {200, keys.sign(installer)},
+       settings(),
+       "zu oft"},
       {"redirect to another scheme",
        {302, "", {{"Location", "ftp://127.0.0.1/Setup.exe"}}},
        {200, ""},

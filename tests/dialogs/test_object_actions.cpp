@@ -93,7 +93,9 @@ TEST_F(CableActions, ConnectTable) {
     EXPECT_TRUE(host.st.connect_waypoints.empty());
     EXPECT_EQ(host.redrawn_with_pick, std::vector<bool>{false});
     EXPECT_EQ(static_cast<int>(host.document.connections.size()), k.want_cables);
-    if (k.existing.size() > 0) EXPECT_EQ(editors.listed.size(), k.existing.size());
+    if (k.existing.size() > 0) {
+      EXPECT_EQ(editors.listed.size(), k.existing.size());
+    }
     if (k.want == ConnectOutcome::Cancelled) {
       EXPECT_EQ(host.now(), before);
       EXPECT_TRUE(host.undo.empty());

@@ -366,7 +366,9 @@ TEST_F(EditorFixture, GeometryAfterAStepEqualsAFreshOne) {
       const Route* a = geo->route(c.id);
       const Route* b = fresh.route(c.id);
       ASSERT_EQ(a == nullptr, b == nullptr);
-      if (a) EXPECT_EQ(*a, *b) << "cable " << c.id;
+      if (a) {
+        EXPECT_EQ(*a, *b) << "cable " << c.id;
+      }
     }
   };
   for (const Change& c : changes) {

@@ -48,10 +48,14 @@ void expect_same(const Document& doc, const Geometry& inc, const std::string& wh
     const Route* r = inc.route_at(i);
     const Route* f = fresh.route_at(i);
     ASSERT_EQ(r == nullptr, f == nullptr) << where << " cable " << i;
-    if (r) EXPECT_EQ(*r, *f) << where << " cable " << i;
+    if (r) {
+      EXPECT_EQ(*r, *f) << where << " cable " << i;
+    }
     const auto* rb = inc.route_bounds(i);
     const auto* fb = fresh.route_bounds(i);
-    if (rb) EXPECT_TRUE(rb->x1 == fb->x1 && rb->y1 == fb->y1 && rb->x2 == fb->x2 && rb->y2 == fb->y2);
+    if (rb) {
+      EXPECT_TRUE(rb->x1 == fb->x1 && rb->y1 == fb->y1 && rb->x2 == fb->x2 && rb->y2 == fb->y2);
+    }
   }
 }
 

@@ -250,6 +250,8 @@ BENCHMARK(BM_AutoArrange)
 }  // namespace kolvera
 
 int main(int argc, char** argv) {
+  // Benchmarks run without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -48,6 +48,8 @@ BENCHMARK(BM_RedrawDense)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace kolvera
 
 int main(int argc, char** argv) {
+  // Benchmarks run without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

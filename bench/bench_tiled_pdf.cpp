@@ -130,6 +130,8 @@ void register_reference_benchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Benchmarks run without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // picture decoding and font metrics
   benchmark::Initialize(&argc, argv);
   register_reference_benchmarks();

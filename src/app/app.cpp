@@ -328,6 +328,8 @@ void App::CanvasEvents::on_motion(const CanvasMouse& m) {
 void App::CanvasEvents::on_release(const CanvasMouse& m) {
   app_.gesture_ = m.buttons != Qt::NoButton;
   app_.mouse().release(m);
+  // The gesture is over: the overview map shows the model as it is now.
+  if (!app_.gesture_) app_.catch_up_minimap();
 }
 void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
 

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -495,3 +497,60 @@ TEST(MainWindow, OverviewMapToggleShowsAndHidesTheMap) {
   QApplication::processEvents();
   EXPECT_TRUE(app.canvas()->minimap()->isVisible());
 }
+
+namespace kolvera {
+namespace {
+
+void send_mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &e);
+  QApplication::processEvents();
+}
+
+QImage fresh_overview(App& app) {
+  Geometry geo(app.doc());
+  ViewCaches caches;
+  const CanvasSize size = app.canvas()->canvas_size();
+  const MinimapFrame map = build_minimap(app.doc(), geo, app.state(), caches, size.w, size.h);
+  QImage img(MM_W, MM_H, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  MinimapPainter painter;
+  painter.paint(p, map);
+  return img;
+}
+
+QImage shown_overview(App& app) {
+  return app.canvas()->minimap()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(MainWindow, OverviewMapCatchesUpWithADragWhenTheButtonIsReleased) {
+  App app;
+  app.resize(1400, 800);
+  app.show();
+  QApplication::processEvents();
+  for (int i = 0; i < 6; ++i) app.doc().add_node(Num(i * 300), Num((i % 2) * 200), "Gerät " + std::to_string(i));
+  app.doc().touch();
+  app.state().view = ViewState{1.0, 40, 40};
+  app.redraw();
+  QApplication::processEvents();
+  const QImage before = shown_overview(app);
+  ASSERT_TRUE(before == fresh_overview(app));
+
+  // Dragging the third device far to the right: the map may stay as it was while the button is held …
+  QWidget* canvas = app.canvas();
+  const QPointF start(40 + 600 + 100, 40 + 30);
+  send_mouse(canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int step = 1; step <= 5; ++step)
+    send_mouse(canvas, QEvent::MouseMove, start + QPointF(step * 120, step * 60), Qt::LeftButton);
+  const Node& moved = *app.doc().nodes.find(3);
+  ASSERT_GT(moved.x.value(), 600);
+  // … and shows the model as it is once the button is released.
+  send_mouse(canvas, QEvent::MouseButtonRelease, start + QPointF(600, 300), Qt::NoButton);
+  const QImage after = shown_overview(app);
+  EXPECT_FALSE(after == before);
+  EXPECT_TRUE(after == fresh_overview(app));
+}
+
+}  // namespace
+}  // namespace kolvera

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -21,6 +20,7 @@
 #include "editing/editor.h"
 #include "editing/view_commands.h"
 #include "support/generate.h"
+#include "support/main.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -249,12 +249,4 @@ BENCHMARK(BM_AutoArrange)
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  // Benchmarks run without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

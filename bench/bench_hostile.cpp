@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include <QApplication>
 
 #include "model/document.h"
 #include "support/memory.h"
+#include "support/main.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
@@ -68,11 +68,4 @@ BENCHMARK(BM_LayOutAHugeName)->Arg(50)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  // Benchmarks run without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -15,6 +14,7 @@
 #include "library/ui/template_picker.h"
 #include "model/records.h"
 #include "model/settings.h"
+#include "support/main.h"
 
 namespace kolvera {
 namespace {
@@ -79,10 +79,4 @@ BENCHMARK(BM_ConfigManyCategories)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

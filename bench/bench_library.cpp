@@ -2,7 +2,6 @@
 // with nothing decoded yet and once with the thumbnails kept from an earlier opening.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "library/image_library.h"
 #include "library/ui/icon_library_window.h"
+#include "support/main.h"
 
 namespace kolvera {
 namespace {
@@ -68,10 +68,4 @@ BENCHMARK(BM_LibraryFirstScreenWarm)->Arg(500)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

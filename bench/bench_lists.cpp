@@ -16,6 +16,7 @@
 #include "reports/statistics.h"
 #include "reports/ui/cable_plan_window.h"
 #include "support/generate.h"
+#include "support/main.h"
 
 namespace {
 
@@ -115,12 +116,4 @@ void register_reference_benchmarks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  register_reference_benchmarks();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks); }

@@ -3,12 +3,12 @@
 // separate cards cost. Reports the growth of the peak resident size over the run (MB).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "support/memory.h"
+#include "support/main.h"
 #include "view/frame.h"
 #include "view/replay.h"
 
@@ -47,11 +47,4 @@ BENCHMARK(BM_RedrawDense)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  // Benchmarks run without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

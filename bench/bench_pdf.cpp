@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include <QGuiApplication>
 
 #include "common/files.h"
 #include "geometry/geometry.h"
@@ -18,6 +17,7 @@
 #include "support/generate.h"
 #include "support/memory.h"
 #include "support/reference.h"
+#include "support/main.h"
 
 namespace kolvera {
 namespace {
@@ -117,11 +117,4 @@ BENCHMARK_CAPTURE(BM_File, project_50000_whole, "project_50000.json", Part::Whol
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "common/files.h"
@@ -20,6 +19,7 @@
 #include "support/generate.h"
 #include "support/memory.h"
 #include "support/reference.h"
+#include "support/main.h"
 
 namespace {
 
@@ -129,13 +129,4 @@ void register_reference_benchmarks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Benchmarks run without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);  // picture decoding and font metrics
-  benchmark::Initialize(&argc, argv);
-  register_reference_benchmarks();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks); }

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -23,6 +22,7 @@
 #include "model/document.h"
 #include "support/memory.h"
 #include "support/reference.h"
+#include "support/main.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -174,12 +174,4 @@ BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -37,6 +36,7 @@
 #include "app/search_bar.h"
 #include "support/memory.h"
 #include "support/reference.h"
+#include "support/main.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -430,7 +430,6 @@ BENCHMARK(BM_PeakMemory)->Apply(projects)->Iterations(1);
 }  // namespace kolvera
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The window never touches the user's own settings, recent files or image library.
   QTemporaryDir home;
   if (home.isValid()) {
@@ -438,10 +437,5 @@ int main(int argc, char** argv) {
     qputenv("APPDATA", (home.path() + "/appdata").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
   }
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kolvera::bench::run_benchmarks(argc, argv);
 }

@@ -129,6 +129,7 @@ std::optional<std::vector<TextMember>> split_members(std::string_view t) {
     i = skip_ws(t, key_end);
     if (i >= t.size() || t[i] != ':') return std::nullopt;
     i = skip_ws(t, i + 1);
+    if (i >= t.size()) return std::nullopt;
     TextMember m{key, {}, std::nullopt};
     std::size_t end = NONE;
     if (t[i] == '[') {

@@ -25,5 +25,4 @@ struct TextMember {
 // not of the plain form.
 std::optional<std::vector<TextMember>> split_members(std::string_view text);
 
-
 }  // namespace kolvera

@@ -83,10 +83,9 @@ void build_content(const Document& doc, const Geometry& geo, const EditorState& 
   }
   const Palette pal = Palette::of(st.theme);
   places.first_card = list->size();
-  places.cards.resize(doc.nodes.size());
+  places.cards = doc.nodes.size();
   for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
     const Node& n = doc.nodes.at_index(i);
-    places.cards[i] = card_rect(t, boxes[i]);
     list->add(card_item(n, boxes[i], t, pal, st.selected_node && *st.selected_node == n.id));
   }
   caches.minimap_content = std::move(list);
@@ -101,7 +100,7 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
   // Zones are part of the map: an annotation change draws it anew.
   if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
-      places.cards.size() != doc.nodes.size() || places.cable_items.size() != doc.connections.size())
+      places.cards != doc.nodes.size() || places.cable_items.size() != doc.connections.size())
     return false;
   const CardBoxes& cards = geo.cards();
   const PortCache& ports = geo.port_cache();
@@ -138,7 +137,6 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
                                           Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
-    places.cards[i] = card_rect(t, cards.boxes[i]);
     const Node& n = doc.nodes.at_index(i);
     list->item_at(places.first_card + i).item =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
@@ -200,7 +198,7 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   // While a gesture changes the model, the map stays as it was painted, with its own transform.
   const bool lag = !current && caches.minimap_may_lag && caches.minimap_content && caches.minimap_key &&
                    caches.minimap_key->same_but_model_and_selection(key) &&
-                   places.cards.size() == doc.nodes.size();
+                   places.cards == doc.nodes.size();
   caches.minimap_behind = lag;
   // Its transform is that of the content while the content is up to date, found without a walk over
   // every device.

@@ -88,12 +88,12 @@ struct ViewCaches {
     bool same_but_model_and_selection(const MinimapKey& o) const { return doc == o.doc && theme == o.theme; }
   };
   std::optional<MinimapKey> minimap_key;
-  // Of the latest content: the transform and where each device and cable stands in it, so an edit of a
-  // few records redraws only their items and repaints only the part of the map they covered and cover.
+  // Of the latest content: the transform and which list item draws each device and cable, so an edit of
+  // a few records replaces only their items.
   struct MinimapPlaces {
     static constexpr std::uint32_t NONE = 0xFFFFFFFF;
     double sc = 0, ox = 0, oy = 0;
-    std::vector<Box> cards;                  // by device position
+    std::size_t cards = 0;                   // devices drawn, one item each, by position
     std::size_t first_card = 0;              // the list item of the first device
     std::vector<std::uint32_t> cable_items;  // the list item of each cable, NONE when it is not drawn
   };

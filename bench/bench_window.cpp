@@ -316,19 +316,23 @@ void BM_Open(benchmark::State& state) {
   settled.report(state, "settled_");
 }
 
-// One device dragged at zoom 1: every 60-pixel move to its painted frame.
-void BM_DragOneDevice(benchmark::State& state) {
-  auto w = opened_window(state);
-  if (!w) return;
-  const std::int64_t id = middle_device(*w);
+// Drags device `id` to and fro once per iteration, each move timed.
+void drag_steps(benchmark::State& state, Window& w, std::int64_t id) {
   Steps steps;
   bool back = false;
   for (auto _ : state) {
-    drag_device(*w, id, back, steps);
+    drag_device(w, id, back, steps);
     back = !back;
     steps.end_iteration(state);
   }
   steps.report(state);
+}
+
+// One device dragged at zoom 1: every 60-pixel move to its painted frame.
+void BM_DragOneDevice(benchmark::State& state) {
+  auto w = opened_window(state);
+  if (!w) return;
+  drag_steps(state, *w, middle_device(*w));
 }
 
 // A group of 100 selected devices dragged at zoom 1 by one of them.
@@ -340,14 +344,7 @@ void BM_DragGroup(benchmark::State& state) {
     state.SkipWithError("the group selection did not take 100 devices");
     return;
   }
-  Steps steps;
-  bool back = false;
-  for (auto _ : state) {
-    drag_device(*w, id, back, steps);
-    back = !back;
-    steps.end_iteration(state);
-  }
-  steps.report(state);
+  drag_steps(state, *w, id);
   state.counters["group"] = static_cast<double>(w->app->state().multi_selected.size());
 }
 

@@ -57,7 +57,7 @@ void CanvasWidget::set_input(CanvasInput* input) {
   minimap_->set_input(input);
 }
 
-void CanvasWidget::set_frame(std::shared_ptr<const Frame> frame) {
+void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   frame_ = std::move(frame);
   if (frame_) {
     // The overview shares the frame's lifetime.
@@ -166,7 +166,8 @@ namespace kolvera {
 
 std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
                           CanvasWidget& canvas) {
-  auto frame = std::make_shared<Frame>(build_frame(doc, geo, st, caches, canvas.canvas_size()));
+  auto frame =
+      std::make_shared<Frame>(build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse()));
   std::string info = frame->search_info;
   canvas.set_frame(std::move(frame));
   return info;

@@ -27,8 +27,11 @@ class CanvasWidget : public QWidget {
 
   void set_input(CanvasInput* input);
   // Shows the frame: the canvas and the overview map repaint from it.
-  void set_frame(std::shared_ptr<const Frame> frame);
+  void set_frame(std::shared_ptr<Frame> frame);
   const Frame* frame() const { return frame_.get(); }
+  // The frame shown, for the next one to move its unchanged items from (build_frame's `reuse`); it must
+  // be replaced with set_frame right after.
+  Frame* frame_to_reuse() { return frame_.get(); }
   // Replaces the overview map alone, when it catches up with the model after a gesture.
   void set_minimap_frame(std::shared_ptr<const MinimapFrame> map);
 
@@ -54,7 +57,7 @@ class CanvasWidget : public QWidget {
   template <class F>
   void dispatch(const char* what, F&& f);
 
-  std::shared_ptr<const Frame> frame_;
+  std::shared_ptr<Frame> frame_;
   std::shared_ptr<const MinimapFrame> minimap_frame_;
   // The frame painted once into an image; exposes without a new frame only copy it.
   QImage buffer_;

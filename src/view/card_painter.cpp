@@ -130,14 +130,10 @@ QImage get_icon_image(PaintContext& c, const Node& node, int icon_px) {
   return c.caches.icons.get(node.id, node.icon_b64, size, c.doc.revision());
 }
 
-void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimmed) {
+RoundRectItem card_body(const PaintContext& c, const Node& node, const CardBox& card, bool dimmed) {
   const double z = c.z();
-  const int nh = card.h, nw = card.w;
   const double x = node.x.value(), y = node.y.value();
-  const double x1 = c.cx(x), y1 = c.cy(y), x2 = c.cx(x + nw), y2 = c.cy(y + nh);
-  const double mid_x = (x1 + x2) / 2;
-  const CardFonts f = CardFonts::at(z);
-
+  const double x1 = c.cx(x), y1 = c.cy(y), x2 = c.cx(x + card.w), y2 = c.cy(y + card.h);
   const bool selected = c.st.selected_node && *c.st.selected_node == node.id;
   Color bord = selected                    ? c.pal.SEL
                : node.border_color.empty() ? c.pal.NODE_BORD
@@ -148,7 +144,18 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
   const Color fill = dimmed                  ? DIM_FILL
                      : node.bg_color.empty() ? c.pal.NODE_FILL
                                              : Color::parse_or(node.bg_color, c.pal.NODE_FILL);
-  c.out.add(RoundRectItem{{x1, y1}, {x2, y2}, r, fill, line_of(bord, bw)});
+  return RoundRectItem{{x1, y1}, {x2, y2}, r, fill, line_of(bord, bw)};
+}
+
+void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimmed) {
+  const double z = c.z();
+  const int nw = card.w;
+  const double x = node.x.value(), y = node.y.value();
+  const double x1 = c.cx(x), y1 = c.cy(y), x2 = c.cx(x + nw);
+  const double mid_x = (x1 + x2) / 2;
+  const CardFonts f = CardFonts::at(z);
+
+  c.out.add(card_body(c, node, card, dimmed));
 
   double cy_cur = 0;
   const QImage icon = get_icon_image(c, node, ICON_PX);

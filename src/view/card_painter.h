@@ -20,8 +20,10 @@ struct CardFonts {
 // that is no picture).
 QImage get_icon_image(PaintContext& c, const Node& node, int icon_px = ICON_PX);
 
-// Paints one card; `card` is its box from the geometry.
+// Paints one card; `card` is its box from the geometry. Its first item is always its body.
 void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimmed);
+// The card's body with its border: all of a card that the search's dimming changes.
+RoundRectItem card_body(const PaintContext& c, const Node& node, const CardBox& card, bool dimmed);
 
 // The text of a patch row: "PF" + panel, port and target, the non-empty ones joined with " / ".
 std::string patch_row_text(const PatchEntry& e);

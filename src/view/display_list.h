@@ -8,6 +8,7 @@
 // block, and font sizes are points (a negative size means pixels).
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,6 +157,11 @@ class DisplayList {
   const std::vector<Item>& items() const { return items_; }
   // For bringing a kept list up to date in place.
   Item& item_at(std::size_t i) { return items_[i]; }
+  // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
+  void take(DisplayList& from, std::size_t begin, std::size_t end) {
+    items_.insert(items_.end(), std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(begin)),
+                  std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(end)));
+  }
   std::size_t size() const { return items_.size(); }
 
   // One line per item (and a first line for the background); numbers with at most two decimals.

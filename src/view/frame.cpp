@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <unordered_map>
 
 #include "common/numbers.h"
@@ -189,11 +191,18 @@ void set_member(std::vector<std::uint32_t>& sorted, std::uint32_t i, bool in) {
   if (!in && there) sorted.erase(at);
 }
 
+// What changed since the frame before, when it was of the same view: the records whose items must be
+// built again, positions in any order and possibly repeated.
+struct Changed {
+  bool same_view = false;
+  std::vector<std::uint32_t> cards, cables;
+};
+
 // The cables and cards that pass the culling tests, ascending. A frame of the same view as the one
 // before tests again only the records that changed since, the cables whose routes were dropped and the
 // selected cables; otherwise the blocks near the visible area are looked through.
-void visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std::uint32_t>& cables,
-                     std::vector<std::uint32_t>& cards) {
+Changed visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std::uint32_t>& cables,
+                        std::vector<std::uint32_t>& cards) {
   const Document& doc = c.doc;
   const EditorState& st = c.st;
   const CullIndex& cull = caches.cull;
@@ -205,10 +214,10 @@ void visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std:
   const auto card_shows = [&](std::uint32_t i) { return cull.card_may_show(i, boxes[i], c); };
   ViewCaches::Visible& v = caches.visible;
   const std::uint64_t epoch = c.geo.route_epoch();
-  std::vector<std::uint32_t> dropped;
+  Changed changed;
   bool kept = v.doc == &doc && v.packs == cull.packs() && v.zoom == c.view.zoom && v.pan_x == c.view.pan_x &&
               v.pan_y == c.view.pan_y && v.w == c.visible.x2 && v.h == c.visible.y2 &&
-              v.curved == st.curved_routing && c.geo.routes_dropped_since(v.route_epoch, dropped);
+              v.curved == st.curved_routing && c.geo.routes_dropped_since(v.route_epoch, changed.cables);
   Document::Changes ch;
   if (kept && v.revision != doc.revision()) {
     ch = doc.changes_since(v.revision);
@@ -216,27 +225,29 @@ void visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std:
   }
   if (kept) {
     const PortCache& ports = c.geo.port_cache();
-    std::vector<std::uint32_t> again = std::move(dropped);
     for (std::int64_t id : ch.nodes) {
       const std::size_t i = c.geo.cards().index_of(doc, id);
       if (i == NO_INDEX) continue;
+      changed.cards.push_back(static_cast<std::uint32_t>(i));
       set_member(v.cards, static_cast<std::uint32_t>(i), card_shows(static_cast<std::uint32_t>(i)));
-      for (std::uint32_t ci : ports.cables_at(i)) again.push_back(ci);
+      for (std::uint32_t ci : ports.cables_at(i)) changed.cables.push_back(ci);
     }
     for (std::int64_t id : ch.conns)
       if (const std::size_t ci = record_index(doc.connections, id); ci != NO_INDEX)
-        again.push_back(static_cast<std::uint32_t>(ci));
+        changed.cables.push_back(static_cast<std::uint32_t>(ci));
     for (const auto& sel : {v.selected_conn, st.selected_conn})
       if (sel)
         if (const std::size_t ci = record_index(doc.connections, *sel); ci != NO_INDEX)
-          again.push_back(static_cast<std::uint32_t>(ci));
-    for (std::uint32_t ci : again) set_member(v.cables, ci, cable_shows(ci));
+          changed.cables.push_back(static_cast<std::uint32_t>(ci));
+    for (std::uint32_t ci : changed.cables) set_member(v.cables, ci, cable_shows(ci));
   } else {
+    changed.cables.clear();
     cull.cables_near(c, v.cables);
     std::erase_if(v.cables, [&](std::uint32_t i) { return !cable_shows(i); });
     cull.cards_near(c, v.cards);
     std::erase_if(v.cards, [&](std::uint32_t i) { return !card_shows(i); });
   }
+  changed.same_view = kept;
   v.doc = &doc;
   v.revision = doc.revision();
   v.packs = cull.packs();
@@ -246,13 +257,86 @@ void visible_records(const PaintContext& c, ViewCaches& caches, std::vector<std:
   v.selected_conn = st.selected_conn;
   cables = v.cables;
   cards = v.cards;
+  return changed;
+}
+
+// Ids in exactly one of two sets.
+std::vector<std::int64_t> either_not_both(const std::set<std::int64_t>& a, const std::set<std::int64_t>& b) {
+  std::vector<std::int64_t> out;
+  std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// Whether the items the frame before drew for its records can be moved over; adds to `changed` what
+// the selection, the locks and the theme changed since. The search's dimming is compared per record
+// while drawing.
+bool runs_reusable(const PaintContext& c, const Frame* reuse, Changed& changed) {
+  const ViewCaches::Runs& old = c.caches.runs;
+  const EditorState& st = c.st;
+  if (!reuse || !c.cull || !changed.same_view || old.frame == 0 || old.frame != reuse->serial ||
+      !(old.theme == st.theme))
+    return false;
+  const PortCache& ports = c.geo.port_cache();
+  const auto card_of = [&](std::int64_t id) { return c.geo.cards().index_of(c.doc, id); };
+  // A selected device has its border and its cables drawn wider.
+  const auto device_and_cables = [&](std::int64_t id, bool card, bool its_cables) {
+    const std::size_t i = card_of(id);
+    if (i == NO_INDEX) return;
+    if (card) changed.cards.push_back(static_cast<std::uint32_t>(i));
+    if (its_cables)
+      for (std::uint32_t ci : ports.cables_at(i)) changed.cables.push_back(ci);
+  };
+  if (old.selected_node != st.selected_node)
+    for (const auto& id : {old.selected_node, st.selected_node})
+      if (id) device_and_cables(*id, true, true);
+  for (std::int64_t id : either_not_both(old.multi_selected, st.multi_selected)) device_and_cables(id, false, true);
+  for (std::int64_t id : either_not_both(old.locked_nodes, st.locked_nodes)) device_and_cables(id, true, false);
+  for (auto* list : {&changed.cards, &changed.cables}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  return true;
+}
+
+// Draws the records of `indices` (ascending) into the frame, moving over the items of those the frame
+// before drew alike; notes where each one's items begin. A record whose flag changed is drawn again,
+// unless `restyle` can bring the items moved over to the new flag in place.
+template <class Flag, class Restyle, class Draw>
+void draw_runs(DisplayList& out, const std::vector<std::uint32_t>& indices,
+               const std::vector<ViewCaches::Runs::Run>& old, std::size_t old_end, Frame* reuse,
+               const std::vector<std::uint32_t>& changed, std::vector<ViewCaches::Runs::Run>& runs,
+               const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
+  runs.clear();
+  runs.reserve(indices.size());
+  std::size_t k = 0;
+  for (std::uint32_t i : indices) {
+    const char flag = flag_of(i);
+    const auto begin = static_cast<std::uint32_t>(out.size());
+    bool moved = false;
+    if (reuse) {
+      while (k < old.size() && old[k].index < i) ++k;
+      if (k < old.size() && old[k].index == i && !std::binary_search(changed.begin(), changed.end(), i)) {
+        const std::size_t end = k + 1 < old.size() ? old[k + 1].begin : old_end;
+        if (old[k].flag == flag) {
+          out.take(reuse->canvas, old[k].begin, end);
+          moved = true;
+        } else if (end > old[k].begin && restyle(i, reuse->canvas.item_at(old[k].begin))) {
+          out.take(reuse->canvas, old[k].begin, end);
+          moved = true;
+        }
+      }
+    }
+    if (!moved) draw(i);
+    runs.push_back({i, begin, flag});
+  }
 }
 
 }  // namespace
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                  CanvasSize size, bool cull) {
+                  CanvasSize size, bool cull, Frame* reuse) {
   Frame frame;
+  frame.serial = ++caches.frames_built;
   // The automatic cable ends are brought up to date before anything is drawn.
   geo.port_cache();
   caches.texts.next_frame();
@@ -264,9 +348,10 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   // Cables and cards that cannot reach the visible area are left out before any route is asked for:
   // only the blocks of records near the visible area are looked at.
   std::vector<std::uint32_t> cables, cards;
+  Changed changed;
   if (cull) {
     caches.cull.update(doc, geo, st.view.zoom);
-    visible_records(c, caches, cables, cards);
+    changed = visible_records(c, caches, cables, cards);
     const std::vector<char> hidden = covered_cards(doc, boxes, cards, st);
     std::size_t k = 0;
     std::erase_if(cards, [&](std::uint32_t) { return hidden[k++] != 0; });
@@ -274,6 +359,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   } else {
     frame.canvas.reserve(doc.nodes.size() * 8 + doc.connections.size() * 4 + 256);
   }
+  if (!runs_reusable(c, reuse, changed)) reuse = nullptr;
   draw_grid(c, size.w, size.h);
 
   const std::string flt = search_filter(st.filter_text);
@@ -284,16 +370,49 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   for (const auto& z : doc.zones) draw_zone(c, z);
   for (const auto& tb : doc.textboxes) draw_textbox(c, tb);
   for (const auto& img : doc.canvas_images) draw_canvas_image(c, img);
+  ViewCaches::Runs& runs = caches.runs;
   if (cull) {
-    for (std::uint32_t i : cables)
-      draw_connection(c, doc.connections.at_index(i), i, dimmed, caches.cull.cable_src(i), caches.cull.cable_dst(i));
-    for (std::uint32_t i : cards) draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+    const CullIndex& ci = caches.cull;
+    std::vector<ViewCaches::Runs::Run> cable_runs, card_runs;
+    draw_runs(
+        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs,
+        [&](std::uint32_t i) -> char {
+          const std::size_t si = ci.cable_src(i), di = ci.cable_dst(i);
+          return !dimmed.empty() && si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
+        },
+        [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
+        [&](std::uint32_t i) {
+          draw_connection(c, doc.connections.at_index(i), i, dimmed, ci.cable_src(i), ci.cable_dst(i));
+        });
+    const std::size_t end_cables = frame.canvas.size();
+    draw_runs(
+        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs,
+        [&](std::uint32_t i) -> char { return !dimmed.empty() && dimmed[i]; },
+        [&](std::uint32_t i, Item& first) {
+          // Dimming changes a card's body alone.
+          if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
+          first.item = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+          return true;
+        },
+        [&](std::uint32_t i) { draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]); });
+    runs.cables = std::move(cable_runs);
+    runs.cards = std::move(card_runs);
+    runs.end_cables = end_cables;
+    runs.end_cards = frame.canvas.size();
+    runs.frame = frame.serial;
+    runs.theme = st.theme;
+    runs.selected_node = st.selected_node;
+    runs.multi_selected = st.multi_selected;
+    runs.locked_nodes = st.locked_nodes;
   } else {
+    runs = {};
     for (std::size_t i = 0; i < doc.connections.size(); ++i)
       draw_connection(c, doc.connections.at_index(i), i, dimmed);
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
   }
+  // What was not moved over goes now, so that two whole lists are never alive at once.
+  if (reuse) reuse->canvas.clear();
   draw_overlays(c);
 
   frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);

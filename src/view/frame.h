@@ -3,6 +3,7 @@
 // geometry and the editor state, in the fixed layer order grid, zones, notes, pictures, cables,
 // devices, then the overlays of the selection and the tools. Building changes neither the model nor
 // the state; only the caches are filled.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ struct CanvasSize {
 };
 
 struct Frame {
+  std::uint64_t serial = 0;  // which frame of its caches it is
   DisplayList canvas;
   std::string search_info;  // the text of the hit label beside the search entry
   MinimapFrame minimap;
@@ -34,7 +36,10 @@ std::string search_hit_text(std::size_t matches, bool searching);
 void draw_grid(PaintContext& c, int w, int h);
 
 // With `cull` false every object is built, also where it cannot be seen (the picture is the same).
+// `reuse`: the frame built last with these caches, or any other; when it is that frame and the view
+// is the same, the items of the devices and cables that did not change are moved from it rather than
+// built again, and it is left empty.
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                  CanvasSize size, bool cull = true);
+                  CanvasSize size, bool cull = true, Frame* reuse = nullptr);
 
 }  // namespace kolvera

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "geometry/constants.h"
 #include "geometry/geometry.h"
@@ -76,6 +79,24 @@ struct ViewCaches {
   };
   Visible visible;
 
+  // Where the items of each device and cable lie in the latest frame, and what they were drawn with
+  // beside the view, so that the next frame of the same view moves those of unchanged records over.
+  struct Runs {
+    std::uint64_t frame = 0;  // the serial of that frame; 0: none
+    struct Run {
+      std::uint32_t index;  // the record's position
+      std::uint32_t begin;  // its first item
+      char flag;            // a device: dimmed; a cable: left out by the search
+    };
+    std::vector<Run> cables, cards;  // ascending by position
+    std::size_t end_cables = 0, end_cards = 0;
+    ThemeColors theme;
+    std::optional<std::int64_t> selected_node;
+    std::set<std::int64_t> multi_selected, locked_nodes;
+  };
+  Runs runs;
+  std::uint64_t frames_built = 0;
+
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;
   std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
@@ -111,6 +132,7 @@ struct ViewCaches {
     cull.reset();
     search = {};
     visible = {};
+    runs = {};
   }
 };
 

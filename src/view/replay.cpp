@@ -1,6 +1,7 @@
 #include "view/replay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -573,6 +574,7 @@ class Replayer {
   // same shape looks the same wherever it is drawn. Always true.
   bool sprite(int kind, double radius, double x1, double y1, double x2, double y2, Color fill,
               const Stroke& outline) {
+    if (mode_ == Mode::Prepare) return true;
     const int ow = outline.color.set ? stroke_pixels(outline.width) : 0;
     const double pad = ow + 2;
     const double ox = std::floor(x1), oy = std::floor(y1);
@@ -727,11 +729,38 @@ int band_count(const DisplayList& list, const QImage& image, const QRectF& clip)
   return std::clamp(std::min(cores, image.height() / 64), 1, 8);
 }
 
+// Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job
+// threw (an exception must not leave a thread).
+template <class Job>
+bool side_by_side(int n, const Job& job) {
+  std::mutex failing;
+  bool failed = false;
+  const auto guarded = [&](int b) {
+    try {
+      job(b);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failing);
+      failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(n - 1));
+  for (int b = 1; b < n; ++b) {
+    try {
+      threads.emplace_back(guarded, b);
+    } catch (...) {  // no thread to be had
+      const std::lock_guard<std::mutex> lock(failing);
+      failed = true;
+      break;
+    }
+  }
+  if (!failed) guarded(0);
+  for (auto& t : threads) t.join();
+  return !failed;
+}
+
 // False when the list holds what only this thread may draw.
 bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
-  // Which bands each item may reach, from a generous box around it, so that a band passes over the
-  // others without reading them.
-  std::vector<std::uint8_t> reach(list.size(), 0xff);
   const auto rows = [&](double y1, double y2) {
     std::uint8_t m = 0;
     for (int b = 0; b < bands; ++b) {
@@ -745,11 +774,24 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     return rows(std::min(p1.y, p2.y) - m, std::max(p1.y, p2.y) + m);
   };
   const QRectF whole(0, 0, image.width(), image.height());
-  {
-    // Whether anything must be drawn alone; what the bands share is read only by them.
-    QPainter painter(&image);
+  uchar* const base = image.bits();
+  const auto strip_of = [&](int b) {
+    const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
+    return QImage(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
+                  image.bytesPerLine(), image.format());
+  };
+
+  // Which bands each item may reach, from a generous box around it, so that a band passes over the
+  // others without reading them; and whether anything must be drawn alone. Each thread looks through
+  // a share of the list; what the bands share is only read.
+  std::vector<std::uint8_t> reach(list.size(), 0xff);
+  std::atomic<bool> alone{false};
+  const bool prepared = side_by_side(bands, [&](int b) {
+    QImage strip = strip_of(b);
+    QPainter painter(&strip);
     Replayer prepare(painter, whole, &image, Mode::Prepare);
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::size_t from = list.size() * b / bands, to = list.size() * (b + 1) / bands;
+    for (std::size_t i = from; i < to; ++i) {
       const auto& item = list.items()[i].item;
       std::visit(prepare, item);
       if (const auto* l = std::get_if<LineItem>(&item)) {
@@ -768,20 +810,19 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
         }
       }
     }
-    if (prepare.alone_) return false;
-  }
-  uchar* const base = image.bits();
+    if (prepare.alone_) alone = true;
+  });
+  if (!prepared || alone) return false;
+
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::vector<Replayer::MissingGlyph> glyphs;
     std::vector<SpriteKey> sprites_needed;
     std::mutex found;
-    bool failed = false;
-    const auto draw_band = [&](int b) {
+    const bool drawn = side_by_side(bands, [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
-      QImage strip(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
-                   image.bytesPerLine(), image.format());
+      QImage strip = strip_of(b);
       QPainter painter(&strip);
       painter.translate(0, -y0);
       const QRectF clip(0, y0, image.width(), y1 - y0);
@@ -795,29 +836,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
       const std::lock_guard<std::mutex> lock(found);
       glyphs.insert(glyphs.end(), r.missing_glyphs_.begin(), r.missing_glyphs_.end());
       sprites_needed.insert(sprites_needed.end(), r.missing_sprites_.begin(), r.missing_sprites_.end());
-    };
-    // An exception must not leave a thread: the frame is then drawn alone, where it reaches the caller.
-    const auto band = [&](int b) {
-      try {
-        draw_band(b);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(found);
-        failed = true;
-      }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(bands - 1));
-    for (int b = 1; b < bands && !failed; ++b) {
-      try {
-        threads.emplace_back(band, b);
-      } catch (...) {  // no thread to be had
-        const std::lock_guard<std::mutex> lock(found);
-        failed = true;
-      }
-    }
-    if (!failed) band(0);
-    for (auto& t : threads) t.join();
-    if (failed) return false;
+    });
+    if (!drawn) return false;
     if (glyphs.empty() && sprites_needed.empty()) return true;
     for (const auto& g : glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
     for (const auto& k : sprites_needed)

@@ -1,6 +1,6 @@
-// The frames of a session that drags, searches, zooms and pans equal frames built from scratch: the
-// kept geometry, cull blocks, search verdicts and overview map never show anything a fresh build
-// would not.
+// The frames of a session that drags, searches, selects, zooms and pans equal frames built from
+// scratch: the kept geometry, cull blocks, search verdicts, items moved over from the frame before and
+// the overview map never show anything a fresh build would not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -72,7 +72,7 @@ QImage paint_map(MinimapPainter& painter, const MinimapFrame& map) {
 // One random step of what a user does; returns what it was, for the failure message.
 std::string random_step(Rng& r, Document& doc, EditorState& st) {
   const auto device = [&]() -> Node& { return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size())))); };
-  switch (r.below(9)) {
+  switch (r.below(12)) {
     case 0:
     case 1: {
       Node& n = device();
@@ -122,6 +122,23 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
       doc.touch_node(n.id);
       return "rename " + std::to_string(n.id);
     }
+    case 8: {
+      const std::int64_t id = device().id;
+      if (!st.multi_selected.erase(id)) st.multi_selected.insert(id);
+      return "multi select " + std::to_string(id);
+    }
+    case 9: {
+      const std::int64_t id = device().id;
+      if (!st.locked_nodes.erase(id)) st.locked_nodes.insert(id);
+      return "lock " + std::to_string(id);
+    }
+    case 10:
+      if (r.below(4) == 0) {
+        st.theme = st.theme == DARK_THEME ? LIGHT_THEME : DARK_THEME;
+        return "theme";
+      }
+      st.selected_conn = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size())))).id;
+      return "select cable";
     default: {
       Connection& c = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
       c.comment = r.below(2) ? "" : "Kommentar\nüber zwei Zeilen";
@@ -141,12 +158,14 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     st.view = {0.6, -200, -100};
     ViewCaches caches;
     MinimapPainter map_painter;
+    Frame kept;  // the frame on screen, whose unchanged items the next one takes over
     std::string history;
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
       caches.minimap_may_lag = r.below(2) == 0;
-      const Frame kept = build_frame(doc, geo, st, caches, {W, H});
+      Frame next = build_frame(doc, geo, st, caches, {W, H}, true, &kept);
+      kept = std::move(next);
       caches.minimap_may_lag = false;
 
       Geometry fresh_geo(doc);

@@ -6,6 +6,7 @@
 // Use: the main window creates it, sets its input handler, and after every change builds a frame
 // (build_frame with the canvas's size()) and hands it over with set_frame.
 #include <memory>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -35,6 +36,9 @@ class CanvasWidget : public QWidget {
   // Replaces the overview map alone, when it catches up with the model after a gesture.
   void set_minimap_frame(std::shared_ptr<const MinimapFrame> map);
 
+  // The frame's picture as the canvas shows it, brought up to date.
+  const QImage& picture();
+
   // The canvas size a frame is built for.
   CanvasSize canvas_size() const { return {width(), height()}; }
 
@@ -58,10 +62,12 @@ class CanvasWidget : public QWidget {
   void dispatch(const char* what, F&& f);
 
   std::shared_ptr<Frame> frame_;
+  std::vector<std::shared_ptr<Frame>> retired_;
   std::shared_ptr<const MinimapFrame> minimap_frame_;
   // The frame painted once into an image; exposes without a new frame only copy it.
   QImage buffer_;
   bool buffer_stale_ = true;
+  QRect stale_area_;  // with the buffer current otherwise: the part that shows an older frame
   CanvasInput* input_ = nullptr;
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;

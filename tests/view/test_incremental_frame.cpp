@@ -1,6 +1,7 @@
 // The frames of a session that drags, searches, selects, zooms and pans equal frames built from
 // scratch: the kept geometry, cull blocks, search verdicts, items moved over from the frame before and
-// the overview map never show anything a fresh build would not.
+// the overview map never show anything a fresh build would not; nor does the canvas, which paints
+// only what changed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,10 +9,12 @@
 #include <random>
 #include <string>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
 #include "geometry/constants.h"
+#include "view/canvas_widget.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -158,14 +161,18 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     st.view = {0.6, -200, -100};
     ViewCaches caches;
     MinimapPainter map_painter;
-    Frame kept;  // the frame on screen, whose unchanged items the next one takes over
+    // Shows the frames as the window does: each is built from the one shown and painted anew only
+    // where it changed, also after frames that were never painted.
+    CanvasWidget canvas;
+    canvas.resize(W, H);
     std::string history;
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
       caches.minimap_may_lag = r.below(2) == 0;
-      Frame next = build_frame(doc, geo, st, caches, {W, H}, true, &kept);
-      kept = std::move(next);
+      canvas.set_frame(std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
+      QCoreApplication::processEvents();  // the frame replaced is freed
+      const Frame& kept = *canvas.frame();
       caches.minimap_may_lag = false;
 
       Geometry fresh_geo(doc);
@@ -176,7 +183,9 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
         ASSERT_EQ(dump_item(kept.canvas.items()[i]), dump_item(scratch.canvas.items()[i]))
             << "seed " << seed << " item " << i << ": " << history;
       EXPECT_EQ(kept.search_info, scratch.search_info);
-      ASSERT_TRUE(paint(kept.canvas) == paint(scratch.canvas)) << "seed " << seed << ": " << history;
+      const QImage expected = paint(scratch.canvas);
+      ASSERT_TRUE(paint(kept.canvas) == expected) << "seed " << seed << ": " << history;
+      if (r.below(3) != 0) ASSERT_TRUE(canvas.picture() == expected) << "seed " << seed << ": " << history;
 
       // The map: a frame that lagged is followed by the catch-up, as the window does it.
       MinimapFrame map = kept.minimap;

@@ -1,6 +1,5 @@
 #include "view/canvas_widget.h"
 
-#include <cmath>
 #include <exception>
 
 #include <QMouseEvent>
@@ -60,9 +59,6 @@ void CanvasWidget::set_input(CanvasInput* input) {
 }
 
 void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
-  // A frame built from the one shown differs from it only in its changed area: the picture is painted
-  // anew there alone, and only that part of the window is brought to the screen.
-  const bool partial = frame && frame->partial && frame_ && !buffer_stale_;
   // The frame replaced is freed after the new one is on the screen.
   if (frame_) retired_.push_back(std::move(frame_));
   frame_ = std::move(frame);
@@ -71,48 +67,20 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
     minimap_frame_ = std::shared_ptr<const MinimapFrame>(frame_, &frame_->minimap);
     minimap_->set_frame(minimap_frame_);
   }
-  if (retired_.size() == 1)
-    QTimer::singleShot(0, this, [this] { retired_.clear(); });
-  if (!partial) {
-    buffer_stale_ = true;
-    stale_area_ = {};
-    update();
-    return;
-  }
-  if (!frame_->changed_area) return;
-  const Box& b = *frame_->changed_area;
-  const QRect area = QRect(QPoint(static_cast<int>(std::floor(std::max(b.x1, -1.0))) - 1,
-                                  static_cast<int>(std::floor(std::max(b.y1, -1.0))) - 1),
-                           QPoint(static_cast<int>(std::ceil(std::min(b.x2, width() + 1.0))) + 1,
-                                  static_cast<int>(std::ceil(std::min(b.y2, height() + 1.0))) + 1)) &
-                     rect();
-  if (area.isEmpty()) return;
-  stale_area_ |= area;
-  // Most of a long list's canvas changed: painting it whole, side by side in bands, is faster.
-  if (frame_->canvas.size() >= BANDED_ITEMS &&
-      static_cast<double>(stale_area_.width()) * stale_area_.height() * 3 > static_cast<double>(width()) * height()) {
-    buffer_stale_ = true;
-    stale_area_ = {};
-    update();
-    return;
-  }
-  update(area);
+  if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { retired_.clear(); });
+  buffer_stale_ = true;
+  update();
 }
 
 const QImage& CanvasWidget::picture() {
   if (!frame_) return buffer_;
   const qreal dpr = devicePixelRatioF();
   const QSize device(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
-  if (!buffer_stale_ && buffer_.size() == device && buffer_.devicePixelRatio() == dpr) {
-    if (!stale_area_.isEmpty() && !replay_area(frame_->canvas, buffer_, stale_area_)) buffer_stale_ = true;
-    stale_area_ = {};
-  }
   if (buffer_stale_ || buffer_.size() != device || buffer_.devicePixelRatio() != dpr) {
     if (buffer_.size() != device) buffer_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
     buffer_.setDevicePixelRatio(dpr);
     replay(frame_->canvas, buffer_, QRectF(0, 0, width(), height()));
     buffer_stale_ = false;
-    stale_area_ = {};
   }
   return buffer_;
 }

@@ -67,7 +67,6 @@ class CanvasWidget : public QWidget {
   // The frame painted once into an image; exposes without a new frame only copy it.
   QImage buffer_;
   bool buffer_stale_ = true;
-  QRect stale_area_;  // with the buffer current otherwise: the part that shows an older frame
   CanvasInput* input_ = nullptr;
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;

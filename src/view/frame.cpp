@@ -11,7 +11,6 @@
 #include "view/cable_painter.h"
 #include "view/card_painter.h"
 #include "view/object_painters.h"
-#include "view/replay.h"
 
 namespace kolvera {
 
@@ -299,73 +298,34 @@ bool runs_reusable(const PaintContext& c, const Frame* reuse, Changed& changed) 
   return true;
 }
 
-// The area where a frame differs from the one it was built from.
-struct ChangedArea {
-  std::optional<Box> box;
-  void add(const Box& b) {
-    box = box ? Box{std::min(box->x1, b.x1), std::min(box->y1, b.y1), std::max(box->x2, b.x2),
-                    std::max(box->y2, b.y2)}
-              : b;
-  }
-  void add(const DisplayList& list, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
-      if (const auto r = item_reach(list.items()[i].item)) add(*r);
-  }
-  // Adds both stretches unless they hold the same items.
-  void compare(const DisplayList& before, std::size_t b0, std::size_t b1, const DisplayList& now, std::size_t n0,
-               std::size_t n1) {
-    bool same = b1 - b0 == n1 - n0;
-    for (std::size_t i = 0; same && i < b1 - b0; ++i)
-      same = dump_item(before.items()[b0 + i]) == dump_item(now.items()[n0 + i]);
-    if (same) return;
-    add(before, b0, b1);
-    add(now, n0, n1);
-  }
-};
-
 // Draws the records of `indices` (ascending) into the frame, moving over the items of those the frame
-// before drew alike; notes where each one's items begin, and in `area` where the picture changed. A
-// record whose flag changed is drawn again, unless `restyle` can bring the items moved over to the new
-// flag in place.
+// before drew alike; notes where each one's items begin. A record whose flag changed is drawn again,
+// unless `restyle` can bring the items moved over to the new flag in place.
 template <class Flag, class Restyle, class Draw>
 void draw_runs(DisplayList& out, const std::vector<std::uint32_t>& indices,
                const std::vector<ViewCaches::Runs::Run>& old, std::size_t old_end, Frame* reuse,
                const std::vector<std::uint32_t>& changed, std::vector<ViewCaches::Runs::Run>& runs,
-               ChangedArea& area, const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
+               const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
   runs.clear();
   runs.reserve(indices.size());
   std::size_t k = 0;
-  const auto old_run_end = [&](std::size_t at) { return at + 1 < old.size() ? old[at + 1].begin : old_end; };
   for (std::uint32_t i : indices) {
     const char flag = flag_of(i);
     const auto begin = static_cast<std::uint32_t>(out.size());
     bool moved = false;
     if (reuse) {
-      for (; k < old.size() && old[k].index < i; ++k) area.add(reuse->canvas, old[k].begin, old_run_end(k));
-      if (k < old.size() && old[k].index == i) {
-        const std::size_t end = old_run_end(k);
-        if (!std::binary_search(changed.begin(), changed.end(), i)) {
-          if (old[k].flag == flag) {
-            out.take(reuse->canvas, old[k].begin, end);
-            moved = true;
-          } else if (end > old[k].begin && restyle(i, reuse->canvas.item_at(old[k].begin))) {
-            out.take(reuse->canvas, old[k].begin, end);
-            area.add(out, begin, out.size());
-            moved = true;
-          }
+      while (k < old.size() && old[k].index < i) ++k;
+      if (k < old.size() && old[k].index == i && !std::binary_search(changed.begin(), changed.end(), i)) {
+        const std::size_t end = k + 1 < old.size() ? old[k + 1].begin : old_end;
+        if (old[k].flag == flag || (end > old[k].begin && restyle(i, reuse->canvas.item_at(old[k].begin)))) {
+          out.take(reuse->canvas, old[k].begin, end);
+          moved = true;
         }
-        if (!moved) area.add(reuse->canvas, old[k].begin, end);
-        ++k;
       }
     }
-    if (!moved) {
-      draw(i);
-      if (reuse) area.add(out, begin, out.size());
-    }
+    if (!moved) draw(i);
     runs.push_back({i, begin, flag});
   }
-  if (reuse)
-    for (; k < old.size(); ++k) area.add(reuse->canvas, old[k].begin, old_run_end(k));
 }
 
 }  // namespace
@@ -398,11 +358,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   }
   if (!runs_reusable(c, reuse, changed)) reuse = nullptr;
   ViewCaches::Runs& runs = caches.runs;
-  ChangedArea area;
   draw_grid(c, size.w, size.h);
-  const std::size_t end_grid = frame.canvas.size();
-  // The grid follows from the view and the theme alone, which are the same.
-  if (reuse && end_grid != runs.end_grid) reuse = nullptr;
 
   const std::string flt = search_filter(st.filter_text);
   const ViewCaches::SearchMatches& search = search_matches(doc, flt, caches);
@@ -412,14 +368,11 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   for (const auto& z : doc.zones) draw_zone(c, z);
   for (const auto& tb : doc.textboxes) draw_textbox(c, tb);
   for (const auto& img : doc.canvas_images) draw_canvas_image(c, img);
-  const std::size_t end_head = frame.canvas.size();
-  if (reuse) area.compare(reuse->canvas, runs.end_grid, runs.end_head, frame.canvas, end_grid, end_head);
-  std::size_t old_end_cards = runs.end_cards;
   if (cull) {
     const CullIndex& ci = caches.cull;
     std::vector<ViewCaches::Runs::Run> cable_runs, card_runs;
     draw_runs(
-        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, area,
+        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs,
         [&](std::uint32_t i) -> char {
           const std::size_t si = ci.cable_src(i), di = ci.cable_dst(i);
           return !dimmed.empty() && si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
@@ -430,7 +383,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
         });
     const std::size_t end_cables = frame.canvas.size();
     draw_runs(
-        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, area,
+        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs,
         [&](std::uint32_t i) -> char { return !dimmed.empty() && dimmed[i]; },
         [&](std::uint32_t i, Item& first) {
           // Dimming changes a card's body alone.
@@ -441,8 +394,6 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
         [&](std::uint32_t i) { draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]); });
     runs.cables = std::move(cable_runs);
     runs.cards = std::move(card_runs);
-    runs.end_grid = end_grid;
-    runs.end_head = end_head;
     runs.end_cables = end_cables;
     runs.end_cards = frame.canvas.size();
     runs.frame = frame.serial;
@@ -457,15 +408,9 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
   }
-  const std::size_t end_cards = frame.canvas.size();
+  // What was not moved over goes now, so that two whole lists are never alive at once.
+  if (reuse) reuse->canvas.clear();
   draw_overlays(c);
-  if (reuse) {
-    area.compare(reuse->canvas, old_end_cards, reuse->canvas.size(), frame.canvas, end_cards, frame.canvas.size());
-    frame.partial = true;
-    frame.changed_area = area.box;
-    // What was not moved over goes now, so that two whole lists are never alive at once.
-    reuse->canvas.clear();
-  }
 
   frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);
   return frame;

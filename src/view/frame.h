@@ -4,7 +4,6 @@
 // devices, then the overlays of the selection and the tools. Building changes neither the model nor
 // the state; only the caches are filled.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +21,6 @@ struct CanvasSize {
 struct Frame {
   std::uint64_t serial = 0;  // which frame of its caches it is
   DisplayList canvas;
-  // Built from the frame before (build_frame's `reuse`): it looks like that frame outside
-  // `changed_area` (canvas pixels; none when nothing changed). Otherwise it may differ anywhere.
-  bool partial = false;
-  std::optional<Box> changed_area;
   std::string search_info;  // the text of the hit label beside the search entry
   MinimapFrame minimap;
 };

@@ -89,8 +89,7 @@ struct ViewCaches {
       char flag;            // a device: dimmed; a cable: left out by the search
     };
     std::vector<Run> cables, cards;  // ascending by position
-    // Where the grid, the other objects before the cables, the cables and the devices end.
-    std::size_t end_grid = 0, end_head = 0, end_cables = 0, end_cards = 0;
+    std::size_t end_cables = 0, end_cards = 0;  // where the last cable's and device's items end
     ThemeColors theme;
     std::optional<std::int64_t> selected_node;
     std::set<std::int64_t> multi_selected, locked_nodes;

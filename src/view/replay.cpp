@@ -83,10 +83,8 @@ Sprites& sprites() {
 constexpr std::size_t SPRITE_BUDGET = 48u * 1024 * 1024;
 
 // How a replayer works: drawing alone; going through the list only to learn whether it may be drawn
-// in bands; drawing one band of the image beside other threads, only reading the shared caches; or
-// drawing a part of an image alone, noting rather than drawing what goes through the painter's
-// general path (its pixels there depend on the clip, so only a whole replay gives them alike).
-enum class Mode { Draw, Prepare, Band, Area };
+// in bands; or drawing one band of the image beside other threads, only reading the shared caches.
+enum class Mode { Draw, Prepare, Band };
 
 // The pixel formats the replay writes into directly.
 bool raster_format(const QImage& image) {
@@ -160,10 +158,6 @@ class Replayer {
     const double m = l.stroke.width + 1;
     if (!visible({b.x1 - m, b.y1 - m, b.x2 + m, b.y2 + m})) return;
     if (b.x1 >= far_.x1 && b.y1 >= far_.y1 && b.x2 <= far_.x2 && b.y2 <= far_.y2) {
-      if (mode_ == Mode::Area) {
-        alone_ = true;
-        return;
-      }
       antialias(true);
       pen(l.stroke);
       QPolygonF poly;
@@ -195,7 +189,7 @@ class Replayer {
       return;
     }
     if (x2 - x1 <= 640 && y2 - y1 <= 400 && sprite(1, r.radius, x1, y1, x2, y2, r.fill, r.outline)) return;
-    if (noting()) {
+    if (mode_ == Mode::Prepare) {
       alone_ = true;  // the painter's antialiased pixels depend on the clip
       return;
     }
@@ -210,7 +204,7 @@ class Replayer {
     const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
     const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
     if (x2 - x1 <= 64 && y2 - y1 <= 64 && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
-    if (noting()) {
+    if (mode_ == Mode::Prepare) {
       alone_ = true;
       return;
     }
@@ -222,7 +216,7 @@ class Replayer {
 
   void operator()(const PolygonItem& g) {
     if (g.points.size() < 2) return;
-    if (noting()) {
+    if (mode_ == Mode::Prepare) {
       alone_ = true;
       return;
     }
@@ -281,7 +275,6 @@ class Replayer {
   }
 
  private:
-  bool noting() const { return mode_ == Mode::Prepare || mode_ == Mode::Area; }
   bool visible(const Box& b) const { return b.intersects(clip_); }
   bool shape_visible(Pt p1, Pt p2, const Stroke& s) const {
     const double m = (s.color.set ? s.width : 0) + 1;
@@ -329,7 +322,7 @@ class Replayer {
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          const GlyphMask* m = mode_ != Mode::Band ? &glyph_mask(*l.face, g[k].index(), quarter)
+          const GlyphMask* m = mode_ == Mode::Draw ? &glyph_mask(*l.face, g[k].index(), quarter)
                                                    : find_glyph_mask(*l.face, g[k].index(), quarter);
           if (!m)
             missing_glyphs_.push_back({l.face.get(), g[k].index(), quarter});
@@ -727,6 +720,9 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   painter.restore();
 }
 
+// From how many items on a whole image a replay draws in bands side by side.
+constexpr std::size_t BANDED_ITEMS = 1024;
+
 // How many bands a whole image is drawn in side by side; 1: drawn alone. A long list on a large image
 // is worth the threads: every band goes through the whole list but writes only its own rows.
 int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
@@ -734,6 +730,45 @@ int band_count(const DisplayList& list, const QImage& image, const QRectF& clip)
   if (clip != QRectF(0, 0, image.width(), image.height()) || !raster_format(image)) return 1;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(std::min(cores, image.height() / 64), 1, 8);
+}
+
+// The area an item's pixels may fall in, generously (lines' widths, sprites' margins, glyphs reaching
+// past their lines); none for an item that draws nothing.
+std::optional<Box> item_reach(const DrawItem& item) {
+  const auto around = [](double x1, double y1, double x2, double y2, double m) {
+    return Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
+  };
+  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<Box> {
+    if (pts.empty()) return std::nullopt;
+    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const auto& q : pts)
+      b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
+    return around(b.x1, b.y1, b.x2, b.y2, m);
+  };
+  // Sprites reach past their shape by the outline and a margin.
+  const auto shape = [&](Pt p1, Pt p2, const Stroke& outline) {
+    return around(p1.x, p1.y, p2.x, p2.y, outline.width + 6);
+  };
+  if (const auto* l = std::get_if<LineItem>(&item)) return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
+  if (const auto* r = std::get_if<RectItem>(&item)) return shape(r->p1, r->p2, r->outline);
+  if (const auto* rr = std::get_if<RoundRectItem>(&item)) return shape(rr->p1, rr->p2, rr->outline);
+  if (const auto* o = std::get_if<OvalItem>(&item)) return shape(o->p1, o->p2, o->outline);
+  if (const auto* t = std::get_if<TextItem>(&item)) {
+    const auto box = text_box(*t);
+    if (!box) return std::nullopt;
+    const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
+    return around(box->x1, box->y1, box->x2, box->y2, m);
+  }
+  if (const auto* pl = std::get_if<PolylineItem>(&item))
+    return points(pl->smooth_steps > 0 ? pl->path : pl->points, pl->stroke.width + 4);
+  if (const auto* g = std::get_if<PolygonItem>(&item)) return points(g->points, g->outline.width + 4);
+  if (const auto* i = std::get_if<ImageItem>(&item)) {
+    if (i->image.isNull()) return std::nullopt;
+    const double w = i->w > 0 ? i->w : i->image.width(), h = i->h > 0 ? i->h : i->image.height();
+    const Pt o = anchor_origin(i->at, i->anchor, w, h);
+    return around(o.x, o.y, o.x + w, o.y + h, 2);
+  }
+  return std::nullopt;
 }
 
 // Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job
@@ -837,59 +872,6 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
 }
 
 }  // namespace
-
-std::optional<Box> item_reach(const DrawItem& item) {
-  const auto around = [](double x1, double y1, double x2, double y2, double m) {
-    return Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
-  };
-  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<Box> {
-    if (pts.empty()) return std::nullopt;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (const auto& q : pts)
-      b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
-    return around(b.x1, b.y1, b.x2, b.y2, m);
-  };
-  // Sprites reach past their shape by the outline and a margin.
-  const auto shape = [&](Pt p1, Pt p2, const Stroke& outline) {
-    return around(p1.x, p1.y, p2.x, p2.y, outline.width + 6);
-  };
-  if (const auto* l = std::get_if<LineItem>(&item)) return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
-  if (const auto* r = std::get_if<RectItem>(&item)) return shape(r->p1, r->p2, r->outline);
-  if (const auto* rr = std::get_if<RoundRectItem>(&item)) return shape(rr->p1, rr->p2, rr->outline);
-  if (const auto* o = std::get_if<OvalItem>(&item)) return shape(o->p1, o->p2, o->outline);
-  if (const auto* t = std::get_if<TextItem>(&item)) {
-    const auto box = text_box(*t);
-    if (!box) return std::nullopt;
-    const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
-    return around(box->x1, box->y1, box->x2, box->y2, m);
-  }
-  if (const auto* pl = std::get_if<PolylineItem>(&item))
-    return points(pl->smooth_steps > 0 ? pl->path : pl->points, pl->stroke.width + 4);
-  if (const auto* g = std::get_if<PolygonItem>(&item)) return points(g->points, g->outline.width + 4);
-  if (const auto* i = std::get_if<ImageItem>(&item)) {
-    if (i->image.isNull()) return std::nullopt;
-    const double w = i->w > 0 ? i->w : i->image.width(), h = i->h > 0 ? i->h : i->image.height();
-    const Pt o = anchor_origin(i->at, i->anchor, w, h);
-    return around(o.x, o.y, o.x + w, o.y + h, 2);
-  }
-  return std::nullopt;
-}
-
-bool replay_area(const DisplayList& list, QImage& image, const QRect& area) {
-  if (!raster_format(image) || image.devicePixelRatio() != 1) return false;
-  const QRect part = area & image.rect();
-  if (part.isEmpty()) return true;
-  const QRectF whole(0, 0, image.width(), image.height());
-  QPainter painter(&image);
-  painter.setClipRect(part);
-  if (list.background.set) painter.fillRect(part, qcolor(list.background));
-  Replayer r(painter, QRectF(part), &image, Mode::Area, &whole);
-  for (const auto& item : list.items()) {
-    std::visit(r, item.item);
-    if (r.alone_) return false;
-  }
-  return true;
-}
 
 int stroke_pixels(double w) {
   return std::max(1, static_cast<int>(std::floor(w + 0.5)));

@@ -14,6 +14,7 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include "view/raster_pixels.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
@@ -22,11 +23,6 @@ namespace {
 
 QColor qcolor(Color c) {
   return QColor::fromRgb(static_cast<QRgb>(0xff000000u | c.rgb));
-}
-
-int px_floor(double v) {
-  v = std::floor(v + 0.5);
-  return v < -1e9 ? -1000000000 : v > 1e9 ? 1000000000 : static_cast<int>(v);
 }
 
 // The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
@@ -110,24 +106,24 @@ class Replayer {
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dpr_ = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
     if (raster && raster_format(*raster) && (p_.transform().isIdentity() || mode_ == Mode::Band)) {
-      bits_ = reinterpret_cast<std::uint32_t*>(raster->bits());
-      stride_ = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
-      dev_w_ = raster->width();
-      dev_h_ = raster->height();
+      px_.bits = reinterpret_cast<std::uint32_t*>(raster->bits());
+      px_.stride = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
+      px_.dpr = dpr_;
+      const int dev_w = raster->width(), dev_h = raster->height();
       // Device pixels of the clip.
-      cx1_ = std::max(0, static_cast<int>(std::floor(clip_.x1 * dpr_)));
-      cy1_ = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
-      cx2_ = std::min(dev_w_, static_cast<int>(std::ceil(clip_.x2 * dpr_)));
-      cy2_ = std::min(dev_h_, static_cast<int>(std::ceil(clip_.y2 * dpr_)));
-      wx1_ = std::max(0, static_cast<int>(std::floor(whole_.x1 * dpr_)));
-      wy1_ = std::max(0, static_cast<int>(std::floor(whole_.y1 * dpr_)));
-      wx2_ = std::min(dev_w_, static_cast<int>(std::ceil(whole_.x2 * dpr_)));
-      wy2_ = std::min(dev_h_, static_cast<int>(std::ceil(whole_.y2 * dpr_)));
+      px_.cx1 = std::max(0, static_cast<int>(std::floor(clip_.x1 * dpr_)));
+      px_.cy1 = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
+      px_.cx2 = std::min(dev_w, static_cast<int>(std::ceil(clip_.x2 * dpr_)));
+      px_.cy2 = std::min(dev_h, static_cast<int>(std::ceil(clip_.y2 * dpr_)));
+      px_.wx1 = std::max(0, static_cast<int>(std::floor(whole_.x1 * dpr_)));
+      px_.wy1 = std::max(0, static_cast<int>(std::floor(whole_.y1 * dpr_)));
+      px_.wx2 = std::min(dev_w, static_cast<int>(std::ceil(whole_.x2 * dpr_)));
+      px_.wy2 = std::min(dev_h, static_cast<int>(std::ceil(whole_.y2 * dpr_)));
       // Glyphs keep to the painter's own clip, which rounds a fractional edge to the nearest pixel.
-      tx1_ = std::clamp(px_floor(clip_.x1 * dpr_), 0, dev_w_);
-      ty1_ = std::clamp(px_floor(clip_.y1 * dpr_), 0, dev_h_);
-      tx2_ = std::clamp(px_floor(clip_.x2 * dpr_), 0, dev_w_);
-      ty2_ = std::clamp(px_floor(clip_.y2 * dpr_), 0, dev_h_);
+      px_.tx1 = std::clamp(px_floor(clip_.x1 * dpr_), 0, dev_w);
+      px_.ty1 = std::clamp(px_floor(clip_.y1 * dpr_), 0, dev_h);
+      px_.tx2 = std::clamp(px_floor(clip_.x2 * dpr_), 0, dev_w);
+      px_.ty2 = std::clamp(px_floor(clip_.y2 * dpr_), 0, dev_h);
     }
   }
 
@@ -288,7 +284,7 @@ class Replayer {
     const std::uint32_t argb = 0xff000000u | fill.rgb;
     const std::vector<TextLayout::Glyph>& g = l.glyph_list();
     double top = y;
-    if (!bits_ || dpr_ != 1) {
+    if (!px_.bits || dpr_ != 1) {
       pen_valid_ = false;
       p_.setPen(qcolor(fill));
       for (const auto& r : l.runs) {
@@ -327,71 +323,16 @@ class Replayer {
           if (!m)
             missing_glyphs_.push_back({l.face.get(), g[k].index(), quarter});
           else if (m->w)
-            blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, coverage_table(argb));
+            px_.blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, px_.coverage_table(argb));
         }
       }
       top += l.line_height;
     }
   }
 
-  // The text colour at every coverage, as the blend needs it; a frame has only a few text colours.
-  const std::uint32_t* coverage_table(std::uint32_t argb) {
-    for (auto& t : coverage_)
-      if (t.argb == argb && t.used) return t.at;
-    auto& t = coverage_[coverage_next_++ % std::size(coverage_)];
-    t.argb = argb;
-    t.used = true;
-    for (std::uint32_t c = 0; c < 256; ++c) t.at[c] = byte_mul(argb, c);
-    return t.at;
-  }
-
-  void blend_mask(const GlyphMask& m, int x0, int y0, const std::uint32_t* colour) {
-    const int xa = std::max(x0, tx1_), xb = std::min(x0 + m.w, tx2_);
-    const int ya = std::max(y0, ty1_), yb = std::min(y0 + m.h, ty2_);
-    if (xa >= xb || ya >= yb) return;
-    for (int yy = ya; yy < yb; ++yy) {
-      std::uint32_t* row = bits_ + yy * stride_;
-      const std::uint8_t* a = m.alpha.data() + (yy - y0) * m.w - x0;
-      for (int xx = xa; xx < xb; ++xx) {
-        const std::uint32_t c = a[xx];
-        if (c == 0) continue;
-        const std::uint32_t s = colour[c];
-        row[xx] = c == 255 ? s : s + byte_mul(row[xx], 255 - (s >> 24));
-      }
-    }
-  }
-
-  // The painter's own blend of a colour at a coverage over a pixel, with its rounding.
-  static std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
-    std::uint64_t t = ((static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return static_cast<std::uint32_t>(t) | static_cast<std::uint32_t>(t >> 24);
-  }
-
-  // ---- straight into the pixels (device pixels; the clip is respected)
-
-  void span(int x1, int x2, int y1, int y2, std::uint32_t argb) {
-    x1 = std::max(x1, cx1_), x2 = std::min(x2, cx2_), y1 = std::max(y1, cy1_), y2 = std::min(y2, cy2_);
-    if (x1 >= x2 || y1 >= y2) return;
-    const std::uint64_t pair = (static_cast<std::uint64_t>(argb) << 32) | argb;
-    for (int y = y1; y < y2; ++y) fill_row(bits_ + y * stride_ + x1, x2 - x1, argb, pair);
-  }
-  // Two pixels per store: the plain loop is not vectorised at this optimisation level.
-  static void fill_row(std::uint32_t* p, int n, std::uint32_t argb, std::uint64_t pair) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      std::memcpy(p + i, &pair, 8);
-      std::memcpy(p + i + 2, &pair, 8);
-      std::memcpy(p + i + 4, &pair, 8);
-      std::memcpy(p + i + 6, &pair, 8);
-    }
-    for (; i < n; ++i) p[i] = argb;
-  }
-
   void fill_rect(double x1, double y1, double x2, double y2, Color c) {
-    if (bits_) {
-      span(px_floor(x1 * dpr_), px_floor(x2 * dpr_), px_floor(y1 * dpr_), px_floor(y2 * dpr_),
+    if (px_.bits) {
+      px_.span(px_floor(x1 * dpr_), px_floor(x2 * dpr_), px_floor(y1 * dpr_), px_floor(y2 * dpr_),
            0xff000000u | c.rgb);
       return;
     }
@@ -407,135 +348,6 @@ class Replayer {
     segment({x2, y1 - (s.dash.empty() ? h : 0)}, {x2, y2}, s, offset);
     segment({x2 + (s.dash.empty() ? h : 0), y2}, {x1, y2}, s, offset);
     segment({x1, y2 + (s.dash.empty() ? h : 0)}, {x1, y1}, s, offset);
-  }
-
-  // An axis-parallel line of whole device pixels: rows (or columns) centred on the line, flat ends.
-  void axis_line(Pt a, Pt b, const Stroke& s, double start_offset) {
-    const double wd = stroke_pixels(s.width) * dpr_;
-    const int w = std::max(1, static_cast<int>(std::floor(wd + 0.5)));
-    const std::uint32_t argb = 0xff000000u | s.color.rgb;
-    const bool horizontal = a.y == b.y;
-    const double fixed = (horizontal ? a.y : a.x) * dpr_;
-    const int c1 = px_floor(fixed - w / 2.0), c2 = c1 + w;
-    double from = (horizontal ? a.x : a.y) * dpr_, to = (horizontal ? b.x : b.y) * dpr_;
-    const bool reverse = from > to;
-    int p1 = px_floor(std::min(from, to)), p2 = px_floor(std::max(from, to));
-    if (p1 == p2) return;
-    const auto put = [&](int q1, int q2) {
-      if (horizontal)
-        span(q1, q2, c1, c2, argb);
-      else
-        span(c1, c2, q1, q2, argb);
-    };
-    if (s.dash.empty()) {
-      put(p1, p2);
-      return;
-    }
-    // Dashes in device pixels, counted from the line's own start (which is its right or lower end
-    // when it runs backwards).
-    double pattern[12];
-    int n = 0;
-    for (std::uint8_t i = 0; i < s.dash.count; ++i) pattern[n++] = s.dash.len[i] * dpr_;
-    if (n % 2) {
-      for (int i = 0; i < n; ++i) pattern[n + i] = pattern[i];
-      n *= 2;
-    }
-    double total = 0;
-    for (int i = 0; i < n; ++i) total += pattern[i];
-    double phase = std::fmod(start_offset * dpr_, total);
-    int idx = 0;
-    while (phase >= pattern[idx]) phase -= pattern[idx], idx = (idx + 1) % n;
-    double pos = 0, left = pattern[idx] - phase;
-    const double len = p2 - p1;
-    while (pos < len) {
-      const double step = std::min(left, len - pos);
-      if (idx % 2 == 0) {
-        const int q1 = static_cast<int>(std::floor(pos + 0.5)),
-                  q2 = static_cast<int>(std::floor(pos + step + 0.5));
-        if (reverse)
-          put(p2 - q2, p2 - q1);
-        else
-          put(p1 + q1, p1 + q2);
-      }
-      pos += step;
-      idx = (idx + 1) % n;
-      left = pattern[idx];
-    }
-  }
-
-  // Whether the dash pattern is on at `pos` pixels along a line (in device pixels).
-  struct DashWalk {
-    double pattern[12];
-    int n = 0;
-    double total = 0;
-    DashWalk(const Dash& d, double scale) {
-      for (std::uint8_t i = 0; i < d.count; ++i) pattern[n++] = d.len[i] * scale;
-      if (n % 2) {
-        for (int i = 0; i < n; ++i) pattern[n + i] = pattern[i];
-        n *= 2;
-      }
-      for (int i = 0; i < n; ++i) total += pattern[i];
-    }
-    // A position moving along the line.
-    int index = 0;
-    double left = 0;
-    void seek(double pos) {
-      double r = std::fmod(pos, total);
-      if (r < 0) r += total;
-      index = 0;
-      while (index < n - 1 && r >= pattern[index]) r -= pattern[index++];
-      left = pattern[index] - r;
-    }
-    bool on() const { return index % 2 == 0; }
-    void advance(double d) {
-      left -= d;
-      while (left <= 0) {
-        index = (index + 1) % n;
-        left += pattern[index];
-      }
-    }
-  };
-
-  // A slanted line without antialiasing, as the original canvas draws it: per column (or row) of its
-  // main direction a run of pixels as thick as the line across it.
-  void slanted_line(Pt a, Pt b, const Stroke& s, double start_offset) {
-    const double x0 = a.x * dpr_, y0 = a.y * dpr_, x1 = b.x * dpr_, y1 = b.y * dpr_;
-    const double dx = x1 - x0, dy = y1 - y0;
-    const double len = std::hypot(dx, dy);
-    if (len <= 0) return;
-    const std::uint32_t argb = 0xff000000u | s.color.rgb;
-    const double w = stroke_pixels(s.width) * dpr_;
-    const bool x_major = std::abs(dx) >= std::abs(dy);
-    const double main0 = x_major ? x0 : y0, main1 = x_major ? x1 : y1;
-    const double cross0 = x_major ? y0 : x0, slope = x_major ? dy / dx : dx / dy;
-    // The run across the main direction keeps the line's weight: w over the cosine of its angle.
-    const int run = std::max(1, static_cast<int>(std::floor(w * len / std::abs(main1 - main0) + 0.5)));
-    const double per_step = len / std::abs(main1 - main0);  // length along the line per main-axis pixel
-    const bool dashed = !s.dash.empty();
-    DashWalk walk(s.dash, dpr_);
-    const int from = px_floor(std::min(main0, main1)), to = px_floor(std::max(main0, main1));
-    const int lo = std::max(from, x_major ? wx1_ : wy1_), hi = std::min(to, x_major ? wx2_ : wy2_);
-    if (lo >= hi) return;
-    const int cross_lo = x_major ? cy1_ : cx1_, cross_hi = x_major ? cy2_ : cx2_;
-    const int main_lo = x_major ? cx1_ : cy1_, main_hi = x_major ? cx2_ : cy2_;
-    // Walk in the line's own direction, so the dash pattern runs on from its start.
-    const int step = main1 >= main0 ? 1 : -1;
-    const int first = step > 0 ? lo : hi - 1, end = step > 0 ? hi : lo - 1;
-    if (dashed) walk.seek(std::abs(first + 0.5 - main0) * per_step + start_offset * dpr_);
-    for (int m = first; m != end; m += step) {
-      const bool draw = !dashed || walk.on();
-      if (dashed) walk.advance(per_step);
-      if (!draw || m < main_lo || m >= main_hi) continue;
-      const double c = cross0 + (m + 0.5 - main0) * slope;
-      const int c0 = px_floor(c - run / 2.0);
-      const int c1 = std::max(c0, cross_lo), c2 = std::min(c0 + run, cross_hi);
-      if (x_major) {
-        for (int y = c1; y < c2; ++y) bits_[y * stride_ + m] = argb;
-      } else {
-        std::uint32_t* row = bits_ + m * stride_;
-        for (int x = c1; x < c2; ++x) row[x] = argb;
-      }
-    }
   }
 
   // Draws a–b, cut to the area around the clip (the dasher would otherwise walk the whole length);
@@ -557,12 +369,12 @@ class Replayer {
     // Weighted sums, which stay finite where the difference of far points would not.
     const Pt ca{a.x * (1 - t0) + b.x * t0, a.y * (1 - t0) + b.y * t0};
     const Pt cb{a.x * (1 - t1) + b.x * t1, a.y * (1 - t1) + b.y * t1};
-    if (bits_ && (a.x == b.x || a.y == b.y)) {
-      axis_line(ca, cb, s, start);
+    if (px_.bits && (a.x == b.x || a.y == b.y)) {
+      px_.axis_line(ca, cb, s, start);
       return;
     }
-    if (bits_) {
-      slanted_line(ca, cb, s, start);
+    if (px_.bits) {
+      px_.slanted_line(ca, cb, s, start);
       return;
     }
     antialias(a.x != b.x && a.y != b.y);
@@ -690,19 +502,7 @@ class Replayer {
   Mode mode_;
   Box clip_, whole_, far_;
   qreal dpr_ = 1;
-  std::uint32_t* bits_ = nullptr;
-  std::ptrdiff_t stride_ = 0;
-  int dev_w_ = 0, dev_h_ = 0;
-  int cx1_ = 0, cy1_ = 0, cx2_ = 0, cy2_ = 0;  // the pixels this replayer writes
-  int wx1_ = 0, wy1_ = 0, wx2_ = 0, wy2_ = 0;  // those of the whole clip
-  int tx1_ = 0, ty1_ = 0, tx2_ = 0, ty2_ = 0;
-  struct CoverageTable {
-    std::uint32_t argb = 0;
-    bool used = false;
-    std::uint32_t at[256];
-  };
-  CoverageTable coverage_[6];
-  unsigned coverage_next_ = 0;
+  RasterPixels px_;  // without bits when the target is no raster image of ours
   bool aa_ = false;
   bool pen_valid_ = false, brush_valid_ = false, has_font_ = false;
   Stroke pen_stroke_;

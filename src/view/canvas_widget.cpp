@@ -1,5 +1,6 @@
 #include "view/canvas_widget.h"
 
+#include <cstring>
 #include <exception>
 
 #include <QMouseEvent>
@@ -67,9 +68,27 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
     minimap_frame_ = std::shared_ptr<const MinimapFrame>(frame_, &frame_->minimap);
     minimap_->set_frame(minimap_frame_);
   }
-  if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { retired_.clear(); });
+  if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
   update();
+}
+
+void CanvasWidget::release_retired() {
+  // A replaced frame's list storage is kept for the next frame's: fresh memory costs a page fault per
+  // 4 KB when first written, ~5 ms for the list of a fitted view of 5,000 devices.
+  for (auto& f : retired_)
+    if (f.use_count() == 1 && f->canvas.capacity() > spare_.capacity()) spare_ = f->canvas.take_storage();
+  retired_.clear();
+  // A frame larger than any before: storage as large is made ready now, while the user looks.
+  if (frame_ && spare_.capacity() < frame_->canvas.capacity() && frame_->canvas.capacity() >= SPARE_FROM) {
+    spare_ = {};
+    spare_.reserve(frame_->canvas.capacity());
+    std::memset(static_cast<void*>(spare_.data()), 0, spare_.capacity() * sizeof(Item));
+  }
+}
+
+std::vector<Item> CanvasWidget::take_spare_storage() {
+  return std::move(spare_);
 }
 
 const QImage& CanvasWidget::picture() {
@@ -177,6 +196,7 @@ namespace kolvera {
 
 std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
                           CanvasWidget& canvas) {
+  caches.spare_items = canvas.take_spare_storage();
   auto frame =
       std::make_shared<Frame>(build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse()));
   std::string info = frame->search_info;

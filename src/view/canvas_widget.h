@@ -36,6 +36,9 @@ class CanvasWidget : public QWidget {
   // Replaces the overview map alone, when it catches up with the model after a gesture.
   void set_minimap_frame(std::shared_ptr<const MinimapFrame> map);
 
+  // The storage of a replaced frame's list, for the next frame's.
+  std::vector<Item> take_spare_storage();
+
   // The frame's picture as the canvas shows it, brought up to date.
   const QImage& picture();
 
@@ -62,7 +65,10 @@ class CanvasWidget : public QWidget {
   void dispatch(const char* what, F&& f);
 
   std::shared_ptr<Frame> frame_;
-  std::vector<std::shared_ptr<Frame>> retired_;
+  std::vector<std::shared_ptr<Frame>> retired_;  // replaced, freed once the new frame is painted
+  std::vector<Item> spare_;
+  static constexpr std::size_t SPARE_FROM = 16384;  // items; smaller lists are quick to allocate
+  void release_retired();
   std::shared_ptr<const MinimapFrame> minimap_frame_;
   // The frame painted once into an image; exposes without a new frame only copy it.
   QImage buffer_;

@@ -150,6 +150,17 @@ class DisplayList {
     return std::get<T>(items_.back().item);
   }
   void reserve(std::size_t n) { items_.reserve(n); }
+  // The storage handed over emptied, for a later list to fill without allocating and touching new
+  // memory; and taken on by an empty list.
+  std::vector<Item> take_storage() {
+    clear();
+    return std::move(items_);
+  }
+  void adopt_storage(std::vector<Item>&& storage) {
+    if (!items_.empty()) return;
+    items_ = std::move(storage);
+    items_.clear();
+  }
   void clear() {
     items_.clear();
     background = Color::none();
@@ -163,6 +174,7 @@ class DisplayList {
                   std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(end)));
   }
   std::size_t size() const { return items_.size(); }
+  std::size_t capacity() const { return items_.capacity(); }
 
   // One line per item (and a first line for the background); numbers with at most two decimals.
   std::string dump() const;

@@ -334,6 +334,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
                   CanvasSize size, bool cull, Frame* reuse) {
   Frame frame;
   frame.serial = ++caches.frames_built;
+  frame.canvas.adopt_storage(std::move(caches.spare_items));
   // The automatic cable ends are brought up to date before anything is drawn.
   geo.port_cache();
   caches.texts.next_frame();
@@ -408,7 +409,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
   }
-  // What was not moved over goes now, so that two whole lists are never alive at once.
+  // What was not moved over goes now, so that two whole lists are never alive at once; the emptied
+  // list keeps its storage for a later frame.
   if (reuse) reuse->canvas.clear();
   draw_overlays(c);
 

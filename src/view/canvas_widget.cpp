@@ -1,6 +1,5 @@
 #include "view/canvas_widget.h"
 
-#include <cstring>
 #include <exception>
 
 #include <QMouseEvent>
@@ -77,14 +76,8 @@ void CanvasWidget::release_retired() {
   // A replaced frame's list storage is kept for the next frame's: fresh memory costs a page fault per
   // 4 KB when first written, ~5 ms for the list of a fitted view of 5,000 devices.
   for (auto& f : retired_)
-    if (f.use_count() == 1 && f->canvas.capacity() > spare_.capacity()) spare_ = f->canvas.take_storage();
+    if (f.use_count() == 1 && f->canvas.capacity() > 0) spare_ = f->canvas.take_storage();
   retired_.clear();
-  // A frame larger than any before: storage as large is made ready now, while the user looks.
-  if (frame_ && spare_.capacity() < frame_->canvas.capacity() && frame_->canvas.capacity() >= SPARE_FROM) {
-    spare_ = {};
-    spare_.reserve(frame_->canvas.capacity());
-    std::memset(static_cast<void*>(spare_.data()), 0, spare_.capacity() * sizeof(Item));
-  }
 }
 
 std::vector<Item> CanvasWidget::take_spare_storage() {

@@ -67,7 +67,6 @@ class CanvasWidget : public QWidget {
   std::shared_ptr<Frame> frame_;
   std::vector<std::shared_ptr<Frame>> retired_;  // replaced, freed once the new frame is painted
   std::vector<Item> spare_;
-  static constexpr std::size_t SPARE_FROM = 16384;  // items; smaller lists are quick to allocate
   void release_retired();
   std::shared_ptr<const MinimapFrame> minimap_frame_;
   // The frame painted once into an image; exposes without a new frame only copy it.

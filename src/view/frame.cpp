@@ -334,7 +334,6 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
                   CanvasSize size, bool cull, Frame* reuse) {
   Frame frame;
   frame.serial = ++caches.frames_built;
-  frame.canvas.adopt_storage(std::move(caches.spare_items));
   // The automatic cable ends are brought up to date before anything is drawn.
   geo.port_cache();
   caches.texts.next_frame();
@@ -353,7 +352,12 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     const std::vector<char> hidden = covered_cards(doc, boxes, cards, st);
     std::size_t k = 0;
     std::erase_if(cards, [&](std::uint32_t) { return hidden[k++] != 0; });
-    frame.canvas.reserve(cards.size() * 8 + cables.size() * 4 + 256);
+    // Storage handed over is filled if it suits the size; storage far too large would stay held.
+    const std::size_t want = cards.size() * 8 + cables.size() * 4 + 256;
+    if (caches.spare_items.capacity() >= want && caches.spare_items.capacity() <= 2 * want + 4096)
+      frame.canvas.adopt_storage(std::move(caches.spare_items));
+    caches.spare_items = {};
+    frame.canvas.reserve(want);
   } else {
     frame.canvas.reserve(doc.nodes.size() * 8 + doc.connections.size() * 4 + 256);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -571,34 +573,93 @@ std::optional<Box> item_reach(const DrawItem& item) {
   return std::nullopt;
 }
 
-// Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job
-// threw (an exception must not leave a thread).
-template <class Job>
-bool side_by_side(int n, const Job& job) {
-  std::mutex failing;
-  bool failed = false;
-  const auto guarded = [&](int b) {
+// Threads kept for the program's life that draw the bands of the frames beside the user-interface
+// thread: starting and joining threads anew for every frame cost one to three milliseconds.
+class BandWorkers {
+ public:
+  static BandWorkers& get() {
+    static BandWorkers workers;
+    return workers;
+  }
+  ~BandWorkers() {
+    {
+      const std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    go_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  // Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job
+  // threw (an exception must not leave a thread).
+  bool run(int n, const std::function<void(int)>& job) {
+    while (static_cast<int>(threads_.size()) < n - 1) {
+      try {
+        const int index = static_cast<int>(threads_.size()) + 1;
+        threads_.emplace_back([this, index] { work(index); });
+      } catch (...) {  // no thread to be had
+        return false;
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> lock(m_);
+      job_ = &job;
+      n_ = n;
+      pending_ = n - 1;
+      failed_ = false;
+      ++round_;
+    }
+    go_.notify_all();
+    bool failed = false;
     try {
-      job(b);
+      job(0);
     } catch (...) {
-      const std::lock_guard<std::mutex> lock(failing);
       failed = true;
     }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(n - 1));
-  for (int b = 1; b < n; ++b) {
-    try {
-      threads.emplace_back(guarded, b);
-    } catch (...) {  // no thread to be had
-      const std::lock_guard<std::mutex> lock(failing);
-      failed = true;
-      break;
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    job_ = nullptr;
+    return !failed && !failed_;
+  }
+
+ private:
+  BandWorkers() = default;
+  void work(int index) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        go_.wait(lock, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+        if (index >= n_) continue;
+        job = job_;
+      }
+      bool failed = false;
+      try {
+        (*job)(index);
+      } catch (...) {
+        failed = true;
+      }
+      const std::lock_guard<std::mutex> lock(m_);
+      failed_ = failed_ || failed;
+      if (--pending_ == 0) done_.notify_one();
     }
   }
-  if (!failed) guarded(0);
-  for (auto& t : threads) t.join();
-  return !failed;
+
+  std::mutex m_;
+  std::condition_variable go_, done_;
+  std::vector<std::thread> threads_;
+  const std::function<void(int)>* job_ = nullptr;
+  int n_ = 0, pending_ = 0;
+  std::uint64_t round_ = 0;
+  bool failed_ = false, stop_ = false;
+};
+
+// Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job threw.
+template <class Job>
+bool side_by_side(int n, const Job& job) {
+  return BandWorkers::get().run(n, std::function<void(int)>(job));
 }
 
 // False when the list holds what only this thread may draw.

@@ -83,15 +83,17 @@ class OrderTracker {
 // its first place, in time linear in their number (the JSON object's own lookups are linear scans).
 class ExtraMembers {
  public:
-  explicit ExtraMembers(Json& extra) : extra_(extra.get_ref<Json::object_t&>()) {}
+  explicit ExtraMembers(Json& extra) : extra_(extra) {}
   void add(std::string_view key, JsonElement value) {
-    auto [it, fresh] = index_.try_emplace(key, extra_.size());
-    if (fresh) extra_.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
-    else (extra_.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
+    if (!extra_.is_object()) extra_ = Json::object();
+    auto& members = extra_.get_ref<Json::object_t&>();
+    auto [it, fresh] = index_.try_emplace(key, members.size());
+    if (fresh) members.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
+    else (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
   }
 
  private:
-  Json::object_t& extra_;
+  Json& extra_;
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 

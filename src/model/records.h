@@ -19,7 +19,7 @@ namespace kolvera {
 // together with the order in which the object held all its members.
 struct PassThrough {
   std::vector<std::string> order;  // empty: the record's default member order (unless stored_empty)
-  Json extra = Json::object();
+  Json extra;  // an object of the members, or null while there are none (rows are many: no empty object each)
   // The stored object had no members at all ("{}"): none of the known members is present.
   bool stored_empty = false;
   StoredKinds kinds;  // known text members stored in another kind

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/allocator.h"
 #include "app/autosave_dialog.h"
 #include "app/chrome_style.h"
 #include "app/help_wiring.h"
@@ -270,10 +269,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
-  QTimer::singleShot(80, this, [this, origin] {
-    if (origin != LoadOrigin::snapshot) return_free_memory();  // the file's text and parse are gone by now
-    run("fit_view");
-  });
+  QTimer::singleShot(80, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {

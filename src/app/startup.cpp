@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "app/allocator.h"
 #include "app/main_window_factory.h"
 #include "app/qt_language.h"
 #include "common/errors.h"
@@ -106,7 +105,6 @@ std::string start_error_text(std::string_view type_name, std::string_view messag
 }
 
 int run_program(int argc, char** argv) {
-  configure_allocator();
   // Set-up. A failure here ends the process before any window exists.
   std::unique_ptr<QApplication> app;
   try {

@@ -59,14 +59,14 @@ class OrderTracker {
         return;
       }
       in_default_ = false;
-      rest_.order.assign(defaults_, defaults_ + pos_);
+      rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
       seen_.insert(defaults_, defaults_ + pos_);
     }
-    if (seen_.insert(key).second) rest_.order.emplace_back(key);
+    if (seen_.insert(key).second) rest_.order->emplace_back(key);
   }
   // A stored object that stopped early lacks members: its order says which it has.
   void finish() {
-    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order.assign(defaults_, defaults_ + pos_);
+    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
     if (in_default_ && pos_ == 0) rest_.stored_empty = true;
   }
 
@@ -185,13 +185,14 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
     return nullptr;
   };
   const StoredKinds& kinds = e.rest.kinds;
-  if (e.rest.order.empty() && !e.rest.stored_empty) {
+  if (!e.rest.order && !e.rest.stored_empty) {
     for (auto k : {"patchfeld", "port", "richtung", "ziel"}) write_text_member(w, k, *known(k), kinds);
     for (auto it = e.rest.extra.begin(); it != e.rest.extra.end(); ++it) w.member(it.key(), it.value());
   } else {
     ExtraCursor extra(e.rest.extra);
     bool has[4] = {false, false, false, false};
-    for (const auto& k : e.rest.order) {
+    static const std::vector<std::string> none;  // an empty stored object
+    for (const auto& k : e.rest.order ? *e.rest.order : none) {
       if (const std::string* v = known(k)) {
         write_text_member(w, k, *v, kinds);
         has[v == &e.patchfeld ? 0 : v == &e.port ? 1 : v == &e.richtung ? 2 : 3] = true;
@@ -253,7 +254,7 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
     return;
   }
   w.begin_object();
-  if (b.rest.order.empty()) {
+  if (!b.rest.order) {
     write_text_member(w, "label", b.label, b.rest.kinds);
     w.member("idx_a", b.idx_a);
     w.member("idx_b", b.idx_b);
@@ -261,7 +262,7 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
   } else {
     ExtraCursor extra(b.rest.extra);
     bool stored_label = false;
-    for (const auto& k : b.rest.order) {
+    for (const auto& k : *b.rest.order) {
       if (k == "label") write_text_member(w, k, b.label, b.rest.kinds), stored_label = true;
       else if (k == "idx_a") w.member(k, b.idx_a);
       else if (k == "idx_b") w.member(k, b.idx_b);

@@ -1,8 +1,10 @@
-// Text members kept in their stored kind, as the records carry them: a value that copies and compares
-// by what it holds.
+// What records keep only when a stored object had it (kinds of text members, member order, entries
+// that cannot be used, unknown members): values that copy and compare by what they hold.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/record_io.h"
 #include "model/records.h"
@@ -73,6 +75,37 @@ TEST(PatchRows, MembersBeyondTheKnownOnesOnlyWhenStored) {
   EXPECT_EQ(*plain, built);
   built.rest.extra["farbe"] = "rot";
   EXPECT_EQ(patch_entry_json(built), Json::parse(cases[1].written));
+}
+
+TEST(Seldom, CopiesAreIndependentAndCompareByValue) {
+  Seldom<std::vector<std::string>> none, a;
+  a = std::vector<std::string>{"port", "ziel"};
+  Seldom<std::vector<std::string>> b = a, c;
+  c = a;
+  b->emplace_back("patchfeld");
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none, Seldom<std::vector<std::string>>{});
+  EXPECT_NE(none, a);
+  EXPECT_EQ(a, c);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->size(), 2u);
+  Seldom<std::vector<std::string>> moved = std::move(b);
+  EXPECT_EQ(moved->size(), 3u);
+}
+
+// A row stored in an order of its own, or lacking members, keeps that in copies, and a copy changed
+// leaves the row it came from as read.
+TEST(PatchRows, CopiesKeepTheStoredOrderAndAreIndependent) {
+  auto row = patch_entry_from_json(Json::parse(R"({"ziel":"Z","port":"1"})"));
+  ASSERT_TRUE(row);
+  PatchEntry copy = *row;
+  EXPECT_EQ(copy, *row);
+  EXPECT_TRUE(copy.rest.lacks("richtung"));
+  EXPECT_FALSE(copy.rest.lacks("ziel"));
+  copy.rest.order->emplace_back("richtung");
+  EXPECT_NE(copy, *row);
+  EXPECT_TRUE(row->rest.lacks("richtung"));
+  EXPECT_EQ(patch_entry_json(*row), Json::parse(R"({"ziel":"Z","port":"1"})"));
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ class OrderTracker {
         return;
       }
       in_default_ = false;
-      rest_.order.assign(defaults_, defaults_ + pos_);
+      rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
       seen_.insert(defaults_, defaults_ + pos_);
     }
-    if (seen_.insert(key).second) rest_.order.emplace_back(key);
+    if (seen_.insert(key).second) rest_.order->emplace_back(key);
   }
   // A stored object that stopped early lacks members: its order says which it has.
   void finish() {
-    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order.assign(defaults_, defaults_ + pos_);
+    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
     if (in_default_ && pos_ == 0) rest_.stored_empty = true;
   }
 
@@ -83,15 +83,17 @@ class OrderTracker {
 // its first place, in time linear in their number (the JSON object's own lookups are linear scans).
 class ExtraMembers {
  public:
-  explicit ExtraMembers(Json& extra) : extra_(extra.get_ref<Json::object_t&>()) {}
+  explicit ExtraMembers(Json& extra) : extra_(extra) {}
   void add(std::string_view key, JsonElement value) {
-    auto [it, fresh] = index_.try_emplace(key, extra_.size());
-    if (fresh) extra_.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
-    else (extra_.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
+    if (!extra_.is_object()) extra_ = Json::object();
+    auto& members = extra_.get_ref<Json::object_t&>();
+    auto [it, fresh] = index_.try_emplace(key, members.size());
+    if (fresh) members.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
+    else (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
   }
 
  private:
-  Json::object_t& extra_;
+  Json& extra_;
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 
@@ -183,13 +185,14 @@ static void write_patch_entry(JsonWriter& w, const PatchEntry& e) {
     return nullptr;
   };
   const StoredKinds& kinds = e.rest.kinds;
-  if (e.rest.order.empty() && !e.rest.stored_empty) {
+  if (!e.rest.order && !e.rest.stored_empty) {
     for (auto k : {"patchfeld", "port", "richtung", "ziel"}) write_text_member(w, k, *known(k), kinds);
     for (auto it = e.rest.extra.begin(); it != e.rest.extra.end(); ++it) w.member(it.key(), it.value());
   } else {
     ExtraCursor extra(e.rest.extra);
     bool has[4] = {false, false, false, false};
-    for (const auto& k : e.rest.order) {
+    static const std::vector<std::string> none;  // an empty stored object
+    for (const auto& k : e.rest.order ? *e.rest.order : none) {
       if (const std::string* v = known(k)) {
         write_text_member(w, k, *v, kinds);
         has[v == &e.patchfeld ? 0 : v == &e.port ? 1 : v == &e.richtung ? 2 : 3] = true;
@@ -251,7 +254,7 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
     return;
   }
   w.begin_object();
-  if (b.rest.order.empty()) {
+  if (!b.rest.order) {
     write_text_member(w, "label", b.label, b.rest.kinds);
     w.member("idx_a", b.idx_a);
     w.member("idx_b", b.idx_b);
@@ -259,7 +262,7 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
   } else {
     ExtraCursor extra(b.rest.extra);
     bool stored_label = false;
-    for (const auto& k : b.rest.order) {
+    for (const auto& k : *b.rest.order) {
       if (k == "label") write_text_member(w, k, b.label, b.rest.kinds), stored_label = true;
       else if (k == "idx_a") w.member(k, b.idx_a);
       else if (k == "idx_b") w.member(k, b.idx_b);

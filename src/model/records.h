@@ -2,6 +2,7 @@
 // The records of a project and their JSON records. Coordinates and sizes are world units.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,23 +16,52 @@
 
 namespace kolvera {
 
+// A value kept on the heap only while there is one: for members seldom set in records that are many
+// (every patch row, and the undo steps' copies of them). Copies copy the value; two are equal when
+// both hold none or both hold equal values.
+template <class T>
+class Seldom {
+ public:
+  Seldom() = default;
+  Seldom(const Seldom& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Seldom(Seldom&&) noexcept = default;
+  Seldom& operator=(const Seldom& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Seldom& operator=(Seldom&&) noexcept = default;
+  Seldom& operator=(T value) {
+    p_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
+  explicit operator bool() const { return p_ != nullptr; }
+  const T& operator*() const { return *p_; }
+  T& operator*() { return *p_; }
+  const T* operator->() const { return p_.get(); }
+  T* operator->() { return p_.get(); }
+  bool operator==(const Seldom& o) const { return p_ && o.p_ ? *p_ == *o.p_ : !p_ == !o.p_; }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
 // Members of a stored object beyond the ones a record knows, kept so they pass through unchanged,
 // together with the order in which the object held all its members.
 struct PassThrough {
-  std::vector<std::string> order;  // empty: the record's default member order (unless stored_empty)
-  Json extra = Json::object();
-  // The stored object had no members at all ("{}"): none of the known members is present.
-  bool stored_empty = false;
+  Seldom<std::vector<std::string>> order;  // none: the record's default member order (unless stored_empty)
+  Json extra;  // an object of the members, or null while there are none (rows are many: no empty object each)
   StoredKinds kinds;  // known text members stored in another kind
   // An entry that cannot be used (a bridge that is not an object, or whose index is missing or not a
   // whole number): kept exactly as stored and written back so, while painters and editors skip it.
-  std::optional<Json> unusable;
+  Seldom<Json> unusable;
+  // The stored object had no members at all ("{}"): none of the known members is present.
+  bool stored_empty = false;
   bool operator==(const PassThrough&) const = default;
 
   // Whether the stored object lacked a known member (an object built in code has them all).
   bool lacks(std::string_view key) const {
     if (stored_empty) return true;
-    return !order.empty() && std::find(order.begin(), order.end(), key) == order.end();
+    return order && std::find(order->begin(), order->end(), key) == order->end();
   }
 };
 

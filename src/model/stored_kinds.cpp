@@ -7,21 +7,25 @@
 namespace kolvera {
 
 void StoredKinds::keep(std::string_view name, Json stored) {
-  for (auto& [k, v] : kept_) {
+  if (!kept_) kept_ = std::make_unique<Kept>();
+  for (auto& [k, v] : *kept_) {
     if (k == name) {
       v = std::move(stored);
       return;
     }
   }
-  kept_.emplace_back(std::string(name), std::move(stored));
+  kept_->emplace_back(std::string(name), std::move(stored));
 }
 
 void StoredKinds::forget(std::string_view name) {
-  std::erase_if(kept_, [&](const auto& kv) { return kv.first == name; });
+  if (!kept_) return;
+  std::erase_if(*kept_, [&](const auto& kv) { return kv.first == name; });
+  if (kept_->empty()) kept_.reset();
 }
 
 const Json* StoredKinds::value_for(std::string_view name, std::string_view text) const {
-  for (const auto& [k, v] : kept_)
+  if (!kept_) return nullptr;
+  for (const auto& [k, v] : *kept_)
     if (k == name) return shown_text(v) == text ? &v : nullptr;
   return nullptr;
 }

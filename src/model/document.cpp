@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/json_fault.h"
+#include "common/parallel.h"
 #include "model/device_icons.h"
 #include "model/fields.h"
 #include "model/project_text.h"
@@ -195,6 +196,8 @@ std::int64_t max_id(const Map& m) {
 class WholeSource {
  public:
   explicit WholeSource(JsonObject obj) : obj_(obj) {}
+  // Texts that are not cut are read one member after the other.
+  bool large() const { return false; }
   // A repeated key counts with its last value, as files written by earlier versions expect; simdjson
   // keeps every occurrence, so members are looked up by scanning.
   std::optional<JsonElement> member(std::string_view key) {
@@ -356,7 +359,7 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
 class SplitSource {
  public:
   SplitSource(const std::vector<TextMember>& members, std::vector<DeviceIcon>* icons)
-      : members_(members), parser_(piece_parser()), icons_(icons) {}
+      : members_(members), parser_(piece_parser()), icons_(icons), used_(members.size(), 0) {}
 
   std::optional<JsonElement> member(std::string_view key) {
     const TextMember* m = find(key);
@@ -364,9 +367,15 @@ class SplitSource {
     return parser_.parse(m->value, "");
   }
 
+  // Whether the records are many enough to be worth reading members side by side.
+  bool large() const {
+    std::size_t bytes = 0;
+    for (const TextMember& m : members_) bytes += m.value.size();
+    return bytes >= CHUNK_BYTES;
+  }
+
   // The members the load does not read must still be JSON, as the whole parse demands.
   void check_the_rest() {
-    used_.resize(members_.size());
     for (std::size_t i = 0; i < members_.size(); ++i)
       if (!used_[i]) (void)parser_.parse(members_[i].value, "");
   }
@@ -375,8 +384,11 @@ class SplitSource {
   Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
     const TextMember* m = find(key);
     if (!m) return {};
-    if (m->value.front() != '[')
-      return load_record_value(parser_.parse(m->value, ""), key, into, counter, counter_key);
+    if (m->value.front() != '[') {
+      // With a parser of the calling thread: record members may be read side by side.
+      PieceParser own(piece_parser());
+      return load_record_value(own.parse(m->value, ""), key, into, counter, counter_key);
+    }
     if (!m->elements) throw Unsplittable{};
     return read_chunks(*m->elements, key, into, counter, counter_key,
                        icons_ && key == "nodes" ? icons_ : nullptr);
@@ -386,8 +398,7 @@ class SplitSource {
   const TextMember* find(std::string_view key) {
     for (std::size_t i = 0; i < members_.size(); ++i)
       if (members_[i].key == key) {
-        used_.resize(members_.size());
-        used_[i] = true;
+        used_[i] = 1;
         return &members_[i];
       }
     return nullptr;
@@ -396,7 +407,7 @@ class SplitSource {
   const std::vector<TextMember>& members_;
   PieceParser parser_;
   std::vector<DeviceIcon>* icons_;
-  std::vector<bool> used_;  // by member: read by the load
+  std::vector<char> used_;  // by member: read by the load (one byte each, as threads set them)
 };
 
 template <class Source>
@@ -426,8 +437,19 @@ Result<Document> load_from(Source& src) {
   }
 
   Status st;
-  if (!(st = src.records("nodes", doc.nodes, doc.counters.node, "node_id"))) return Error{st.error};
-  if (!(st = src.records("connections", doc.connections, doc.counters.conn, "conn_id"))) return Error{st.error};
+  // Devices and cables are the bulk of a project and depend on nothing of each other: read side by side.
+  // Which refusal is reported first stays as in the file's order.
+  Status cables;
+  const auto devices = [&] { st = src.records("nodes", doc.nodes, doc.counters.node, "node_id"); };
+  const auto links = [&] {
+    cables = src.records("connections", doc.connections, doc.counters.conn, "conn_id");
+  };
+  if (src.large())
+    side_by_side(devices, links);
+  else
+    devices(), links();
+  if (!st) return Error{st.error};
+  if (!cables) return Error{cables.error};
   if (!(st = src.records("textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
   if (!(st = src.records("canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
   if (!(st = src.records("zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};

@@ -6,6 +6,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/chrome_style.h"
@@ -50,12 +52,18 @@ void prepare_file_dialog(QFileDialog& dlg) {
 }
 
 std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many) {
-  QFileDialog dlg(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
-  dlg.setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  prepare_file_dialog(dlg);
+  auto* dlg = new QFileDialog(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
+  // Taking the dialog down (its file model and watcher, its saved state) takes a while: that waits
+  // until the window has shown what the choice started, such as an opened project.
+  const auto take_down = qScopeGuard([dlg] {
+    dlg->hide();
+    QTimer::singleShot(500, dlg, &QObject::deleteLater);
+  });
+  dlg->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  prepare_file_dialog(*dlg);
   std::vector<std::string> out;
-  if (dlg.exec() != QDialog::Accepted) return out;
-  for (const QString& p : dlg.selectedFiles()) out.push_back(p.toStdString());
+  if (dlg->exec() != QDialog::Accepted) return out;
+  for (const QString& p : dlg->selectedFiles()) out.push_back(p.toStdString());
   return out;
 }
 

@@ -1,5 +1,14 @@
 #include "common/files.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -72,20 +81,86 @@ bool write_all(QFileDevice& f, std::string_view bytes, std::string& why) {
   return true;
 }
 
-Result<std::string> read_file(const std::string& path) {
+namespace {
+
+// Below this size one read is as quick as several.
+constexpr std::size_t kParallelReadBytes = std::size_t{4} << 20;
+constexpr unsigned kMaxReadThreads = 4;
+
+#ifdef Q_OS_UNIX
+// Reads bytes [0, n) of the open file `fd` into `out` with up to four threads, each its own part;
+// false when the file did not give exactly n bytes (it changed meanwhile, or a read failed).
+bool read_parts(int fd, char* out, std::size_t n) {
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadThreads);
+  std::atomic<bool> whole{true};
+  const auto part = [&](unsigned k) {
+    std::size_t at = n * k / threads;
+    const std::size_t end = n * (k + 1) / threads;
+    while (at < end && whole) {
+      const ssize_t got = ::pread(fd, out + at, end - at, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        whole = false;
+        return;
+      }
+      at += static_cast<std::size_t>(got);
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(part, k);
+  } catch (const std::system_error&) {
+    whole = false;  // no thread to be had: the plain read below does it all
+  }
+  part(0);
+  for (auto& t : helpers) t.join();
+  char more = 0;
+  return whole && ::pread(fd, &more, 1, static_cast<off_t>(n)) == 0;
+}
+#endif
+
+}  // namespace
+
+Result<FileBytes> read_file_bytes(const std::string& path) {
   const QString qp = qpath(path);
   QFileInfo info(qp);
   if (!info.exists()) return Error{"Datei nicht gefunden: " + path};
   if (info.isDir()) return Error{"Der Pfad ist ein Ordner, keine Datei: " + path};
   QFile f(qp);
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     return Error{"Datei kann nicht gelesen werden: " + path + " (" + f.errorString().toStdString() + ")"};
   }
+  FileBytes out;
+#ifdef Q_OS_UNIX
+  const qint64 size = f.size();
+  if (!f.isSequential() && f.handle() >= 0 && size >= static_cast<qint64>(kParallelReadBytes) &&
+      static_cast<std::uint64_t>(size) < std::numeric_limits<std::size_t>::max() / 2) {
+    const auto n = static_cast<std::size_t>(size);
+    out.data_.reset(new char[n]);
+    if (read_parts(f.handle(), out.data_.get(), n)) {
+      out.size_ = n;
+      return out;
+    }
+    out.data_.reset();
+    if (!f.seek(0))
+      return Error{"Fehler beim Lesen von " + path + " (" + f.errorString().toStdString() + ")"};
+  }
+#endif
+  // Small files, and any file that is not plain or changed while it was read: read through to its end.
   QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) {
     return Error{"Fehler beim Lesen von " + path + " (" + f.errorString().toStdString() + ")"};
   }
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  out.size_ = static_cast<std::size_t>(bytes.size());
+  out.data_.reset(new char[std::max<std::size_t>(out.size_, 1)]);
+  if (out.size_ > 0) std::memcpy(out.data_.get(), bytes.constData(), out.size_);
+  return out;
+}
+
+Result<std::string> read_file(const std::string& path) {
+  Result<FileBytes> bytes = read_file_bytes(path);
+  if (!bytes) return Error{bytes.error()};
+  return std::string(bytes->text());
 }
 
 Status write_file_atomic(const std::string& path, std::string_view bytes) {

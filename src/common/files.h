@@ -1,5 +1,7 @@
 #pragma once
 // File access for everything the program reads and writes. Paths are UTF-8.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,20 @@ class QFileDevice;
 
 namespace kolvera {
 
+// A whole file's bytes, held as read: a large project is not copied again or cleared first.
+class FileBytes {
+ public:
+  std::string_view text() const { return {data_.get(), size_}; }
+
+ private:
+  friend Result<FileBytes> read_file_bytes(const std::string& path);
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
 // The whole file as bytes; the error names the path and the reason (missing, a folder, no permission).
+// A large file is read by a few threads side by side.
+Result<FileBytes> read_file_bytes(const std::string& path);
 Result<std::string> read_file(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the old one: a failed write leaves
 // the old file as it was and no temporary file. The error names the path and the system's reason

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/parallel.h"
 #include "geometry/card_size.h"
 
 namespace kolvera {
@@ -13,12 +14,13 @@ CardBox card_box(const Node& node) {
 
 CardBoxes CardBoxes::build(const Document& doc) {
   CardBoxes out;
-  out.boxes.reserve(doc.nodes.size());
+  // Measuring the texts of every card is the larger part of a first build: shared by a few threads.
+  out.boxes.resize(doc.nodes.size());
+  parallel_ranges(doc.nodes.size(), 2048, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out.boxes[i] = card_box(doc.nodes.at_index(i));
+  });
   std::int64_t max_id = 0;
-  for (const auto& n : doc.nodes) {
-    out.boxes.push_back(card_box(n));
-    max_id = std::max(max_id, n.id);
-  }
+  for (const auto& n : doc.nodes) max_id = std::max(max_id, n.id);
   // A project whose ids are far apart (edited by hand) would make the table large: ids beyond a few
   // per device are left out, and index_of looks them up in the document instead.
   const auto limit = static_cast<std::int64_t>(4 * doc.nodes.size() + 1024);

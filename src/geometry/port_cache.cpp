@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/parallel.h"
+
 namespace kolvera {
 
 namespace {
@@ -110,22 +112,29 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
   const std::size_t n_conns = doc.connections.size();
   out.ends_.resize(n_conns);
 
-  std::vector<End> ends;
-  ends.reserve(2 * n_conns);
-  auto add_end = [&](std::size_t own, std::size_t partner, std::int64_t conn_id, std::size_t ci) {
-    ends.push_back(make_end(cards, own, partner, conn_id, ci));
-  };
-  for (std::size_t ci = 0; ci < n_conns; ++ci) {
-    const Connection& c = doc.connections.at_index(ci);
-    Ends& e = out.ends_[ci];
-    e.conn_id = c.id;
-    e.src_id = c.src_id;
-    e.dst_id = c.dst_id;
-    e.src_index = cards.index_of(doc, c.src_id);
-    e.dst_index = cards.index_of(doc, c.dst_id);
-    if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) continue;  // neither end gets an entry
-    add_end(e.src_index, e.dst_index, c.id, ci);
-    add_end(e.dst_index, e.src_index, c.id, ci);
+  // Each cable's two ends in cable order, the source end first; made side by side.
+  std::vector<End> ends(2 * n_conns);
+  std::vector<char> has_ends(n_conns, 0);
+  parallel_ranges(n_conns, 4096, [&](std::size_t from, std::size_t to) {
+    for (std::size_t ci = from; ci < to; ++ci) {
+      const Connection& c = doc.connections.at_index(ci);
+      Ends& e = out.ends_[ci];
+      e.conn_id = c.id;
+      e.src_id = c.src_id;
+      e.dst_id = c.dst_id;
+      e.src_index = cards.index_of(doc, c.src_id);
+      e.dst_index = cards.index_of(doc, c.dst_id);
+      if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) continue;  // neither end gets an entry
+      ends[2 * ci] = make_end(cards, e.src_index, e.dst_index, c.id, ci);
+      ends[2 * ci + 1] = make_end(cards, e.dst_index, e.src_index, c.id, ci);
+      has_ends[ci] = 1;
+    }
+  });
+  {
+    std::size_t kept = 0;
+    for (std::size_t ci = 0; ci < n_conns; ++ci)
+      if (has_ends[ci]) ends[kept++] = ends[2 * ci], ends[kept++] = ends[2 * ci + 1];
+    ends.resize(kept);
   }
 
   // Groups never share an entry (an entry's device and side fix its group), so the order in which
@@ -141,14 +150,14 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
     for (const auto& e : ends) grouped[fill[e.group]++] = e;
     ends = std::move(grouped);
   }
-  for (std::size_t g = 0; g < n_groups; ++g) sort_group(ends, start[g], start[g + 1]);
-
-  for (std::size_t first = 0; first < ends.size();) {
-    std::size_t last = first;
-    while (last < ends.size() && ends[last].group == ends[first].group) ++last;
-    place_group(cards, ends, first, last, out.ends_, nullptr);
-    first = last;
-  }
+  // A group's ends belong to one device's side: groups are sorted and placed side by side, each
+  // writing only its own cables' ends on that device.
+  parallel_ranges(n_groups, 8192, [&](std::size_t from, std::size_t to) {
+    for (std::size_t g = from; g < to; ++g) {
+      sort_group(ends, start[g], start[g + 1]);
+      if (start[g + 1] > start[g]) place_group(cards, ends, start[g], start[g + 1], out.ends_, nullptr);
+    }
+  });
 
   for (const auto& e : out.ends_) {
     if (e.src.set) ++out.entries_;

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "common/json_fault.h"
+#include "common/parallel.h"
 #include "model/device_icons.h"
 #include "model/fields.h"
 #include "model/project_text.h"
@@ -132,6 +137,21 @@ std::string record_label(std::string_view member, std::size_t index, JsonElement
   return s;
 }
 
+// Reads one record into `record`, the `index`-th of `member`; the failure names the record.
+template <class R>
+Status read_record(JsonElement e, std::string_view member, std::size_t index, std::int64_t& counter,
+                   std::string_view counter_key, R& record) {
+  if (Status st = R::read(e, counter, record); !st)
+    return Status::failure(record_label(member, index, e) + ": " + st.error);
+  // Refused here rather than written later into a file that would not open again.
+  if (record.id > fields::LOADED_ID_LIMIT)
+    return Status::failure(record_label(member, index, e) + ": Feld „id“ ist zu groß");
+  if (counter > fields::LOADED_ID_LIMIT)
+    return Status::failure(record_label(member, index, e) + ": Feld „" + std::string(counter_key) +
+                           "“ ist zu groß");
+  return {};
+}
+
 // Reads `count` records, given one by one to the callback of `each`, into a container. `each(f)` calls
 // f(record) in order and stops at the first failure, which it returns.
 template <class R, class Each>
@@ -141,13 +161,7 @@ Status load_records(std::size_t count, Each&& each, std::string_view member, Rec
   std::size_t i = 0;
   return each([&](JsonElement e) -> Status {
     R record;
-    if (Status st = R::read(e, counter, record); !st)
-      return Status::failure(record_label(member, i, e) + ": " + st.error);
-    // Refused here rather than written later into a file that would not open again.
-    if (record.id > fields::LOADED_ID_LIMIT)
-      return Status::failure(record_label(member, i, e) + ": Feld „id“ ist zu groß");
-    if (counter > fields::LOADED_ID_LIMIT)
-      return Status::failure(record_label(member, i, e) + ": Feld „" + std::string(counter_key) + "“ ist zu groß");
+    if (Status st = read_record(e, member, i, counter, counter_key, record); !st) return st;
     into.put(std::move(record));
     ++i;
     return {};
@@ -182,6 +196,8 @@ std::int64_t max_id(const Map& m) {
 class WholeSource {
  public:
   explicit WholeSource(JsonObject obj) : obj_(obj) {}
+  // Texts that are not cut are read one member after the other.
+  bool large() const { return false; }
   // A repeated key counts with its last value, as files written by earlier versions expect; simdjson
   // keeps every occurrence, so members are looked up by scanning.
   std::optional<JsonElement> member(std::string_view key) {
@@ -203,69 +219,10 @@ class WholeSource {
 // A piece of a cut text that the parser refuses: the whole text is parsed instead, which says where.
 struct Unsplittable {};
 
-// The members of a text cut by split_members; every piece parsed on its own with one small parser.
-class SplitSource {
+// Parses pieces of a cut text, one at a time, with a parser of its own thread.
+class PieceParser {
  public:
-  SplitSource(const std::vector<TextMember>& members, simdjson::dom::parser& parser, std::vector<DeviceIcon>* icons)
-      : members_(members), parser_(parser), icons_(icons) {}
-
-  std::optional<JsonElement> member(std::string_view key) {
-    const TextMember* m = find(key);
-    if (!m) return std::nullopt;
-    return parse(m->value, "");
-  }
-
-  // The members the load does not read must still be JSON, as the whole parse demands.
-  void check_the_rest() {
-    used_.resize(members_.size());
-    for (std::size_t i = 0; i < members_.size(); ++i)
-      if (!used_[i]) (void)parse(members_[i].value, "");
-  }
-
-  template <class R>
-  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
-    const TextMember* m = find(key);
-    if (!m) return {};
-    std::function<void(JsonElement)> seen;
-    if (icons_ && key == "nodes") seen = [this](JsonElement e) {
-        if (std::optional<DeviceIcon> icon = device_icon(e)) icons_->push_back(std::move(*icon));
-      };
-    if (m->value.front() != '[') return load_record_value(parse(m->value, ""), key, into, counter, counter_key);
-    const std::optional<std::vector<std::string_view>>& recs = m->elements;
-    if (!recs) throw Unsplittable{};
-    // Runs of records of about this many bytes are parsed at a time: few parser calls, small buffers.
-    constexpr std::size_t RUN_BYTES = 64 * 1024;
-    auto each = [&](auto&& f) -> Status {
-      for (std::size_t a = 0; a < recs->size();) {
-        std::size_t b = a, bytes = 0;
-        do bytes += (*recs)[b++].size();
-        while (b < recs->size() && bytes < RUN_BYTES);
-        // The run as it stands in the file, separators included, made an array of its own.
-        const char* first = (*recs)[a].data();
-        const char* last = (*recs)[b - 1].data() + (*recs)[b - 1].size();
-        JsonElement run = parse(std::string_view(first, static_cast<std::size_t>(last - first)), "[]");
-        if (run.type() != element_type::ARRAY) throw Unsplittable{};
-        for (JsonElement e : JsonArray(run)) {
-          if (seen) seen(e);
-          if (Status st = f(e); !st) return st;
-        }
-        a = b;
-      }
-      return {};
-    };
-    return load_records(recs->size(), each, key, into, counter, counter_key);
-  }
-
- private:
-  const TextMember* find(std::string_view key) {
-    for (std::size_t i = 0; i < members_.size(); ++i)
-      if (members_[i].key == key) {
-        used_.resize(members_.size());
-        used_[i] = true;
-        return &members_[i];
-      }
-    return nullptr;
-  }
+  explicit PieceParser(simdjson::dom::parser& parser) : parser_(parser) {}
   // The piece, wrapped in `brackets` when given, as a parsed element valid until the next parse.
   JsonElement parse(std::string_view piece, std::string_view brackets) {
     buf_.clear();
@@ -278,11 +235,179 @@ class SplitSource {
     return r.value_unsafe();
   }
 
-  const std::vector<TextMember>& members_;
+ private:
   simdjson::dom::parser& parser_;
-  std::vector<DeviceIcon>* icons_;
   std::string buf_;
-  std::vector<bool> used_;  // by member: read by the load
+};
+
+// The parser for pieces of this thread. Every undo step loads a whole document: it keeps its buffers,
+// which stay as large as the largest run of records.
+simdjson::dom::parser& piece_parser() {
+  thread_local simdjson::dom::parser pieces;
+  if (pieces.max_depth() != JSON_MAX_DEPTH + 1 &&
+      pieces.allocate(64 * 1024, JSON_MAX_DEPTH + 1) != simdjson::SUCCESS)
+    throw Unsplittable{};
+  return pieces;
+}
+
+// Runs of records of about this many bytes are parsed at a time: few parser calls, small buffers.
+constexpr std::size_t RUN_BYTES = 64 * 1024;
+// A share of a record array for one thread is at least this large: threads cost more than small ones.
+constexpr std::size_t CHUNK_BYTES = 8 * RUN_BYTES;
+constexpr unsigned MAX_LOAD_THREADS = 8;
+
+// Records [from, to) of a cut array, read as one thread's share: each is the `from + k`-th record and
+// finds the counter where the records before it left it, since every record read raises it by one.
+template <class R>
+struct Chunk {
+  std::size_t from = 0, to = 0;
+  std::vector<R> records;
+  std::vector<DeviceIcon> icons;
+  Status status;              // the first refused record
+  bool unsplittable = false;  // a run the parser refused, before any refused record
+  std::exception_ptr thrown;  // what the reading threw, before either
+};
+
+template <class R>
+void read_chunk(const std::vector<std::string_view>& recs, Chunk<R>& chunk, std::string_view member,
+                std::int64_t counter, std::string_view counter_key, bool want_icons) {
+  try {
+    PieceParser parser(piece_parser());
+    chunk.records.reserve(chunk.to - chunk.from);
+    for (std::size_t a = chunk.from; a < chunk.to;) {
+      std::size_t b = a, bytes = 0;
+      do bytes += recs[b++].size();
+      while (b < chunk.to && bytes < RUN_BYTES);
+      // The run as it stands in the file, separators included, made an array of its own.
+      const char* first = recs[a].data();
+      const char* last = recs[b - 1].data() + recs[b - 1].size();
+      JsonElement run = parser.parse(std::string_view(first, static_cast<std::size_t>(last - first)), "[]");
+      if (run.type() != element_type::ARRAY) throw Unsplittable{};
+      std::size_t i = a;
+      for (JsonElement e : JsonArray(run)) {
+        if (want_icons)
+          if (std::optional<DeviceIcon> icon = device_icon(e)) chunk.icons.push_back(std::move(*icon));
+        R record;
+        if (Status st = read_record(e, member, i, counter, counter_key, record); !st) {
+          chunk.status = std::move(st);
+          return;
+        }
+        chunk.records.push_back(std::move(record));
+        ++i;
+      }
+      a = b;
+    }
+  } catch (const Unsplittable&) {
+    chunk.unsplittable = true;
+  } catch (...) {
+    chunk.thrown = std::current_exception();
+  }
+}
+
+// The records of a cut array, read in chunks side by side and put into the map in the file's order:
+// the same records, counter and first failure as reading them one after the other.
+template <class R>
+Status read_chunks(const std::vector<std::string_view>& recs, std::string_view member, RecordMap<R>& into,
+                   std::int64_t& counter, std::string_view counter_key, std::vector<DeviceIcon>* icons) {
+  std::size_t total = 0;
+  for (std::string_view r : recs) total += r.size();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto count = static_cast<std::size_t>(
+      std::clamp<std::size_t>(total / CHUNK_BYTES, 1, std::min(cores, MAX_LOAD_THREADS)));
+  std::vector<Chunk<R>> chunks(count);
+  std::size_t at = 0, bytes = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    chunks[k].from = at;
+    const std::size_t until = total * (k + 1) / count;
+    while (at < recs.size() && (k + 1 == count || bytes < until)) bytes += recs[at++].size();
+    chunks[k].to = at;
+  }
+  const std::int64_t base = counter;
+  const auto job = [&](std::size_t k) {
+    read_chunk(recs, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].from), counter_key,
+               icons != nullptr);
+  };
+  std::vector<std::thread> helpers;
+  std::size_t alone = count;  // chunks from here on are read on this thread, when threads run out
+  for (std::size_t k = 1; k < count; ++k) {
+    try {
+      helpers.emplace_back(job, k);
+    } catch (const std::system_error&) {
+      alone = k;
+      break;
+    }
+  }
+  job(0);
+  for (std::size_t k = alone; k < count; ++k) job(k);
+  for (auto& t : helpers) t.join();
+
+  into.reserve(recs.size());
+  for (Chunk<R>& c : chunks) {
+    if (c.thrown) std::rethrow_exception(c.thrown);
+    if (c.unsplittable) throw Unsplittable{};
+    if (icons)
+      icons->insert(icons->end(), std::make_move_iterator(c.icons.begin()),
+                    std::make_move_iterator(c.icons.end()));
+    counter = base + static_cast<std::int64_t>(c.from + c.records.size());
+    for (R& r : c.records) into.put(std::move(r));
+    if (!c.status) return c.status;
+  }
+  return {};
+}
+
+// The members of a text cut by split_members; every piece parsed on its own with one small parser.
+class SplitSource {
+ public:
+  SplitSource(const std::vector<TextMember>& members, std::vector<DeviceIcon>* icons)
+      : members_(members), parser_(piece_parser()), icons_(icons), used_(members.size(), 0) {}
+
+  std::optional<JsonElement> member(std::string_view key) {
+    const TextMember* m = find(key);
+    if (!m) return std::nullopt;
+    return parser_.parse(m->value, "");
+  }
+
+  // Whether the records are many enough to be worth reading members side by side.
+  bool large() const {
+    std::size_t bytes = 0;
+    for (const TextMember& m : members_) bytes += m.value.size();
+    return bytes >= CHUNK_BYTES;
+  }
+
+  // The members the load does not read must still be JSON, as the whole parse demands.
+  void check_the_rest() {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (!used_[i]) (void)parser_.parse(members_[i].value, "");
+  }
+
+  template <class R>
+  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
+    const TextMember* m = find(key);
+    if (!m) return {};
+    if (m->value.front() != '[') {
+      // With a parser of the calling thread: record members may be read side by side.
+      PieceParser own(piece_parser());
+      return load_record_value(own.parse(m->value, ""), key, into, counter, counter_key);
+    }
+    if (!m->elements) throw Unsplittable{};
+    return read_chunks(*m->elements, key, into, counter, counter_key,
+                       icons_ && key == "nodes" ? icons_ : nullptr);
+  }
+
+ private:
+  const TextMember* find(std::string_view key) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].key == key) {
+        used_[i] = 1;
+        return &members_[i];
+      }
+    return nullptr;
+  }
+
+  const std::vector<TextMember>& members_;
+  PieceParser parser_;
+  std::vector<DeviceIcon>* icons_;
+  std::vector<char> used_;  // by member: read by the load (one byte each, as threads set them)
 };
 
 template <class Source>
@@ -312,8 +437,19 @@ Result<Document> load_from(Source& src) {
   }
 
   Status st;
-  if (!(st = src.records("nodes", doc.nodes, doc.counters.node, "node_id"))) return Error{st.error};
-  if (!(st = src.records("connections", doc.connections, doc.counters.conn, "conn_id"))) return Error{st.error};
+  // Devices and cables are the bulk of a project and depend on nothing of each other: read side by side.
+  // Which refusal is reported first stays as in the file's order.
+  Status cables;
+  const auto devices = [&] { st = src.records("nodes", doc.nodes, doc.counters.node, "node_id"); };
+  const auto links = [&] {
+    cables = src.records("connections", doc.connections, doc.counters.conn, "conn_id");
+  };
+  if (src.large())
+    side_by_side(devices, links);
+  else
+    devices(), links();
+  if (!st) return Error{st.error};
+  if (!cables) return Error{cables.error};
   if (!(st = src.records("textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
   if (!(st = src.records("canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
   if (!(st = src.records("zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};
@@ -343,17 +479,10 @@ Result<Document> load_data(JsonElement data) {
 
 Result<Document> load_data_text(std::string_view text, std::vector<DeviceIcon>* icons) {
   if (icons) icons->clear();
-  // Every undo step loads a whole document: parsers kept per thread reuse their buffers. The one for
-  // pieces stays as large as the largest run of records; the one for whole texts is used only for
-  // texts that are not cut (and keeps the size of the largest of them).
-  thread_local simdjson::dom::parser pieces;
   if (text.size() < 3 || std::memcmp(text.data(), "\xEF\xBB\xBF", 3) != 0) {
     if (std::optional<std::vector<TextMember>> members = split_members(text)) {
       try {
-        if (pieces.max_depth() != JSON_MAX_DEPTH + 1 &&
-            pieces.allocate(64 * 1024, JSON_MAX_DEPTH + 1) != simdjson::SUCCESS)
-          throw Unsplittable{};
-        SplitSource src(*members, pieces, icons);
+        SplitSource src(*members, icons);
         Result<Document> doc = load_from(src);
         if (doc) src.check_the_rest();
         // A refused record is reported as the whole parse would report it: a syntax fault further on
@@ -364,6 +493,8 @@ Result<Document> load_data_text(std::string_view text, std::vector<DeviceIcon>* 
       if (icons) icons->clear();
     }
   }
+  // The parser for whole texts is used only for texts that are not cut (and keeps the size of the
+  // largest of them).
   thread_local simdjson::dom::parser parser;
   Result<JsonElement> root = parse_json_into(parser, text);
   if (!root) return Error{root.error()};

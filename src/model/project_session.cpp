@@ -130,9 +130,9 @@ bool ProjectSession::open_path(const std::string& path) {
   try {
     std::optional<BusyScope> busy(std::in_place, status_);
     Result<LoadedDocument> loaded = [&]() -> Result<LoadedDocument> {
-      Result<std::string> bytes = read_file(path);
+      Result<FileBytes> bytes = read_file_bytes(path);
       if (!bytes) return Error{bytes.error()};
-      return read_document(*bytes);
+      return read_document(bytes->text());
     }();
     if (!loaded) {
       busy.reset();

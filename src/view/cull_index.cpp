@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/parallel.h"
 #include "common/text.h"
 #include "view/card_painter.h"
 #include "view/paint_context.h"
@@ -62,10 +63,15 @@ void CullIndex::update(const Document& doc, const Geometry& geo, double zoom) {
   }
   doc_ = &doc;
   revision_ = doc.revision();
+  // Every entry stands on its own: a large project's are made side by side.
   cards_.resize(doc.nodes.size());
-  for (std::size_t i = 0; i < doc.nodes.size(); ++i) cards_[i] = card_entry(doc.nodes.at_index(i));
+  parallel_ranges(doc.nodes.size(), 2048, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) cards_[i] = card_entry(doc.nodes.at_index(i));
+  });
   cables_.resize(doc.connections.size());
-  for (std::size_t i = 0; i < doc.connections.size(); ++i) cables_[i] = cable_entry(doc, cards, i);
+  parallel_ranges(doc.connections.size(), 4096, [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) cables_[i] = cable_entry(doc, cards, i);
+  });
   pack(cards);
 }
 
@@ -228,47 +234,56 @@ void CullIndex::pack(const CardBoxes& cards) {
     const Cable& k = cables_[i];
     return Extent{k.x1, k.y1, k.x2, k.y2};
   };
-  card_order_.resize(cards_.size());
-  for (std::uint32_t i = 0; i < card_order_.size(); ++i) card_order_[i] = i;
-  pack_order(card_order_, cards_.size(), card_extent);
-  card_blocks_.clear();
-  card_block_of_.assign(cards_.size(), 0);
-  for (std::size_t first = 0; first < card_order_.size(); first += BLOCK) {
-    CardBlock b;
-    b.first = static_cast<std::uint32_t>(first);
-    b.count = static_cast<std::uint32_t>(std::min(BLOCK, card_order_.size() - first));
-    for (std::size_t j = first; j < first + b.count; ++j) {
-      const std::uint32_t i = card_order_[j];
-      card_block_of_[i] = static_cast<std::uint32_t>(card_blocks_.size());
-      b.box.add(card_extent(i));
-      if (j == first)
-        b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
-      else
-        b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
+  // The cards' blocks and the cables' are packed side by side: they share nothing they write.
+  const auto pack_cards = [&] {
+    card_order_.resize(cards_.size());
+    for (std::uint32_t i = 0; i < card_order_.size(); ++i) card_order_[i] = i;
+    pack_order(card_order_, cards_.size(), card_extent);
+    card_blocks_.clear();
+    card_block_of_.assign(cards_.size(), 0);
+    for (std::size_t first = 0; first < card_order_.size(); first += BLOCK) {
+      CardBlock b;
+      b.first = static_cast<std::uint32_t>(first);
+      b.count = static_cast<std::uint32_t>(std::min(BLOCK, card_order_.size() - first));
+      for (std::size_t j = first; j < first + b.count; ++j) {
+        const std::uint32_t i = card_order_[j];
+        card_block_of_[i] = static_cast<std::uint32_t>(card_blocks_.size());
+        b.box.add(card_extent(i));
+        if (j == first)
+          b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
+        else
+          b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
+      }
+      card_blocks_.push_back(b);
     }
-    card_blocks_.push_back(b);
-  }
+  };
 
-  // Cables that cannot be drawn are in no block.
-  cable_order_.clear();
-  for (std::uint32_t i = 0; i < cables_.size(); ++i)
-    if (cables_[i].drawable) cable_order_.push_back(i);
-  pack_order(cable_order_, cables_.size(), cable_extent);
-  cable_blocks_.clear();
-  cable_block_of_.assign(cables_.size(), NO_BLOCK);
-  for (std::size_t first = 0; first < cable_order_.size(); first += BLOCK) {
-    CableBlock b;
-    b.first = static_cast<std::uint32_t>(first);
-    b.count = static_cast<std::uint32_t>(std::min(BLOCK, cable_order_.size() - first));
-    for (std::size_t j = first; j < first + b.count; ++j) {
-      const std::uint32_t i = cable_order_[j];
-      cable_block_of_[i] = static_cast<std::uint32_t>(cable_blocks_.size());
-      const Cable& k = cables_[i];
-      b.box.add(cable_extent(i));
-      b.most = std::max(b.most, k.chars + k.lines);
+  const auto pack_cables = [&] {
+    // Cables that cannot be drawn are in no block.
+    cable_order_.clear();
+    for (std::uint32_t i = 0; i < cables_.size(); ++i)
+      if (cables_[i].drawable) cable_order_.push_back(i);
+    pack_order(cable_order_, cables_.size(), cable_extent);
+    cable_blocks_.clear();
+    cable_block_of_.assign(cables_.size(), NO_BLOCK);
+    for (std::size_t first = 0; first < cable_order_.size(); first += BLOCK) {
+      CableBlock b;
+      b.first = static_cast<std::uint32_t>(first);
+      b.count = static_cast<std::uint32_t>(std::min(BLOCK, cable_order_.size() - first));
+      for (std::size_t j = first; j < first + b.count; ++j) {
+        const std::uint32_t i = cable_order_[j];
+        cable_block_of_[i] = static_cast<std::uint32_t>(cable_blocks_.size());
+        const Cable& k = cables_[i];
+        b.box.add(cable_extent(i));
+        b.most = std::max(b.most, k.chars + k.lines);
+      }
+      cable_blocks_.push_back(b);
     }
-    cable_blocks_.push_back(b);
-  }
+  };
+  if (cards_.size() + cables_.size() >= 8192)
+    side_by_side(pack_cards, pack_cables);
+  else
+    pack_cards(), pack_cables();
 }
 
 void CullIndex::widen_card(std::size_t i, const CardBox& box) {

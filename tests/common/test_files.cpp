@@ -61,10 +61,17 @@ TEST_F(FilesTest, ReadErrorWithoutPermission) {
 }
 
 TEST_F(FilesTest, ReadsBytesExactly) {
-  put("bin.dat", binary_);
-  EXPECT_EQ(get("bin.dat"), binary_);
-  put("leer.dat", "");
-  EXPECT_EQ(get("leer.dat"), "");
+  // A large file is read in parts side by side: every byte in its place, the odd sizes too.
+  std::string large(std::size_t{9} << 20, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string cases[] = {binary_, "", large, large.substr(0, large.size() - 3), large.substr(0, (std::size_t{4} << 20) + 1)};
+  for (const std::string& bytes : cases) {
+    put("bin.dat", bytes);
+    EXPECT_TRUE(get("bin.dat") == bytes) << bytes.size();
+    Result<FileBytes> held = read_file_bytes(path("bin.dat"));
+    ASSERT_TRUE(held.ok()) << held.error();
+    EXPECT_TRUE(held->text() == bytes) << bytes.size();
+  }
 }
 
 TEST_F(FilesTest, WritesBytesExactlyAndReplaces) {

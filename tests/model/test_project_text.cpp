@@ -37,8 +37,20 @@ std::string many_nodes(int n) {
   return s + "]";
 }
 
+// Records beyond the first `n`, in the same form, with `odd` put in place of record `at` (1-based).
+std::string nodes_with(int n, int at, const std::string& odd) {
+  std::string s = "[";
+  for (int i = 1; i <= n; ++i)
+    s += (i > 1 ? ",\r\n    " : "") + (i == at ? odd : node(i, R"(, "info": ")" + std::string(200, 'x') + "\""));
+  return s + "]";
+}
+
 TEST(ProjectText, CutLoadEqualsTheWholeParse) {
   const std::string nodes = many_nodes(1500);
+  // Large enough to be read in several parts side by side: what the last parts hold must come out as
+  // reading one record after the other gives it.
+  constexpr int BIG = 12000;
+  const std::string icon = R"(, "icon_b64": "aWNvbg==")";
   const std::string cases[] = {
       "{}",
       " \r\n{ } \n",
@@ -72,6 +84,21 @@ TEST(ProjectText, CutLoadEqualsTheWholeParse) {
       "",
       std::string(R"({"extra": )") + std::string(600, '[') + std::string(600, ']') + "}",
       std::string(R"({"extra": )") + std::string(505, '[') + std::string(505, ']') + "}",
+      R"({"nodes": )" + nodes_with(BIG, BIG - 3, node(BIG - 3, R"(, "name": "")" + icon)) +
+          R"(, "connections": [{"id": 1, "src_id": 1, "dst_id": )" + std::to_string(BIG) + "}]}",
+      R"({"nodes": )" + nodes_with(BIG, 9000, node(17, icon)) + "}",
+      R"({"nodes": )" + nodes_with(BIG, 11000, R"({"id": 11000})") + "}",
+      R"({"nodes": )" + nodes_with(BIG, 11000, R"({"id": 9007199254740993, "x": 0, "y": 0, "name": "gross"})") + "}",
+      R"({"nodes": )" + nodes_with(BIG, 11000, node(11000, R"(, "info": [)")) + "}",
+      R"({"nodes": )" + nodes_with(BIG, 2, R"({"id": 2})") + R"(, "zones": [{]})",
+      R"({"node_id": 5, "nodes": )" + nodes_with(BIG, 1, node(1, R"(, "name": "")")) + "}",
+      R"({"connections": )" + [] {
+        std::string s = "[";
+        for (int i = 1; i <= 30000; ++i)
+          s += std::string(i > 1 ? ", " : "") + R"({"id": )" + std::to_string(i) + R"(, "src_id": 1, "dst_id": 2, "info": ")" +
+               std::string(i % 7000 == 0 ? 0 : 20, 'y') + (i == 25000 ? R"(", "meter": {}})" : "\"}");
+        return s + "]";
+      }() + "}",
   };
   for (const std::string& text : cases) {
     std::vector<DeviceIcon> want_icons, got_icons;

@@ -1,0 +1,57 @@
+#pragma once
+// Work over many independent items shared by a few threads: for the first build of a large project's
+// derived data, where each item's result has its own place and nothing else is written.
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kolvera {
+
+// Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to eight threads
+// (this one included), each range at least `min_items` long. Without threads to be had the ranges run
+// here. What a part throws is thrown here after all of them ended (the first one's, by range).
+template <class Part>
+void parallel_ranges(std::size_t n, std::size_t min_items, const Part& part) {
+  constexpr unsigned MAX_THREADS = 8;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count =
+      std::clamp<std::size_t>(n / std::max<std::size_t>(min_items, 1), 1, std::min(cores, MAX_THREADS));
+  if (count == 1) {
+    part(std::size_t{0}, n);
+    return;
+  }
+  std::vector<std::exception_ptr> thrown(count);
+  const auto run = [&](std::size_t k) {
+    try {
+      part(n * k / count, n * (k + 1) / count);
+    } catch (...) {
+      thrown[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  std::size_t here = count;  // ranges from here on run on this thread
+  for (std::size_t k = 1; k < count; ++k) {
+    try {
+      helpers.emplace_back(run, k);
+    } catch (const std::system_error&) {
+      here = k;
+      break;
+    }
+  }
+  run(0);
+  for (std::size_t k = here; k < count; ++k) run(k);
+  for (auto& t : helpers) t.join();
+  for (const auto& e : thrown)
+    if (e) std::rethrow_exception(e);
+}
+
+// Runs a() and b() side by side; what either throws is thrown here after both ended (a's first).
+template <class A, class B>
+void side_by_side(const A& a, const B& b) {
+  parallel_ranges(2, 1, [&](std::size_t from, std::size_t) { from == 0 ? a() : b(); });
+}
+
+}  // namespace kolvera

@@ -78,7 +78,7 @@ Sprites& sprites() {
   static Sprites cache;
   return cache;
 }
-constexpr std::size_t SPRITE_BUDGET = 48u * 1024 * 1024;
+constexpr std::size_t SPRITE_BUDGET = 16u * 1024 * 1024;
 
 // How a replayer works: drawing alone; going through the list only to learn whether it may be drawn
 // in bands; or drawing one band of the image beside other threads, only reading the shared caches.

@@ -185,7 +185,9 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       EXPECT_EQ(kept.search_info, scratch.search_info);
       const QImage expected = paint(scratch.canvas);
       ASSERT_TRUE(paint(kept.canvas) == expected) << "seed " << seed << ": " << history;
-      if (r.below(3) != 0) ASSERT_TRUE(canvas.picture() == expected) << "seed " << seed << ": " << history;
+      if (r.below(3) != 0) {
+        ASSERT_TRUE(canvas.picture() == expected) << "seed " << seed << ": " << history;
+      }
 
       // The map: a frame that lagged is followed by the catch-up, as the window does it.
       MinimapFrame map = kept.minimap;

@@ -528,10 +528,11 @@ constexpr std::size_t BANDED_ITEMS = 1024;
 // How many bands a whole image is drawn in side by side; 1: drawn alone. A long list on a large image
 // is worth the threads: every band goes through the whole list but writes only its own rows.
 int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
-  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 256) return 1;
+  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 64) return 1;
   if (clip != QRectF(0, 0, image.width(), image.height()) || !raster_format(image)) return 1;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(std::min(cores, image.height() / 64), 1, 8);
+  // Bands of at least 16 rows: the overview map's 112 rows of 150,000 items are worth the threads too.
+  return std::clamp(std::min(cores, image.height() / 16), 1, 8);
 }
 
 // The area an item's pixels may fall in, generously (lines' widths, sprites' margins, glyphs reaching

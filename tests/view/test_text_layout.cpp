@@ -175,9 +175,6 @@ DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, 
   l.add(OvalItem{{90, 90}, {330, 420}, Color::none(), Stroke{Color::of(0x52b788), 2}});
   l.add(PolygonItem{{{400, 100}, {780, 350}, {420, 580}, {60, 330}}, Color::none(), Stroke{Color::of(0xe94560), 2, Dash{4, 4}}});
   return l;
-  // Items that draw nothing make the list long enough to be drawn in bands.
-  for (int k = 0; padded && k < 5000; ++k) l.add(LineItem{{-100, -100}, {-90, -100}, Stroke{Color::of(0), 1}});
-  return l;
 }
 
 TEST(Replay, BandsDrawWhatDrawingAloneDraws) {
@@ -192,13 +189,17 @@ TEST(Replay, BandsDrawWhatDrawingAloneDraws) {
     TextLayouter t;
     const DisplayList alone = busy_list(t, shaped, polylines, large, false),
                       banded = busy_list(t, shaped, polylines, large, true);
-    QImage a(800, 600, QImage::Format_ARGB32_Premultiplied), b(800, 600, QImage::Format_ARGB32_Premultiplied);
-    replay(alone, a, QRectF(0, 0, 800, 600));
-    replay(banded, b, QRectF(0, 0, 800, 600));
-    long differing = 0;
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "shaped " << shaped << " polylines " << polylines << " large " << large;
+    // The canvas, and an image as small as the overview map, whose bands are a few rows high.
+    for (const QSize size : {QSize(800, 600), QSize(182, 112)}) {
+      QImage a(size, QImage::Format_ARGB32_Premultiplied), b(size, QImage::Format_ARGB32_Premultiplied);
+      replay(alone, a, QRectF(QPointF(0, 0), size));
+      replay(banded, b, QRectF(QPointF(0, 0), size));
+      long differing = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+      EXPECT_EQ(differing, 0) << "shaped " << shaped << " polylines " << polylines << " large " << large
+                              << " height " << size.height();
+    }
   }
 }
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <QFile>
@@ -14,6 +12,8 @@
 #include <QSaveFile>
 #include <QString>
 #include <QtGlobal>
+
+#include "common/parallel.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -91,11 +91,8 @@ constexpr unsigned kMaxReadThreads = 4;
 // Reads bytes [0, n) of the open file `fd` into `out` with up to four threads, each its own part;
 // false when the file did not give exactly n bytes (it changed meanwhile, or a read failed).
 bool read_parts(int fd, char* out, std::size_t n) {
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReadThreads);
   std::atomic<bool> whole{true};
-  const auto part = [&](unsigned k) {
-    std::size_t at = n * k / threads;
-    const std::size_t end = n * (k + 1) / threads;
+  parallel_ranges(n, (n + kMaxReadThreads - 1) / kMaxReadThreads, [&](std::size_t at, std::size_t end) {
     while (at < end && whole) {
       const ssize_t got = ::pread(fd, out + at, end - at, static_cast<off_t>(at));
       if (got < 0 && errno == EINTR) continue;
@@ -105,15 +102,7 @@ bool read_parts(int fd, char* out, std::size_t n) {
       }
       at += static_cast<std::size_t>(got);
     }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(part, k);
-  } catch (const std::system_error&) {
-    whole = false;  // no thread to be had: the plain read below does it all
-  }
-  part(0);
-  for (auto& t : helpers) t.join();
+  });
   char more = 0;
   return whole && ::pread(fd, &more, 1, static_cast<off_t>(n)) == 0;
 }

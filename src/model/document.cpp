@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "common/json_fault.h"
@@ -327,19 +326,10 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
     read_chunk(recs, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].from), counter_key,
                icons != nullptr);
   };
-  std::vector<std::thread> helpers;
-  std::size_t alone = count;  // chunks from here on are read on this thread, when threads run out
-  for (std::size_t k = 1; k < count; ++k) {
-    try {
-      helpers.emplace_back(job, k);
-    } catch (const std::system_error&) {
-      alone = k;
-      break;
-    }
-  }
-  job(0);
-  for (std::size_t k = alone; k < count; ++k) job(k);
-  for (auto& t : helpers) t.join();
+  // A chunk keeps what it met, so nothing is thrown out of the jobs.
+  parallel_ranges(count, 1, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) job(k);
+  });
 
   into.reserve(recs.size());
   for (Chunk<R>& c : chunks) {

@@ -657,12 +657,6 @@ class BandWorkers {
   bool failed_ = false, stop_ = false;
 };
 
-// Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job threw.
-template <class Job>
-bool side_by_side(int n, const Job& job) {
-  return BandWorkers::get().run(n, std::function<void(int)>(job));
-}
-
 // False when the list holds what only this thread may draw.
 bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   const auto rows = [&](double y1, double y2) {
@@ -686,7 +680,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   // a share of the list; what the bands share is only read.
   std::vector<std::uint8_t> reach(list.size(), 0xff);
   std::atomic<bool> alone{false};
-  const bool prepared = side_by_side(bands, [&](int b) {
+  const bool prepared = BandWorkers::get().run(bands, [&](int b) {
     QImage strip = strip_of(b);
     QPainter painter(&strip);
     Replayer prepare(painter, whole, &image, Mode::Prepare);
@@ -707,7 +701,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     std::vector<Replayer::MissingGlyph> glyphs;
     std::vector<SpriteKey> sprites_needed;
     std::mutex found;
-    const bool drawn = side_by_side(bands, [&](int b) {
+    const bool drawn = BandWorkers::get().run(bands, [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
       QImage strip = strip_of(b);
       QPainter painter(&strip);

@@ -68,6 +68,12 @@ void put_png(const QString& path, int w, int h, QColor c = Qt::green) {
   ASSERT_TRUE(img.save(path, "PNG"));
 }
 
+void put_bytes(const QString& path, const char* bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
 std::string read(const QString& path) {
   Result<std::string> r = read_file(path.toStdString());
   return r ? *r : std::string("<missing>");
@@ -110,10 +116,7 @@ TEST_F(IconLibrary, OpensOnTheBuiltInIconsWithRenameAndDeleteDisabled) {
 TEST_F(IconLibrary, LibraryTabListsPicturesUnderTheirNamesAndAppliesThumbnails) {
   put_png(lib.filePath("router.png"), 200, 100);
   put_png(lib.filePath("a.png"), 16, 16);
-  QFile bad(lib.filePath("broken.png"));
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("junk");
-  bad.close();
+  put_bytes(lib.filePath("broken.png"), "junk");
   LibraryIndex idx;
   idx.map["router.png"] = "Kern-Router";
   ASSERT_TRUE(save_meta(lib.path().toStdString(), idx));
@@ -180,10 +183,7 @@ TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
   put_png(src.filePath("cam.png"), 10, 10);
   put_png(src.filePath("router.png"), 10, 10, Qt::red);
   put_png(lib.filePath("router.png"), 12, 12, Qt::blue);
-  QFile txt(src.filePath("notes.png"));
-  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
-  txt.write("text");
-  txt.close();
+  put_bytes(src.filePath("notes.png"), "text");
   const std::string old_router = read(lib.filePath("router.png"));
   files.picks = {src.filePath("cam.png").toStdString(), src.filePath("notes.png").toStdString(),
                  src.filePath("router.png").toStdString()};
@@ -238,10 +238,7 @@ TEST_F(IconLibrary, RenameAndDelete) {
 TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   put_png(lib.filePath("a.png"), 8, 8);
   put_png(lib.filePath("b.png"), 8, 8);
-  QFile meta(lib.filePath("_meta.json"));
-  ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
-  meta.write("{\"a.png\": \"Al");
-  meta.close();
+  put_bytes(lib.filePath("_meta.json"), "{\"a.png\": \"Al");
   IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
   w.tab_button(IconLibraryWindow::Tab::bilder)->click();
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"a", "b"}));

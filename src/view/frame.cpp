@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "common/text.h"
 #include "view/cable_painter.h"
 #include "view/card_painter.h"
+#include "view/frame_workers.h"
 #include "view/object_painters.h"
 
 namespace kolvera {
@@ -328,6 +330,71 @@ void draw_runs(DisplayList& out, const std::vector<std::uint32_t>& indices,
   }
 }
 
+// From how many records to draw a frame's cables and cards are drawn in shares side by side.
+constexpr std::size_t SIDE_BY_SIDE_FROM = 2048;
+constexpr std::size_t RECORDS_A_SHARE = 512;
+
+// Draws the cables and then the cards of `cables` and `cards` (positions, ascending) in shares on the
+// frame threads, each into a list of its own, and appends the lists in order; notes the runs as
+// draw_runs does. The texts a lane could not find laid out are laid out here afterwards, in list
+// order. False, with nothing added, when the threads could not draw.
+template <class CableFlag, class CardFlag, class DrawCable, class DrawCard>
+bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables,
+                       const std::vector<std::uint32_t>& cards, std::vector<ViewCaches::Runs::Run>& cable_runs,
+                       std::vector<ViewCaches::Runs::Run>& card_runs, std::size_t& end_cables,
+                       const CableFlag& cable_flag, const CardFlag& card_flag, const DrawCable& draw_cable,
+                       const DrawCard& draw_card) {
+  const std::size_t records = cables.size() + cards.size();
+  const int n = static_cast<int>(std::clamp<std::size_t>(records / RECORDS_A_SHARE, 1, frame_threads()));
+  if (n < 2) return false;
+  // Routes are worked out before: a share only reads them.
+  for (std::uint32_t i : cables) c.geo.route_at(i);
+  struct Share {
+    DisplayList out;
+    TextLayouter::Lane lane;
+    std::vector<ViewCaches::Runs::Run> runs;
+  };
+  std::vector<Share> shares(2 * static_cast<std::size_t>(n));
+  std::mutex shared;
+  const auto slice = [&](const std::vector<std::uint32_t>& all, int k) {
+    return std::pair{all.size() * static_cast<std::size_t>(k) / n, all.size() * static_cast<std::size_t>(k + 1) / n};
+  };
+  const bool drawn = FrameWorkers::get().run(n, [&](int k) {
+    for (int part = 0; part < 2; ++part) {
+      Share& sh = shares[static_cast<std::size_t>(part * n + k)];
+      PaintContext pc{c.doc, c.geo, c.st, c.view, c.pal, c.caches, sh.out, c.visible, c.cull};
+      pc.lane = &sh.lane;
+      pc.shared = &shared;
+      const auto& all = part == 0 ? cables : cards;
+      const auto [from, to] = slice(all, k);
+      sh.runs.reserve(to - from);
+      for (std::size_t j = from; j < to; ++j) {
+        const std::uint32_t i = all[j];
+        sh.runs.push_back({i, static_cast<std::uint32_t>(sh.out.size()), part == 0 ? cable_flag(i) : card_flag(i)});
+        part == 0 ? draw_cable(pc, i) : draw_card(pc, i);
+      }
+    }
+  });
+  if (!drawn) return false;
+  std::vector<TextLayouter::Lane*> lanes;
+  const std::size_t first = c.out.size();
+  for (std::size_t p = 0; p < shares.size(); ++p) {
+    Share& sh = shares[p];
+    if (p == static_cast<std::size_t>(n)) end_cables = c.out.size();
+    auto& runs = p < static_cast<std::size_t>(n) ? cable_runs : card_runs;
+    const auto base = static_cast<std::uint32_t>(c.out.size());
+    for (auto r : sh.runs) runs.push_back({r.index, r.begin + base, r.flag});
+    c.out.take(sh.out, 0, sh.out.size());
+    sh.out = DisplayList();
+    lanes.push_back(&sh.lane);
+  }
+  c.caches.texts.join(std::move(lanes));
+  for (std::size_t k = first; k < c.out.size(); ++k)
+    if (auto* t = std::get_if<TextItem>(&c.out.item_at(k).item); t && !t->layout)
+      t->layout = c.caches.texts.layout(t->text, t->font, t->wrap);
+  return true;
+}
+
 }  // namespace
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
@@ -336,7 +403,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   frame.serial = ++caches.frames_built;
   // The automatic cable ends are brought up to date before anything is drawn.
   geo.port_cache();
-  caches.texts.next_frame();
+  frame.retired_texts = caches.texts.next_frame();
 
   const double w = size.w > 0 ? size.w : 1440, h = size.h > 0 ? size.h : 900;
   PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, Box{0, 0, w, h}, cull};
@@ -376,27 +443,36 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   if (cull) {
     const CullIndex& ci = caches.cull;
     std::vector<ViewCaches::Runs::Run> cable_runs, card_runs;
+    const auto cable_flag = [&](std::uint32_t i) -> char {
+      const std::size_t si = ci.cable_src(i), di = ci.cable_dst(i);
+      return !dimmed.empty() && si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
+    };
+    const auto card_flag = [&](std::uint32_t i) -> char { return !dimmed.empty() && dimmed[i]; };
+    const auto draw_cable = [&](PaintContext& pc, std::uint32_t i) {
+      draw_connection(pc, doc.connections.at_index(i), i, dimmed, ci.cable_src(i), ci.cable_dst(i));
+    };
+    const auto draw_card = [&](PaintContext& pc, std::uint32_t i) {
+      draw_node(pc, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+    };
+    std::size_t end_cables = 0;
+    if (reuse || cables.size() + cards.size() < SIDE_BY_SIDE_FROM ||
+        !draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag, draw_cable,
+                           draw_card)) {
     draw_runs(
-        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs,
-        [&](std::uint32_t i) -> char {
-          const std::size_t si = ci.cable_src(i), di = ci.cable_dst(i);
-          return !dimmed.empty() && si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
-        },
+        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, cable_flag,
         [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
-        [&](std::uint32_t i) {
-          draw_connection(c, doc.connections.at_index(i), i, dimmed, ci.cable_src(i), ci.cable_dst(i));
-        });
-    const std::size_t end_cables = frame.canvas.size();
+        [&](std::uint32_t i) { draw_cable(c, i); });
+    end_cables = frame.canvas.size();
     draw_runs(
-        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs,
-        [&](std::uint32_t i) -> char { return !dimmed.empty() && dimmed[i]; },
+        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, card_flag,
         [&](std::uint32_t i, Item& first) {
           // Dimming changes a card's body alone.
           if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
           first.item = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
           return true;
         },
-        [&](std::uint32_t i) { draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]); });
+        [&](std::uint32_t i) { draw_card(c, i); });
+    }
     runs.cables = std::move(cable_runs);
     runs.cards = std::move(card_runs);
     runs.end_cables = end_cables;

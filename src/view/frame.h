@@ -23,6 +23,9 @@ struct Frame {
   DisplayList canvas;
   std::string search_info;  // the text of the hit label beside the search entry
   MinimapFrame minimap;
+  // Text layouts no frame uses any more, freed with this frame, after the next one is on the screen:
+  // freeing tens of thousands of them cost several milliseconds of a zoom step.
+  std::shared_ptr<const void> retired_texts;
 };
 
 // The search text as the match rule uses it: white space trimmed at both ends, lower case.

@@ -26,7 +26,7 @@ TextItem& PaintContext::text(Pt at, std::string text, FontSpec font, Anchor anch
                              std::string tag) {
   TextItem t;
   t.at = at;
-  t.layout = caches.texts.layout(text, font, wrap);
+  t.layout = caches.texts.layout(text, font, wrap, lane);
   t.text = std::move(text);
   t.font = font;
   t.anchor = anchor;

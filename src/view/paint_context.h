@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -148,6 +149,10 @@ struct PaintContext {
   DisplayList& out;
   Box visible;       // the canvas area, canvas pixels
   bool cull = true;  // leave out objects that cannot reach the visible area
+  // Set while shares of a frame are drawn side by side: this share's texts, and the lock under which
+  // the other caches are asked. A text the lane leaves to the user-interface thread has no layout yet.
+  TextLayouter::Lane* lane = nullptr;
+  std::mutex* shared = nullptr;
 
   double z() const { return view.zoom; }
   double cx(double wx) const { return kolvera::cx(view, wx); }

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include "view/frame_workers.h"
 #include "view/raster_pixels.h"
 #include "view/text_layout.h"
 
@@ -525,14 +523,17 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
 // From how many items on a whole image a replay draws in bands side by side.
 constexpr std::size_t BANDED_ITEMS = 1024;
 
+// One bit a band in the mask of the bands an item reaches.
+using BandMask = std::uint16_t;
+constexpr int MAX_BANDS = 16;
+
 // How many bands a whole image is drawn in side by side; 1: drawn alone. A long list on a large image
 // is worth the threads: every band goes through the whole list but writes only its own rows.
 int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
   if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 64) return 1;
   if (clip != QRectF(0, 0, image.width(), image.height()) || !raster_format(image)) return 1;
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
   // Bands of at least 16 rows: the overview map's 112 rows of 150,000 items are worth the threads too.
-  return std::clamp(std::min(cores, image.height() / 16), 1, 8);
+  return std::clamp(std::min(frame_threads(), image.height() / 16), 1, MAX_BANDS);
 }
 
 // The area an item's pixels may fall in, generously (lines' widths, sprites' margins, glyphs reaching
@@ -574,96 +575,13 @@ std::optional<Box> item_reach(const DrawItem& item) {
   return std::nullopt;
 }
 
-// Threads kept for the program's life that draw the bands of the frames beside the user-interface
-// thread: starting and joining threads anew for every frame cost one to three milliseconds.
-class BandWorkers {
- public:
-  static BandWorkers& get() {
-    static BandWorkers workers;
-    return workers;
-  }
-  ~BandWorkers() {
-    {
-      const std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
-    }
-    go_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  // Runs job(0 … n−1) at once, job(0) on this thread; false when a thread could not be had or a job
-  // threw (an exception must not leave a thread).
-  bool run(int n, const std::function<void(int)>& job) {
-    while (static_cast<int>(threads_.size()) < n - 1) {
-      try {
-        const int index = static_cast<int>(threads_.size()) + 1;
-        threads_.emplace_back([this, index] { work(index); });
-      } catch (...) {  // no thread to be had
-        return false;
-      }
-    }
-    {
-      const std::lock_guard<std::mutex> lock(m_);
-      job_ = &job;
-      n_ = n;
-      pending_ = n - 1;
-      failed_ = false;
-      ++round_;
-    }
-    go_.notify_all();
-    bool failed = false;
-    try {
-      job(0);
-    } catch (...) {
-      failed = true;
-    }
-    std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    job_ = nullptr;
-    return !failed && !failed_;
-  }
-
- private:
-  BandWorkers() = default;
-  void work(int index) {
-    std::uint64_t seen = 0;
-    for (;;) {
-      const std::function<void(int)>* job = nullptr;
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        go_.wait(lock, [&] { return stop_ || round_ != seen; });
-        if (stop_) return;
-        seen = round_;
-        if (index >= n_) continue;
-        job = job_;
-      }
-      bool failed = false;
-      try {
-        (*job)(index);
-      } catch (...) {
-        failed = true;
-      }
-      const std::lock_guard<std::mutex> lock(m_);
-      failed_ = failed_ || failed;
-      if (--pending_ == 0) done_.notify_one();
-    }
-  }
-
-  std::mutex m_;
-  std::condition_variable go_, done_;
-  std::vector<std::thread> threads_;
-  const std::function<void(int)>* job_ = nullptr;
-  int n_ = 0, pending_ = 0;
-  std::uint64_t round_ = 0;
-  bool failed_ = false, stop_ = false;
-};
-
 // False when the list holds what only this thread may draw.
 bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   const auto rows = [&](double y1, double y2) {
-    std::uint8_t m = 0;
+    BandMask m = 0;
     for (int b = 0; b < bands; ++b) {
       const double b0 = image.height() * b / bands, b1 = image.height() * (b + 1) / bands;
-      if (y2 >= b0 - 2 && y1 <= b1 + 2) m = static_cast<std::uint8_t>(m | (1u << b));
+      if (y2 >= b0 - 2 && y1 <= b1 + 2) m = static_cast<BandMask>(m | (1u << b));
     }
     return m;
   };
@@ -678,9 +596,9 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   // Which bands each item may reach, from a generous box around it, so that a band passes over the
   // others without reading them; and whether anything must be drawn alone. Each thread looks through
   // a share of the list; what the bands share is only read.
-  std::vector<std::uint8_t> reach(list.size(), 0xff);
+  std::vector<BandMask> reach(list.size(), BandMask(~0u));
   std::atomic<bool> alone{false};
-  const bool prepared = BandWorkers::get().run(bands, [&](int b) {
+  const bool prepared = FrameWorkers::get().run(bands, [&](int b) {
     QImage strip = strip_of(b);
     QPainter painter(&strip);
     Replayer prepare(painter, whole, &image, Mode::Prepare);
@@ -701,7 +619,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     std::vector<Replayer::MissingGlyph> glyphs;
     std::vector<SpriteKey> sprites_needed;
     std::mutex found;
-    const bool drawn = BandWorkers::get().run(bands, [&](int b) {
+    const bool drawn = FrameWorkers::get().run(bands, [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
       QImage strip = strip_of(b);
       QPainter painter(&strip);
@@ -710,7 +628,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
       painter.setClipRect(clip);
       if (list.background.set) painter.fillRect(clip, qcolor(list.background));
       Replayer r(painter, clip, &image, Mode::Band, &whole);
-      const auto bit = static_cast<std::uint8_t>(1u << b);
+      const auto bit = static_cast<BandMask>(1u << b);
       for (std::size_t i = 0; i < list.size(); ++i)
         if (reach[i] & bit) std::visit(r, list.items()[i].item);
       if (r.missing_glyphs_.empty() && r.missing_sprites_.empty()) return;

@@ -172,7 +172,7 @@ std::string_view layout_part(std::string_view text) {
 // Lays out a plain text unwrapped, a line a paragraph; false (and nothing written) when a character of
 // it is not plain in the face.
 bool lay_out_plain(std::string_view text, CanvasFace& face, TextLayout& out) {
-  static std::vector<TextLayout::Glyph> glyphs;  // user-interface thread only; spares an allocation
+  thread_local std::vector<TextLayout::Glyph> glyphs;  // spares an allocation
   glyphs.clear();
   glyphs.reserve(text.size());
   std::size_t lines = 1;
@@ -462,31 +462,39 @@ const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
   return fonts(font).face->metrics;
 }
 
-void TextLayouter::next_frame() {
+std::shared_ptr<const void> TextLayouter::next_frame() {
   ++frame_;
   prev_.swap(cur_);
-  cur_.clear();
+  auto retired = std::make_shared<std::vector<Memo>>(std::move(cur_));
+  cur_ = {};
+  cur_.reserve(prev_.size());
   cursor_ = 0;
+  return retired;
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font,
-                                                       double wrap) {
+std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font, double wrap,
+                                                       Lane* lane) {
   // The original canvas takes a wrap width in whole pixels.
   wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
   text = layout_part(text);
-  if (cache_.size() >= MAX_CACHED || cached_chars_ > MAX_CACHED_CHARS) clear();
+  if (!lane && (cache_.size() >= MAX_CACHED || cached_chars_ > MAX_CACHED_CHARS)) clear();
   const std::size_t text_hash = std::hash<std::string_view>{}(text);
+  std::size_t& cursor = lane ? lane->cursor_ : cursor_;
+  const auto note = [&](const Memo& m) {
+    if (!lane) remember(m);
+    else if (lane->cur_.size() < MAX_CACHED) lane->cur_.push_back(m);
+  };
 
   // Most texts of a frame come in the order of the frame before; a few may have gone in between.
   std::shared_ptr<const TextLayout> plain, before;
   if (frame_) {
-    const std::size_t end = std::min(prev_.size(), cursor_ + 8);
-    for (std::size_t j = cursor_; j < end; ++j) {
+    const std::size_t end = std::min(prev_.size(), cursor + 8);
+    for (std::size_t j = cursor; j < end; ++j) {
       const Memo& m = prev_[j];
       if (m.text_hash != text_hash || !(m.font == font) || m.plain->text != text) continue;
-      cursor_ = j + 1;
+      cursor = j + 1;
       if (m.wrap == wrap) {
-        remember(m);
+        note(m);
         return m.result;
       }
       plain = m.plain;  // a new wrap width, at a new zoom
@@ -497,9 +505,10 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   // A text narrower than its wrap width is laid out as without one, whatever the width: the same
   // layout then serves every zoom at which the font size stays.
   if (!plain) {
-    plain = lookup(Key{text, font, 0, text_hash});
+    plain = cached(text, font, 0, text_hash, {}, lane);
+    if (!plain) return nullptr;
     // Past a stretch that changed, the order of the frame before goes on from here.
-    if (frame_ && plain->memo_frame + 1 == frame_) cursor_ = plain->memo_at + 1;
+    if (frame_ && plain->memo_frame + 1 == frame_) cursor = plain->memo_at + 1;
   }
   std::shared_ptr<const TextLayout> result = plain;
   if (wrap > 0 && plain->width > wrap) {
@@ -507,7 +516,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
     // than kept: the frame before keeps the one in use.
     if (frame_ && plain->plain) {
       // Often the lines break where they broke at the zoom before: that layout serves again.
-      static TextLayout scratch;  // user-interface thread only
+      thread_local TextLayout scratch;
       scratch.runs.clear();
       scratch.width = 0;
       lay_out_wrapped(*plain, wrap, scratch);
@@ -520,11 +529,32 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
       else
         result = wrapped(plain, scratch);
     } else {
-      result = lookup(Key{text, font, wrap, text_hash}, plain);
+      result = cached(text, font, wrap, text_hash, plain, lane);
+      if (!result) return nullptr;
     }
   }
-  if (frame_) remember(Memo{text_hash, font, wrap, plain, result});
+  if (frame_) note(Memo{text_hash, font, wrap, plain, result});
   return result;
+}
+
+std::shared_ptr<const TextLayout> TextLayouter::cached(std::string_view text, const FontSpec& font, double wrap,
+                                                       std::size_t text_hash,
+                                                       const std::shared_ptr<const TextLayout>& source, Lane* lane) {
+  const Key key{text, font, wrap, text_hash};
+  if (!lane) return lookup(key, source);
+  // A lane finds what is kept; what must be laid out (fonts, faces and shaping belong to the
+  // user-interface thread) is left to it.
+  const std::lock_guard<std::mutex> lock(shared_);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  return nullptr;
+}
+
+void TextLayouter::join(std::vector<Lane*> lanes) {
+  for (Lane* lane : lanes) {
+    for (const Memo& m : lane->cur_) remember(m);
+    lane->cur_.clear();
+    lane->cursor_ = 0;
+  }
 }
 
 void TextLayouter::remember(const Memo& m) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,14 +113,27 @@ std::optional<Box> text_box(const TextItem& t);
 
 // Lays out texts and keeps the results across frames, so an unchanged text is measured once.
 class TextLayouter {
+  struct Memo;
+
  public:
   // With `shape_all`, every text goes through Qt's shaping, as texts that are not plain do.
   explicit TextLayouter(bool shape_all = false) : shape_all_(shape_all) {}
-  std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap);
+  // One share of a frame's texts asked for on a thread of its own: it finds them in the order of the
+  // frame before by a cursor of its own; the cache itself is asked under a lock.
+  class Lane {
+    friend class TextLayouter;
+    std::vector<Memo> cur_;
+    std::size_t cursor_ = 0;
+  };
+  std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap,
+                                           Lane* lane = nullptr);
+  // The lanes' texts, in this order, come next in the frame's order, as if asked for here.
+  void join(std::vector<Lane*> lanes);
   const QFontMetricsF& metrics(const FontSpec& font);
   // A new frame begins: texts asked for in the order of the frame before are found there, next to
-  // each other in memory, without a search of the cache.
-  void next_frame();
+  // each other in memory, without a search of the cache. Returns what the layouter held for the frame
+  // before that one, for the caller to free when it suits.
+  std::shared_ptr<const void> next_frame();
   void clear() {
     cache_.clear();
     cached_chars_ = 0;
@@ -151,6 +165,9 @@ class TextLayouter {
     double wrap;
     std::shared_ptr<const TextLayout> plain, result;
   };
+  std::shared_ptr<const TextLayout> cached(std::string_view text, const FontSpec& font, double wrap,
+                                           std::size_t text_hash, const std::shared_ptr<const TextLayout>& source,
+                                           Lane* lane);
   const Fonts& fonts(const FontSpec& spec);
   // `source`: the unwrapped plain layout of the same text, for a wrapped one.
   std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});
@@ -160,6 +177,7 @@ class TextLayouter {
                                                    const TextLayout& lines);
   void remember(const Memo& m);
 
+  std::mutex shared_;  // held by a lane while it asks the cache, the fonts or the faces
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> cache_;
   std::vector<Memo> prev_, cur_;  // the layouts of the frame before and of this one, in order asked
   std::size_t cursor_ = 0;        // where this frame has got to in prev_

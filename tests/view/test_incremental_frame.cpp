@@ -16,8 +16,10 @@
 #include "geometry/constants.h"
 #include "view/canvas_widget.h"
 #include "view/frame.h"
+#include "view/frame_workers.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
+#include "view_fixture.h"
 
 namespace kolvera {
 namespace {
@@ -30,11 +32,11 @@ struct Rng {
   int below(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
 };
 
-Document random_project(Rng& r, int devices) {
+Document random_project(Rng& r, int devices, int columns = 15) {
   Document d;
   const char* names[] = {"Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
   for (int i = 0; i < devices; ++i) {
-    Node& n = d.add_node(Num((i % 15) * 300 + r.below(3) * 20), Num((i / 15) * 200 + r.below(3) * 20),
+    Node& n = d.add_node(Num((i % columns) * 300 + r.below(3) * 20), Num((i / columns) * 200 + r.below(3) * 20),
                          names[r.below(6)] + std::string(" ") + std::to_string(i));
     n.haus = r.below(2) ? "Haus A" : "Haus B";
     n.ip = "10.0.0." + std::to_string(i);
@@ -197,6 +199,49 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       ASSERT_TRUE(ia == ib)
           << "seed " << seed << ": " << history;
     }
+  }
+}
+
+// A large view is drawn in shares on several threads, each with texts of its own; the frames equal
+// those drawn on one thread, at new zooms (texts found laid out at the zoom before, wrapped anew or
+// left to the user-interface thread), with renamed devices, pictures, a search and a selection.
+TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
+  constexpr int BW = 1200, BH = 700;
+  Rng r(7);
+  Document doc = random_project(r, 2400, 60);
+  for (int i = 0; i < 2400; i += 37) doc.nodes.at_index(static_cast<std::size_t>(i)).icon_b64 = test::png_b64();
+  doc.touch();
+  Geometry geo(doc);
+  EditorState st;
+  ViewCaches together, alone;
+  const auto paint_big = [&](const DisplayList& list) {
+    QImage img(BW, BH, QImage::Format_ARGB32_Premultiplied);
+    replay(list, img, QRectF(0, 0, BW, BH));
+    return img;
+  };
+  const double zooms[] = {0.066, 0.072, 0.08, 0.08, 0.1, 0.066, 0.15};
+  for (int step = 0; step < 7; ++step) {
+    st.view = {zooms[step], 20, 10};
+    if (step == 2) {
+      for (int i = 0; i < 2400; i += 11) {
+        Node& n = doc.nodes.at_index(static_cast<std::size_t>(i));
+        n.name += " umbenannt";
+        doc.touch_node(n.id);
+      }
+    }
+    if (step == 3) st.filter_text = "haus a";
+    if (step == 4) st.selected_node = doc.nodes.at_index(100).id;
+    if (step == 5) st.locked_nodes.insert(doc.nodes.at_index(5).id);
+    limit_frame_threads(0);
+    const Frame a = build_frame(doc, geo, st, together, {BW, BH});
+    limit_frame_threads(1);
+    const Frame b = build_frame(doc, geo, st, alone, {BW, BH});
+    limit_frame_threads(0);
+    ASSERT_GT(a.canvas.size(), 8000u);
+    ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "step " << step;
+    for (std::size_t i = 0; i < a.canvas.size(); ++i)
+      ASSERT_EQ(dump_item(a.canvas.items()[i]), dump_item(b.canvas.items()[i])) << "step " << step << " item " << i;
+    ASSERT_TRUE(paint_big(a.canvas) == paint_big(b.canvas)) << "step " << step;
   }
 }
 

@@ -464,7 +464,12 @@ const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
 
 std::shared_ptr<const void> TextLayouter::next_frame() {
   ++frame_;
-  prev_.swap(cur_);
+  // A frame that moved most of its items over from the one before asked for few texts: the order of
+  // the frame before stays the one to follow.
+  if (cur_.size() * 2 >= prev_.size()) {
+    prev_.swap(cur_);
+    prev_frame_ = frame_ - 1;
+  }
   auto retired = std::make_shared<std::vector<Memo>>(std::move(cur_));
   cur_ = {};
   cur_.reserve(prev_.size());
@@ -508,7 +513,7 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
     plain = cached(text, font, 0, text_hash, {}, lane);
     if (!plain) return nullptr;
     // Past a stretch that changed, the order of the frame before goes on from here.
-    if (frame_ && plain->memo_frame + 1 == frame_) cursor = plain->memo_at + 1;
+    if (frame_ && prev_frame_ && plain->memo_frame == prev_frame_) cursor = plain->memo_at + 1;
   }
   std::shared_ptr<const TextLayout> result = plain;
   if (wrap > 0 && plain->width > wrap) {
@@ -544,7 +549,6 @@ std::shared_ptr<const TextLayout> TextLayouter::cached(std::string_view text, co
   if (!lane) return lookup(key, source);
   // A lane finds what is kept; what must be laid out (fonts, faces and shaping belong to the
   // user-interface thread) is left to it.
-  const std::lock_guard<std::mutex> lock(shared_);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   return nullptr;
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,7 +118,8 @@ class TextLayouter {
   // With `shape_all`, every text goes through Qt's shaping, as texts that are not plain do.
   explicit TextLayouter(bool shape_all = false) : shape_all_(shape_all) {}
   // One share of a frame's texts asked for on a thread of its own: it finds them in the order of the
-  // frame before by a cursor of its own; the cache itself is asked under a lock.
+  // frame before by a cursor of its own. While lanes are in use the layouter is only read: a text
+  // that is not laid out yet is left to the user-interface thread.
   class Lane {
     friend class TextLayouter;
     std::vector<Memo> cur_;
@@ -177,11 +177,11 @@ class TextLayouter {
                                                    const TextLayout& lines);
   void remember(const Memo& m);
 
-  std::mutex shared_;  // held by a lane while it asks the cache, the fonts or the faces
   std::unordered_map<Key, std::shared_ptr<const TextLayout>, Hash> cache_;
   std::vector<Memo> prev_, cur_;  // the layouts of the frame before and of this one, in order asked
   std::size_t cursor_ = 0;        // where this frame has got to in prev_
   std::uint64_t frame_ = 0;       // frames begun; 0: none, the layouter is not used frame by frame
+  std::uint64_t prev_frame_ = 0;  // the frame prev_ was asked in
   std::vector<std::unique_ptr<Fonts>> fonts_;
   std::size_t cached_chars_ = 0;  // UTF-8 bytes of the cached texts
   bool shape_all_ = false;

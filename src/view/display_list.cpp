@@ -1,5 +1,7 @@
 #include "view/display_list.h"
 
+#include <algorithm>
+
 #include <QColor>
 #include <QString>
 
@@ -195,14 +197,41 @@ std::string dump_num(double v) {
 std::string dump_item(const Item& item) {
   std::string out;
   std::visit(Dumper{out}, item.item);
-  if (!item.tag.empty()) out += " tag=" + item.tag;
+  return out;
+}
+
+std::string_view DisplayList::tag_at(std::size_t i) const {
+  const auto at = std::lower_bound(tags_.begin(), tags_.end(), i, [](const auto& t, std::size_t k) { return t.first < k; });
+  return at != tags_.end() && at->first == i ? std::string_view(at->second) : std::string_view();
+}
+
+void DisplayList::take_tags(const DisplayList& from, std::size_t begin, std::size_t end) {
+  const auto first = std::lower_bound(from.tags_.begin(), from.tags_.end(), begin,
+                                      [](const auto& t, std::size_t k) { return t.first < k; });
+  for (auto t = first; t != from.tags_.end() && t->first < end; ++t)
+    tags_.push_back({static_cast<std::uint32_t>(items_.size() + (t->first - begin)), t->second});
+}
+
+std::string DisplayList::dump_at(std::size_t i) const {
+  std::string out = dump_item(items_.at(i));
+  if (const std::string_view tag = tag_at(i); !tag.empty()) {
+    out += " tag=";
+    out += tag;
+  }
+  return out;
+}
+
+std::vector<std::string> DisplayList::dump_lines() const {
+  std::vector<std::string> out;
+  out.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) out.push_back(dump_at(i));
   return out;
 }
 
 std::string DisplayList::dump() const {
   std::string out = "background " + background.text() + "\n";
-  for (const auto& i : items_) {
-    out += dump_item(i);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    out += dump_at(i);
     out += '\n';
   }
   return out;

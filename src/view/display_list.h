@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -137,16 +138,17 @@ using DrawItem =
 
 struct Item {
   DrawItem item;
-  std::string tag;  // read by tests only
 };
 
 class DisplayList {
  public:
   Color background = Color::none();
 
+  // `tag` names an item for tests; few items have one, so tags are kept beside the items.
   template <class T>
   T& add(T item, std::string tag = {}) {
-    items_.push_back(Item{std::move(item), std::move(tag)});
+    if (!tag.empty()) tags_.push_back({static_cast<std::uint32_t>(items_.size()), std::move(tag)});
+    items_.push_back(Item{std::move(item)});
     return std::get<T>(items_.back().item);
   }
   void reserve(std::size_t n) { items_.reserve(n); }
@@ -163,6 +165,7 @@ class DisplayList {
   }
   void clear() {
     items_.clear();
+    tags_.clear();
     background = Color::none();
   }
   const std::vector<Item>& items() const { return items_; }
@@ -170,6 +173,7 @@ class DisplayList {
   Item& item_at(std::size_t i) { return items_[i]; }
   // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
   void take(DisplayList& from, std::size_t begin, std::size_t end) {
+    take_tags(from, begin, end);
     items_.insert(items_.end(), std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(begin)),
                   std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(end)));
   }
@@ -178,11 +182,19 @@ class DisplayList {
 
   // One line per item (and a first line for the background); numbers with at most two decimals.
   std::string dump() const;
+  // The line of item i, with its tag.
+  std::string dump_at(std::size_t i) const;
+  std::vector<std::string> dump_lines() const;
 
  private:
+  void take_tags(const DisplayList& from, std::size_t begin, std::size_t end);
+  std::string_view tag_at(std::size_t i) const;
+
   std::vector<Item> items_;
+  std::vector<std::pair<std::uint32_t, std::string>> tags_;  // by item, ascending
 };
 
+// The line of an item without its tag.
 std::string dump_item(const Item& item);
 // A canvas number as the text form writes it: at most two decimals, no trailing zeros ("12.5", "-3").
 std::string dump_num(double v);

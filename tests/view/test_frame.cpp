@@ -15,9 +15,7 @@ using test::ViewFixture;
 std::vector<std::string> frame_lines(ViewFixture& f, CanvasSize size = {1600, 900}, bool cull = true) {
   f.doc.touch();
   const Frame fr = build_frame(f.doc, f.geo, f.st, f.caches, size, cull);
-  std::vector<std::string> v;
-  for (const auto& i : fr.canvas.items()) v.push_back(dump_item(i));
-  return v;
+  return fr.canvas.dump_lines();
 }
 
 TEST(Grid, LinesForPanAndZoom) {

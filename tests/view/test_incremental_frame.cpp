@@ -182,7 +182,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       const Frame scratch = build_frame(doc, fresh_geo, st, fresh, {W, H});
       ASSERT_EQ(kept.canvas.size(), scratch.canvas.size()) << "seed " << seed << ": " << history;
       for (std::size_t i = 0; i < kept.canvas.size(); ++i)
-        ASSERT_EQ(dump_item(kept.canvas.items()[i]), dump_item(scratch.canvas.items()[i]))
+        ASSERT_EQ(kept.canvas.dump_at(i), scratch.canvas.dump_at(i))
             << "seed " << seed << " item " << i << ": " << history;
       EXPECT_EQ(kept.search_info, scratch.search_info);
       const QImage expected = paint(scratch.canvas);
@@ -240,7 +240,7 @@ TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
     ASSERT_GT(a.canvas.size(), 8000u);
     ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "step " << step;
     for (std::size_t i = 0; i < a.canvas.size(); ++i)
-      ASSERT_EQ(dump_item(a.canvas.items()[i]), dump_item(b.canvas.items()[i])) << "step " << step << " item " << i;
+      ASSERT_EQ(a.canvas.dump_at(i), b.canvas.dump_at(i)) << "step " << step << " item " << i;
     ASSERT_TRUE(paint_big(a.canvas) == paint_big(b.canvas)) << "step " << step;
   }
 }

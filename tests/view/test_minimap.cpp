@@ -12,9 +12,7 @@ namespace {
 using test::ViewFixture;
 
 std::vector<std::string> dump_lines(const DisplayList& l) {
-  std::vector<std::string> v;
-  for (const auto& i : l.items()) v.push_back(dump_item(i));
-  return v;
+  return l.dump_lines();
 }
 
 TEST(Minimap, TransformOfOneCard) {

@@ -40,9 +40,7 @@ struct ViewFixture {
     return lines();
   }
   std::vector<std::string> lines() const {
-    std::vector<std::string> v;
-    for (const auto& i : out.items()) v.push_back(dump_item(i));
-    return v;
+    return out.dump_lines();
   }
   // The lines of `items` that start with `prefix`.
   static std::vector<std::string> starting(const std::vector<std::string>& items, std::string_view prefix) {

@@ -201,7 +201,8 @@ std::string dump_item(const Item& item) {
 }
 
 std::string_view DisplayList::tag_at(std::size_t i) const {
-  const auto at = std::lower_bound(tags_.begin(), tags_.end(), i, [](const auto& t, std::size_t k) { return t.first < k; });
+  const auto at = std::lower_bound(tags_.begin(), tags_.end(), i,
+                                   [](const auto& t, std::size_t k) { return t.first < k; });
   return at != tags_.end() && at->first == i ? std::string_view(at->second) : std::string_view();
 }
 

@@ -340,7 +340,8 @@ constexpr std::size_t RECORDS_A_SHARE = 512;
 // order. False, with nothing added, when the threads could not draw.
 template <class CableFlag, class CardFlag, class DrawCable, class DrawCard>
 bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables,
-                       const std::vector<std::uint32_t>& cards, std::vector<ViewCaches::Runs::Run>& cable_runs,
+                       const std::vector<std::uint32_t>& cards,
+                       std::vector<ViewCaches::Runs::Run>& cable_runs,
                        std::vector<ViewCaches::Runs::Run>& card_runs, std::size_t& end_cables,
                        const CableFlag& cable_flag, const CardFlag& card_flag, const DrawCable& draw_cable,
                        const DrawCard& draw_card) {
@@ -357,7 +358,8 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
   std::vector<Share> shares(2 * static_cast<std::size_t>(n));
   std::mutex shared;
   const auto slice = [&](const std::vector<std::uint32_t>& all, int k) {
-    return std::pair{all.size() * static_cast<std::size_t>(k) / n, all.size() * static_cast<std::size_t>(k + 1) / n};
+    return std::pair{all.size() * static_cast<std::size_t>(k) / n,
+                     all.size() * static_cast<std::size_t>(k + 1) / n};
   };
   const bool drawn = FrameWorkers::get().run(n, [&](int k) {
     for (int part = 0; part < 2; ++part) {
@@ -370,7 +372,8 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
       sh.runs.reserve(to - from);
       for (std::size_t j = from; j < to; ++j) {
         const std::uint32_t i = all[j];
-        sh.runs.push_back({i, static_cast<std::uint32_t>(sh.out.size()), part == 0 ? cable_flag(i) : card_flag(i)});
+        sh.runs.push_back(
+            {i, static_cast<std::uint32_t>(sh.out.size()), part == 0 ? cable_flag(i) : card_flag(i)});
         part == 0 ? draw_cable(pc, i) : draw_card(pc, i);
       }
     }
@@ -456,22 +459,22 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     };
     std::size_t end_cables = 0;
     if (reuse || cables.size() + cards.size() < SIDE_BY_SIDE_FROM ||
-        !draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag, draw_cable,
-                           draw_card)) {
-    draw_runs(
-        frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, cable_flag,
-        [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
-        [&](std::uint32_t i) { draw_cable(c, i); });
-    end_cables = frame.canvas.size();
-    draw_runs(
-        frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, card_flag,
-        [&](std::uint32_t i, Item& first) {
-          // Dimming changes a card's body alone.
-          if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
-          first.item = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
-          return true;
-        },
-        [&](std::uint32_t i) { draw_card(c, i); });
+        !draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag,
+                           draw_cable, draw_card)) {
+      draw_runs(
+          frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, cable_flag,
+          [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
+          [&](std::uint32_t i) { draw_cable(c, i); });
+      end_cables = frame.canvas.size();
+      draw_runs(
+          frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, card_flag,
+          [&](std::uint32_t i, Item& first) {
+            // Dimming changes a card's body alone.
+            if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
+            first.item = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+            return true;
+          },
+          [&](std::uint32_t i) { draw_card(c, i); });
     }
     runs.cables = std::move(cable_runs);
     runs.cards = std::move(card_runs);

@@ -92,7 +92,6 @@ class FrameWorkers {
   bool failed_ = false, stop_ = false;
 };
 
-
 // How many of the threads a frame may use, this one included: the machine's cores, at most 16, or
 // fewer when limited.
 int frame_threads();

@@ -33,7 +33,18 @@ struct CanvasFace {
   std::deque<GlyphMask> masks;
 
   static constexpr char32_t LOW = 0x800;
-  explicit CanvasFace(const QFont& f) : font(f), metrics(f), raw(QRawFont::fromFont(f)), low(LOW) {}
+  explicit CanvasFace(const QFont& f) : font(f), metrics(f), raw(QRawFont::fromFont(f)), low(LOW) {
+    // What most texts are made of is known from the start, so that threads drawing shares of a frame
+    // can lay texts out in a face that was just made.
+    for (char32_t c = 0x20; c < 0x7f; ++c) cp(c);
+    for (char32_t c = 0xa0; c < 0x100; ++c) cp(c);
+  }
+  // Without classifying: null for a code point not met yet. Changes nothing, so threads may ask.
+  const Cp* known(char32_t c) const {
+    if (c < LOW) return low[c].known ? &low[c] : nullptr;
+    const auto it = high.find(c);
+    return it != high.end() ? &it->second : nullptr;
+  }
   const Cp& cp(char32_t c) {
     // A hostile text may run through much of Unicode: what is known beyond the common range is kept
     // within bounds.
@@ -170,8 +181,8 @@ std::string_view layout_part(std::string_view text) {
 }
 
 // Lays out a plain text unwrapped, a line a paragraph; false (and nothing written) when a character of
-// it is not plain in the face.
-bool lay_out_plain(std::string_view text, CanvasFace& face, TextLayout& out) {
+// it is not plain in the face, or not known to it with `known_only`.
+bool lay_out_plain(std::string_view text, CanvasFace& face, TextLayout& out, bool known_only = false) {
   thread_local std::vector<TextLayout::Glyph> glyphs;  // spares an allocation
   glyphs.clear();
   glyphs.reserve(text.size());
@@ -184,9 +195,9 @@ bool lay_out_plain(std::string_view text, CanvasFace& face, TextLayout& out) {
       ++lines;
       continue;
     }
-    const CanvasFace::Cp& e = face.cp(c);
-    if (!e.plain) return false;
-    glyphs.push_back({e.glyph | (c == U' ' ? TextLayout::Glyph::BLANK : 0u), e.advance, at});
+    const CanvasFace::Cp* e = known_only ? face.known(c) : &face.cp(c);
+    if (!e || !e->plain) return false;
+    glyphs.push_back({e->glyph | (c == U' ' ? TextLayout::Glyph::BLANK : 0u), e->advance, at});
   }
   out.glyphs.assign(glyphs.begin(), glyphs.end());
   out.runs.reserve(lines);
@@ -477,8 +488,8 @@ std::shared_ptr<const void> TextLayouter::next_frame() {
   return retired;
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font, double wrap,
-                                                       Lane* lane) {
+std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, const FontSpec& font,
+                                                       double wrap, Lane* lane) {
   // The original canvas takes a wrap width in whole pixels.
   wrap = wrap > 0 && std::isfinite(wrap) ? std::floor(wrap + 0.5) : 0;
   text = layout_part(text);
@@ -486,8 +497,10 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   const std::size_t text_hash = std::hash<std::string_view>{}(text);
   std::size_t& cursor = lane ? lane->cursor_ : cursor_;
   const auto note = [&](const Memo& m) {
-    if (!lane) remember(m);
-    else if (lane->cur_.size() < MAX_CACHED) lane->cur_.push_back(m);
+    if (!lane)
+      remember(m);
+    else if (lane->cur_.size() < MAX_CACHED)
+      lane->cur_.push_back(m);
   };
 
   // Most texts of a frame come in the order of the frame before; a few may have gone in between.
@@ -542,19 +555,36 @@ std::shared_ptr<const TextLayout> TextLayouter::layout(std::string_view text, co
   return result;
 }
 
-std::shared_ptr<const TextLayout> TextLayouter::cached(std::string_view text, const FontSpec& font, double wrap,
-                                                       std::size_t text_hash,
-                                                       const std::shared_ptr<const TextLayout>& source, Lane* lane) {
+std::shared_ptr<const TextLayout> TextLayouter::cached(std::string_view text, const FontSpec& font,
+                                                       double wrap, std::size_t text_hash,
+                                                       const std::shared_ptr<const TextLayout>& source,
+                                                       Lane* lane) {
   const Key key{text, font, wrap, text_hash};
   if (!lane) return lookup(key, source);
-  // A lane finds what is kept; what must be laid out (fonts, faces and shaping belong to the
-  // user-interface thread) is left to it.
+  // A lane finds what is kept, and lays out a plain text in a face that knows its characters; the
+  // rest (fonts, faces and shaping belong to the user-interface thread) is left to that thread.
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  return nullptr;
+  if (wrap != 0 || shape_all_) return nullptr;
+  const auto f = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& x) { return x->spec == font; });
+  if (f == fonts_.end()) return nullptr;
+  auto out = std::make_shared<TextLayout>();
+  out->face = (*f)->face;
+  out->line_height = (*f)->line_height;
+  out->ascent = (*f)->ascent;
+  out->text = std::string(text);
+  if (!lay_out_plain(out->text, *(*f)->face, *out, true)) return nullptr;
+  out->plain = true;
+  lane->made_.push_back({font, text_hash, out});
+  return out;
 }
 
 void TextLayouter::join(std::vector<Lane*> lanes) {
   for (Lane* lane : lanes) {
+    // What the lane laid out is kept; where two lanes laid out the same text, the first one's.
+    for (const Lane::Made& m : lane->made_)
+      if (cache_.try_emplace(Key{m.layout->text, m.font, 0, m.text_hash}, m.layout).second)
+        cached_chars_ += m.layout->text.size();
+    lane->made_.clear();
     for (const Memo& m : lane->cur_) remember(m);
     lane->cur_.clear();
     lane->cursor_ = 0;

@@ -122,7 +122,13 @@ class TextLayouter {
   // that is not laid out yet is left to the user-interface thread.
   class Lane {
     friend class TextLayouter;
+    struct Made {
+      FontSpec font;
+      std::size_t text_hash;
+      std::shared_ptr<const TextLayout> layout;
+    };
     std::vector<Memo> cur_;
+    std::vector<Made> made_;  // laid out here, for the cache
     std::size_t cursor_ = 0;
   };
   std::shared_ptr<const TextLayout> layout(std::string_view text, const FontSpec& font, double wrap,
@@ -166,8 +172,8 @@ class TextLayouter {
     std::shared_ptr<const TextLayout> plain, result;
   };
   std::shared_ptr<const TextLayout> cached(std::string_view text, const FontSpec& font, double wrap,
-                                           std::size_t text_hash, const std::shared_ptr<const TextLayout>& source,
-                                           Lane* lane);
+                                           std::size_t text_hash,
+                                           const std::shared_ptr<const TextLayout>& source, Lane* lane);
   const Fonts& fonts(const FontSpec& spec);
   // `source`: the unwrapped plain layout of the same text, for a wrapped one.
   std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});

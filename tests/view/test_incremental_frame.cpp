@@ -36,8 +36,9 @@ Document random_project(Rng& r, int devices, int columns = 15) {
   Document d;
   const char* names[] = {"Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
   for (int i = 0; i < devices; ++i) {
-    Node& n = d.add_node(Num((i % columns) * 300 + r.below(3) * 20), Num((i / columns) * 200 + r.below(3) * 20),
-                         names[r.below(6)] + std::string(" ") + std::to_string(i));
+    Node& n =
+        d.add_node(Num((i % columns) * 300 + r.below(3) * 20), Num((i / columns) * 200 + r.below(3) * 20),
+                   names[r.below(6)] + std::string(" ") + std::to_string(i));
     n.haus = r.below(2) ? "Haus A" : "Haus B";
     n.ip = "10.0.0." + std::to_string(i);
     if (r.below(5) == 0) n.patch_entries = {PatchEntry{"1", "2", "ankommend", "Dose", {}}};
@@ -209,7 +210,8 @@ TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
   constexpr int BW = 1200, BH = 700;
   Rng r(7);
   Document doc = random_project(r, 2400, 60);
-  for (int i = 0; i < 2400; i += 37) doc.nodes.at_index(static_cast<std::size_t>(i)).icon_b64 = test::png_b64();
+  for (int i = 0; i < 2400; i += 37)
+    doc.nodes.at_index(static_cast<std::size_t>(i)).icon_b64 = test::png_b64();
   doc.touch();
   Geometry geo(doc);
   EditorState st;

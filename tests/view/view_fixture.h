@@ -39,9 +39,7 @@ struct ViewFixture {
     draw_connection(c, doc.connections.at_index(i), i, dimmed);
     return lines();
   }
-  std::vector<std::string> lines() const {
-    return out.dump_lines();
-  }
+  std::vector<std::string> lines() const { return out.dump_lines(); }
   // The lines of `items` that start with `prefix`.
   static std::vector<std::string> starting(const std::vector<std::string>& items, std::string_view prefix) {
     std::vector<std::string> v;

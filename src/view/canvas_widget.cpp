@@ -127,6 +127,8 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   }
   const QImage& picture = this->picture();
   const qreal dpr = picture.devicePixelRatio();
+  // The picture is opaque: copied rather than blended, which cost milliseconds a frame.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(e->rect(), picture, QRectF(e->rect().topLeft() * dpr, e->rect().size() * dpr));
 }
 

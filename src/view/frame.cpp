@@ -494,7 +494,10 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   }
   // What was not moved over goes now, so that two whole lists are never alive at once; the emptied
   // list keeps its storage for a later frame.
-  if (reuse) reuse->canvas.clear();
+  if (reuse) {
+    reuse->canvas.clear();
+    caches.texts.moved_over();
+  }
   draw_overlays(c);
 
   frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);

@@ -475,12 +475,13 @@ const QFontMetricsF& TextLayouter::metrics(const FontSpec& font) {
 
 std::shared_ptr<const void> TextLayouter::next_frame() {
   ++frame_;
-  // A frame that moved most of its items over from the one before asked for few texts: the order of
-  // the frame before stays the one to follow.
-  if (cur_.size() * 2 >= prev_.size()) {
+  // A frame that moved its items over from the one before asked only for the texts that changed: the
+  // order of the frame before stays the one to follow.
+  if (!moved_over_) {
     prev_.swap(cur_);
     prev_frame_ = frame_ - 1;
   }
+  moved_over_ = false;
   auto retired = std::make_shared<std::vector<Memo>>(std::move(cur_));
   cur_ = {};
   cur_.reserve(prev_.size());

@@ -140,6 +140,8 @@ class TextLayouter {
   // each other in memory, without a search of the cache. Returns what the layouter held for the frame
   // before that one, for the caller to free when it suits.
   std::shared_ptr<const void> next_frame();
+  // The frame begun moved most of its texts over from the frame before instead of asking for them.
+  void moved_over() { moved_over_ = true; }
   void clear() {
     cache_.clear();
     cached_chars_ = 0;
@@ -188,6 +190,7 @@ class TextLayouter {
   std::size_t cursor_ = 0;        // where this frame has got to in prev_
   std::uint64_t frame_ = 0;       // frames begun; 0: none, the layouter is not used frame by frame
   std::uint64_t prev_frame_ = 0;  // the frame prev_ was asked in
+  bool moved_over_ = false;
   std::vector<std::unique_ptr<Fonts>> fonts_;
   std::size_t cached_chars_ = 0;  // UTF-8 bytes of the cached texts
   bool shape_all_ = false;

@@ -10,15 +10,19 @@
 
 namespace kolvera {
 
-// Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to eight threads
-// (this one included), each range at least `min_items` long. Without threads to be had the ranges run
-// here. What a part throws is thrown here after all of them ended (the first one's, by range).
+// How many threads work shared out here may use: the cores, at most eight.
+inline std::size_t parallel_threads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to
+// parallel_threads() threads (this one included), each range at least `min_items` long. Without
+// threads to be had the ranges run here. What a part throws is thrown here after all of them ended
+// (the first one's, by range).
 template <class Part>
 void parallel_ranges(std::size_t n, std::size_t min_items, const Part& part) {
-  constexpr unsigned MAX_THREADS = 8;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t count =
-      std::clamp<std::size_t>(n / std::max<std::size_t>(min_items, 1), 1, std::min(cores, MAX_THREADS));
+      std::clamp<std::size_t>(n / std::max<std::size_t>(min_items, 1), 1, parallel_threads());
   if (count == 1) {
     part(std::size_t{0}, n);
     return;

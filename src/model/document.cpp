@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <thread>
 
 #include "common/json_fault.h"
 #include "common/parallel.h"
@@ -253,7 +252,6 @@ simdjson::dom::parser& piece_parser() {
 constexpr std::size_t RUN_BYTES = 64 * 1024;
 // A share of a record array for one thread is at least this large: threads cost more than small ones.
 constexpr std::size_t CHUNK_BYTES = 8 * RUN_BYTES;
-constexpr unsigned MAX_LOAD_THREADS = 8;
 
 // Records [from, to) of a cut array, read as one thread's share: each is the `from + k`-th record and
 // finds the counter where the records before it left it, since every record read raises it by one.
@@ -310,9 +308,7 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
                    std::int64_t& counter, std::string_view counter_key, std::vector<DeviceIcon>* icons) {
   std::size_t total = 0;
   for (std::string_view r : recs) total += r.size();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto count = static_cast<std::size_t>(
-      std::clamp<std::size_t>(total / CHUNK_BYTES, 1, std::min(cores, MAX_LOAD_THREADS)));
+  const std::size_t count = std::clamp<std::size_t>(total / CHUNK_BYTES, 1, parallel_threads());
   std::vector<Chunk<R>> chunks(count);
   std::size_t at = 0, bytes = 0;
   for (std::size_t k = 0; k < count; ++k) {

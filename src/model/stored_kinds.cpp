@@ -7,7 +7,7 @@
 namespace kolvera {
 
 void StoredKinds::keep(std::string_view name, Json stored) {
-  if (!kept_) kept_ = std::make_unique<Kept>();
+  if (!kept_) kept_ = Kept{};
   for (auto& [k, v] : *kept_) {
     if (k == name) {
       v = std::move(stored);
@@ -20,7 +20,7 @@ void StoredKinds::keep(std::string_view name, Json stored) {
 void StoredKinds::forget(std::string_view name) {
   if (!kept_) return;
   std::erase_if(*kept_, [&](const auto& kv) { return kv.first == name; });
-  if (kept_->empty()) kept_.reset();
+  if (kept_->empty()) kept_ = Seldom<Kept>();
 }
 
 const Json* StoredKinds::value_for(std::string_view name, std::string_view text) const {

@@ -2,27 +2,18 @@
 // Text members that a file held as a number, a truth value or null. The record shows them as text; the
 // stored value is written back instead while the text still reads as it was shown, so an untouched
 // project keeps its bytes. Once the text is edited, the text is written.
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/json.h"
+#include "model/seldom.h"
 
 namespace kolvera {
 
 class StoredKinds {
  public:
-  StoredKinds() = default;
-  StoredKinds(const StoredKinds& o) : kept_(o.empty() ? nullptr : std::make_unique<Kept>(*o.kept_)) {}
-  StoredKinds& operator=(const StoredKinds& o) {
-    if (this != &o) kept_ = o.empty() ? nullptr : std::make_unique<Kept>(*o.kept_);
-    return *this;
-  }
-  StoredKinds(StoredKinds&&) noexcept = default;
-  StoredKinds& operator=(StoredKinds&&) noexcept = default;
-
   void keep(std::string_view name, Json stored);
   void forget(std::string_view name);
   // The stored value to write for member `name` holding `text`, or nullptr when the text is written.
@@ -34,7 +25,7 @@ class StoredKinds {
   // Few members per record ever differ in kind: a short list beats a map. Most records have none, and
   // a project holds many records (and the undo steps copies of them): no list at all until one is kept.
   using Kept = std::vector<std::pair<std::string, Json>>;
-  std::unique_ptr<Kept> kept_;
+  Seldom<Kept> kept_;
 };
 
 // The text a stored scalar is shown as: numbers in their kind, "true"/"false", null as the empty text.

@@ -127,10 +127,8 @@ bool patch_row_incoming(const PatchEntry& e) {
 QImage get_icon_image(PaintContext& c, const Node& node, int icon_px) {
   if (node.icon_b64.empty() || !PIL_OK) return {};
   const int size = at_least(8, icon_px * c.z());
-  if (c.shared) {
-    const std::lock_guard<std::mutex> lock(*c.shared);
-    return c.caches.icons.get(node.id, node.icon_b64, size, c.doc.revision());
-  }
+  std::unique_lock<std::mutex> lock;
+  if (c.shared) lock = std::unique_lock<std::mutex>(*c.shared);
   return c.caches.icons.get(node.id, node.icon_b64, size, c.doc.revision());
 }
 

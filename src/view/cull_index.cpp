@@ -190,6 +190,24 @@ namespace {
 
 constexpr std::size_t BLOCK = 32;
 
+// Cuts `order` into runs of BLOCK, notes each member's block in `block_of` and lets `add(block,
+// member, first)` take each member into its block.
+template <class Block, class Add>
+void cut_into_blocks(const std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& block_of,
+                     std::vector<Block>& blocks, const Add& add) {
+  blocks.clear();
+  for (std::size_t first = 0; first < order.size(); first += BLOCK) {
+    Block b;
+    b.first = static_cast<std::uint32_t>(first);
+    b.count = static_cast<std::uint32_t>(std::min(BLOCK, order.size() - first));
+    for (std::size_t j = first; j < first + b.count; ++j) {
+      block_of[order[j]] = static_cast<std::uint32_t>(blocks.size());
+      add(b, order[j], j == first);
+    }
+    blocks.push_back(b);
+  }
+}
+
 // Orders `order` (positions with world boxes `box_of`) so that runs of BLOCK hold neighbours of
 // similar size: by size class first, so that a few long cables do not widen every block, then in
 // slices by the centre's x and within a slice by its y.
@@ -239,23 +257,14 @@ void CullIndex::pack(const CardBoxes& cards) {
     card_order_.resize(cards_.size());
     for (std::uint32_t i = 0; i < card_order_.size(); ++i) card_order_[i] = i;
     pack_order(card_order_, cards_.size(), card_extent);
-    card_blocks_.clear();
     card_block_of_.assign(cards_.size(), 0);
-    for (std::size_t first = 0; first < card_order_.size(); first += BLOCK) {
-      CardBlock b;
-      b.first = static_cast<std::uint32_t>(first);
-      b.count = static_cast<std::uint32_t>(std::min(BLOCK, card_order_.size() - first));
-      for (std::size_t j = first; j < first + b.count; ++j) {
-        const std::uint32_t i = card_order_[j];
-        card_block_of_[i] = static_cast<std::uint32_t>(card_blocks_.size());
-        b.box.add(card_extent(i));
-        if (j == first)
-          b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
-        else
-          b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
-      }
-      card_blocks_.push_back(b);
-    }
+    cut_into_blocks(card_order_, card_block_of_, card_blocks_, [&](CardBlock& b, std::uint32_t i, bool first) {
+      b.box.add(card_extent(i));
+      if (first)
+        b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
+      else
+        b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
+    });
   };
 
   const auto pack_cables = [&] {
@@ -264,21 +273,12 @@ void CullIndex::pack(const CardBoxes& cards) {
     for (std::uint32_t i = 0; i < cables_.size(); ++i)
       if (cables_[i].drawable) cable_order_.push_back(i);
     pack_order(cable_order_, cables_.size(), cable_extent);
-    cable_blocks_.clear();
     cable_block_of_.assign(cables_.size(), NO_BLOCK);
-    for (std::size_t first = 0; first < cable_order_.size(); first += BLOCK) {
-      CableBlock b;
-      b.first = static_cast<std::uint32_t>(first);
-      b.count = static_cast<std::uint32_t>(std::min(BLOCK, cable_order_.size() - first));
-      for (std::size_t j = first; j < first + b.count; ++j) {
-        const std::uint32_t i = cable_order_[j];
-        cable_block_of_[i] = static_cast<std::uint32_t>(cable_blocks_.size());
-        const Cable& k = cables_[i];
-        b.box.add(cable_extent(i));
-        b.most = std::max(b.most, k.chars + k.lines);
-      }
-      cable_blocks_.push_back(b);
-    }
+    cut_into_blocks(cable_order_, cable_block_of_, cable_blocks_, [&](CableBlock& b, std::uint32_t i, bool) {
+      const Cable& k = cables_[i];
+      b.box.add(cable_extent(i));
+      b.most = std::max(b.most, k.chars + k.lines);
+    });
   };
   if (cards_.size() + cables_.size() >= 8192)
     side_by_side(pack_cards, pack_cables);

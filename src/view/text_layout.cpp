@@ -460,9 +460,14 @@ std::size_t TextLayouter::Hash::operator()(const Key& k) const {
   return h;
 }
 
-const TextLayouter::Fonts& TextLayouter::fonts(const FontSpec& spec) {
+const TextLayouter::Fonts* TextLayouter::find_fonts(const FontSpec& spec) const {
   for (const auto& f : fonts_)
-    if (f->spec == spec) return *f;
+    if (f->spec == spec) return f.get();
+  return nullptr;
+}
+
+const TextLayouter::Fonts& TextLayouter::fonts(const FontSpec& spec) {
+  if (const Fonts* f = find_fonts(spec)) return *f;
   auto face = std::make_shared<CanvasFace>(canvas_font(spec));
   const double ascent = face->metrics.ascent(), descent = face->metrics.descent();
   fonts_.push_back(std::make_unique<Fonts>(Fonts{spec, std::move(face), ascent, ascent + descent}));
@@ -482,10 +487,15 @@ std::shared_ptr<const void> TextLayouter::next_frame() {
     prev_frame_ = frame_ - 1;
   }
   moved_over_ = false;
+  cursor_ = 0;
+  // A few layouts are freed here; many go with the frame, their storage made anew for this one.
+  if (cur_.size() < 4096) {
+    cur_.clear();
+    return nullptr;
+  }
   auto retired = std::make_shared<std::vector<Memo>>(std::move(cur_));
   cur_ = {};
   cur_.reserve(prev_.size());
-  cursor_ = 0;
   return retired;
 }
 
@@ -566,14 +576,10 @@ std::shared_ptr<const TextLayout> TextLayouter::cached(std::string_view text, co
   // rest (fonts, faces and shaping belong to the user-interface thread) is left to that thread.
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   if (wrap != 0 || shape_all_) return nullptr;
-  const auto f = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& x) { return x->spec == font; });
-  if (f == fonts_.end()) return nullptr;
-  auto out = std::make_shared<TextLayout>();
-  out->face = (*f)->face;
-  out->line_height = (*f)->line_height;
-  out->ascent = (*f)->ascent;
-  out->text = std::string(text);
-  if (!lay_out_plain(out->text, *(*f)->face, *out, true)) return nullptr;
+  const Fonts* f = find_fonts(font);
+  if (!f) return nullptr;
+  auto out = unlaid(*f, text);
+  if (!lay_out_plain(out->text, *f->face, *out, true)) return nullptr;
   out->plain = true;
   lane->made_.push_back({font, text_hash, out});
   return out;
@@ -621,6 +627,15 @@ std::shared_ptr<const TextLayout> TextLayouter::wrapped(const std::shared_ptr<co
   return out;
 }
 
+std::shared_ptr<TextLayout> TextLayouter::unlaid(const Fonts& f, std::string_view text) {
+  auto out = std::make_shared<TextLayout>();
+  out->face = f.face;
+  out->line_height = f.line_height;
+  out->ascent = f.ascent;
+  out->text = std::string(text);
+  return out;
+}
+
 std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
                                                      const std::shared_ptr<const TextLayout>& source) {
   if (source && source->plain && key.wrap > 0) {
@@ -630,11 +645,7 @@ std::shared_ptr<const TextLayout> TextLayouter::make(const Key& key,
   }
   const Fonts& f = fonts(key.font);
   const QFontMetricsF& metrics = f.face->metrics;
-  auto out = std::make_shared<TextLayout>();
-  out->face = f.face;
-  out->line_height = f.line_height;
-  out->ascent = f.ascent;
-  out->text = std::string(key.text);
+  auto out = unlaid(f, key.text);
   if (!shape_all_ && key.wrap == 0 && lay_out_plain(out->text, *f.face, *out)) {
     out->plain = true;
   } else {

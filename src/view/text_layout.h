@@ -138,7 +138,7 @@ class TextLayouter {
   const QFontMetricsF& metrics(const FontSpec& font);
   // A new frame begins: texts asked for in the order of the frame before are found there, next to
   // each other in memory, without a search of the cache. Returns what the layouter held for the frame
-  // before that one, for the caller to free when it suits.
+  // before that one, for the caller to free when it suits (none when it was little).
   std::shared_ptr<const void> next_frame();
   // The frame begun moved most of its texts over from the frame before instead of asking for them.
   void moved_over() { moved_over_ = true; }
@@ -177,6 +177,9 @@ class TextLayouter {
                                            std::size_t text_hash,
                                            const std::shared_ptr<const TextLayout>& source, Lane* lane);
   const Fonts& fonts(const FontSpec& spec);
+  const Fonts* find_fonts(const FontSpec& spec) const;  // none: not made yet
+  // A layout of `text` in the font, with nothing laid out yet.
+  static std::shared_ptr<TextLayout> unlaid(const Fonts& f, std::string_view text);
   // `source`: the unwrapped plain layout of the same text, for a wrapped one.
   std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});
   std::shared_ptr<const TextLayout> make(const Key& key, const std::shared_ptr<const TextLayout>& source);

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QtGlobal>
 
+#include "common/heap.h"
 #include "common/theme.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -51,6 +52,15 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   });
   minimap_->hide();
   toggle_->hide();
+
+  // The frame threads' heap arenas keep what their shares of a frame freed, each for its own thread
+  // alone (30-40 MB after a few zoom steps at 50,000 devices): once the canvas has been still for a
+  // while it goes back to the system. Returning it costs a few milliseconds, and the next large frame
+  // touches fresh memory.
+  heap_return_ = new QTimer(this);
+  heap_return_->setSingleShot(true);
+  heap_return_->setInterval(HEAP_RETURN_AFTER_MS);
+  connect(heap_return_, &QTimer::timeout, this, [] { return_free_heap(); });
 }
 
 void CanvasWidget::set_input(CanvasInput* input) {
@@ -70,6 +80,7 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
   update();
+  heap_return_->start();
 }
 
 void CanvasWidget::release_retired() {

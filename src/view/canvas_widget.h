@@ -14,11 +14,15 @@
 #include "view/canvas_input.h"
 #include "view/frame.h"
 
+class QTimer;
 class QToolButton;
 
 namespace kolvera {
 
 class MinimapWidget;
+
+// How long the canvas stays without a new frame before the heap's free memory goes back to the system.
+inline constexpr int HEAP_RETURN_AFTER_MS = 1000;
 
 class CanvasWidget : public QWidget {
   Q_OBJECT
@@ -76,6 +80,7 @@ class CanvasWidget : public QWidget {
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;
   bool minimap_visible_ = true;
+  QTimer* heap_return_ = nullptr;  // started by every frame
 };
 
 }  // namespace kolvera

@@ -209,6 +209,17 @@ BENCHMARK_CAPTURE(BM_File, project_1000_fit, "project_1000.json", Zoom::Fit)->Un
 BENCHMARK_CAPTURE(BM_File, project_5000_zoom1, "project_5000.json", Zoom::One)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_File, project_5000_fit, "project_5000.json", Zoom::Fit)->Unit(benchmark::kMillisecond);
 
+// Painting alone the fitted frame of the 5,000-device file: what a search keystroke's frame costs to paint.
+void BM_FilePaintOnly(benchmark::State& state) {
+  Scene* s = from_file("project_5000.json");
+  if (!s) {
+    state.SkipWithError("reference project not found");
+    return;
+  }
+  run_half(state, *s, Zoom::Fit, false);
+}
+BENCHMARK(BM_FilePaintOnly)->Unit(benchmark::kMillisecond);
+
 // One drag step at zoom 1 centred on the diagram: `group` devices around the middle one move by one grid
 // step, each touched alone as the mouse handler does, then the frame is built and painted; the overview
 // map follows after the drag, as in the window. Steps alternate direction, so the project stays as it was.

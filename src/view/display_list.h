@@ -6,7 +6,9 @@
 // The commands follow the drawing canvas the program was first written for: dash lengths are pixels
 // whatever the line width, line ends are cut off flat, texts are placed by an anchor of their whole
 // block, and font sizes are points (a negative size means pixels).
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -136,8 +138,33 @@ struct ImageItem {
 using DrawItem =
     std::variant<LineItem, PolylineItem, RectItem, RoundRectItem, OvalItem, PolygonItem, TextItem, ImageItem>;
 
+// The rows an item's pixels may reach, as the replay measured them. It is kept with the item while
+// later frames move it over, so that a frame of items moved over is not measured again.
+class Reach {
+ public:
+  bool known() const { return !std::isnan(y1_); }
+  // The replay draws an item like this on one thread only (its pixels depend on the clip).
+  bool alone() const { return known() && std::isnan(y2_); }
+  float y1() const { return y1_; }
+  float y2() const { return y2_; }
+  // Whole rows, widened outwards; beyond ten million pixels every row is as far as any.
+  static Reach rows(double y1, double y2) {
+    const auto whole = [](double v) { return static_cast<float>(std::clamp(v, -1e7, 1e7)); };
+    return Reach(whole(std::floor(y1)), whole(std::ceil(y2)));
+  }
+  static Reach nothing() { return Reach(INFINITY, -INFINITY); }
+  static Reach drawn_alone() { return Reach(0, NAN); }
+
+  Reach() = default;
+
+ private:
+  Reach(float y1, float y2) : y1_(y1), y2_(y2) {}
+  float y1_ = NAN, y2_ = NAN;  // y1 NaN: not measured yet
+};
+
 struct Item {
   DrawItem item;
+  mutable Reach reach;  // the replay's, for the item as it is
 };
 
 class DisplayList {
@@ -148,7 +175,7 @@ class DisplayList {
   template <class T>
   T& add(T item, std::string tag = {}) {
     if (!tag.empty()) tags_.push_back({static_cast<std::uint32_t>(items_.size()), std::move(tag)});
-    items_.push_back(Item{std::move(item)});
+    items_.push_back(Item{std::move(item), {}});
     return std::get<T>(items_.back().item);
   }
   void reserve(std::size_t n) { items_.reserve(n); }
@@ -169,8 +196,11 @@ class DisplayList {
     background = Color::none();
   }
   const std::vector<Item>& items() const { return items_; }
-  // For bringing a kept list up to date in place.
-  Item& item_at(std::size_t i) { return items_[i]; }
+  // For bringing a kept list up to date in place; the item is measured again when next replayed.
+  Item& item_at(std::size_t i) {
+    items_[i].reach = {};
+    return items_[i];
+  }
   // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
   void take(DisplayList& from, std::size_t begin, std::size_t end) {
     take_tags(from, begin, end);

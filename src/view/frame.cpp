@@ -310,24 +310,39 @@ void draw_runs(DisplayList& out, const std::vector<std::uint32_t>& indices,
                const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
   runs.clear();
   runs.reserve(indices.size());
+  // Records moved over one after another are moved in one go: the items of the frame before that
+  // are still to come here, [from, to).
+  std::size_t from = 0, to = 0;
+  const auto move_pending = [&] {
+    if (to > from) out.take(reuse->canvas, from, to);
+    from = to = 0;
+  };
   std::size_t k = 0;
   for (std::uint32_t i : indices) {
     const char flag = flag_of(i);
-    const auto begin = static_cast<std::uint32_t>(out.size());
+    const auto begin = static_cast<std::uint32_t>(out.size() + (to - from));
     bool moved = false;
     if (reuse) {
       while (k < old.size() && old[k].index < i) ++k;
       if (k < old.size() && old[k].index == i && !std::binary_search(changed.begin(), changed.end(), i)) {
         const std::size_t end = k + 1 < old.size() ? old[k + 1].begin : old_end;
         if (old[k].flag == flag || (end > old[k].begin && restyle(i, reuse->canvas.item_at(old[k].begin)))) {
-          out.take(reuse->canvas, old[k].begin, end);
+          if (old[k].begin != to) {
+            move_pending();
+            from = old[k].begin;
+          }
+          to = end;
           moved = true;
         }
       }
     }
-    if (!moved) draw(i);
+    if (!moved) {
+      move_pending();
+      draw(i);
+    }
     runs.push_back({i, begin, flag});
   }
+  if (reuse) move_pending();
 }
 
 // From how many records to draw a frame's cables and cards are drawn in shares side by side.

@@ -77,10 +77,13 @@ Sprites& sprites() {
   return cache;
 }
 constexpr std::size_t SPRITE_BUDGET = 16u * 1024 * 1024;
+// Rounded rectangles up to this size and ovals up to this size are drawn as sprites; corners below
+// this radius in device pixels are square.
+constexpr double SPRITE_ROUND_W = 640, SPRITE_ROUND_H = 400, SPRITE_OVAL = 64, ROUND_FROM = 1.5;
 
-// How a replayer works: drawing alone; going through the list only to learn whether it may be drawn
-// in bands; or drawing one band of the image beside other threads, only reading the shared caches.
-enum class Mode { Draw, Prepare, Band };
+// How a replayer works: drawing alone, or drawing one band of the image beside other threads, only
+// reading the shared caches.
+enum class Mode { Draw, Band };
 
 // The pixel formats the replay writes into directly.
 bool raster_format(const QImage& image) {
@@ -128,7 +131,7 @@ class Replayer {
   }
 
   void operator()(const LineItem& l) {
-    if (!l.stroke.color.set || mode_ == Mode::Prepare) return;
+    if (!l.stroke.color.set) return;
     const double m = l.stroke.width + 1;
     if (!visible({std::min(l.a.x, l.b.x) - m, std::min(l.a.y, l.b.y) - m, std::max(l.a.x, l.b.x) + m,
                   std::max(l.a.y, l.b.y) + m}))
@@ -139,11 +142,6 @@ class Replayer {
 
   void operator()(const PolylineItem& l) {
     if (!l.stroke.color.set) return;
-    if (mode_ == Mode::Prepare) {
-      // Through the painter, a polyline's pixels depend on the clip it is cut to.
-      alone_ = true;
-      return;
-    }
     const auto& pts = l.smooth_steps > 0 ? l.path : l.points;
     if (pts.size() < 2) return;
     Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
@@ -168,7 +166,7 @@ class Replayer {
   }
 
   void operator()(const RectItem& r) {
-    if (mode_ == Mode::Prepare || !shape_visible(r.p1, r.p2, r.outline)) return;
+    if (!shape_visible(r.p1, r.p2, r.outline)) return;
     const double x1 = std::min(r.p1.x, r.p2.x), y1 = std::min(r.p1.y, r.p2.y);
     const double x2 = std::max(r.p1.x, r.p2.x), y2 = std::max(r.p1.y, r.p2.y);
     if (r.fill.set) fill_rect(x1, y1, x2, y2, r.fill);
@@ -179,16 +177,14 @@ class Replayer {
     if (!shape_visible(r.p1, r.p2, r.outline)) return;
     const double x1 = std::min(r.p1.x, r.p2.x), y1 = std::min(r.p1.y, r.p2.y);
     const double x2 = std::max(r.p1.x, r.p2.x), y2 = std::max(r.p1.y, r.p2.y);
-    if (r.radius * dpr_ < 1.5) {
+    if (r.radius * dpr_ < ROUND_FROM) {
       // Corners this small are square on screen.
       (*this)(RectItem{r.p1, r.p2, r.fill, r.outline});
       return;
     }
-    if (x2 - x1 <= 640 && y2 - y1 <= 400 && sprite(1, r.radius, x1, y1, x2, y2, r.fill, r.outline)) return;
-    if (mode_ == Mode::Prepare) {
-      alone_ = true;  // the painter's antialiased pixels depend on the clip
+    if (x2 - x1 <= SPRITE_ROUND_W && y2 - y1 <= SPRITE_ROUND_H &&
+        sprite(1, r.radius, x1, y1, x2, y2, r.fill, r.outline))
       return;
-    }
     antialias(true);
     brush(r.fill);
     pen(r.outline);
@@ -199,11 +195,7 @@ class Replayer {
     if (!shape_visible(o.p1, o.p2, o.outline)) return;
     const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
     const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
-    if (x2 - x1 <= 64 && y2 - y1 <= 64 && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
-    if (mode_ == Mode::Prepare) {
-      alone_ = true;
-      return;
-    }
+    if (x2 - x1 <= SPRITE_OVAL && y2 - y1 <= SPRITE_OVAL && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
     antialias(true);
     brush(o.fill);
     pen(o.outline);
@@ -212,10 +204,6 @@ class Replayer {
 
   void operator()(const PolygonItem& g) {
     if (g.points.size() < 2) return;
-    if (mode_ == Mode::Prepare) {
-      alone_ = true;
-      return;
-    }
     antialias(true);
     brush(g.fill);
     pen(g.outline);
@@ -231,12 +219,7 @@ class Replayer {
     const double x = std::floor(box->x1 + 0.5), y = std::floor(box->y1 + 0.5);
     const TextLayout& l = *t.layout;
     if (l.plain) {
-      if (mode_ != Mode::Prepare) plain_text(l, x, y, t.fill);
-      return;
-    }
-    // Shaped texts keep the font engines of the thread that first drew them.
-    if (mode_ == Mode::Prepare) {
-      alone_ = true;
+      plain_text(l, x, y, t.fill);
       return;
     }
     // Drawn straight from the prepared lines: the painter's glyph cache is shared by every text of a
@@ -256,7 +239,7 @@ class Replayer {
   }
 
   void operator()(const ImageItem& i) {
-    if (i.image.isNull() || mode_ == Mode::Prepare) return;
+    if (i.image.isNull()) return;
     const double w = i.w > 0 ? i.w : i.image.width(), h = i.h > 0 ? i.h : i.image.height();
     const Pt o = anchor_origin(i.at, i.anchor, w, h);
     if (!visible({o.x, o.y, o.x + w, o.y + h})) return;
@@ -386,7 +369,6 @@ class Replayer {
   // same shape looks the same wherever it is drawn. Always true.
   bool sprite(int kind, double radius, double x1, double y1, double x2, double y2, Color fill,
               const Stroke& outline) {
-    if (mode_ == Mode::Prepare) return true;
     const int ow = outline.color.set ? stroke_pixels(outline.width) : 0;
     const double pad = ow + 2;
     const double ox = std::floor(x1), oy = std::floor(y1);
@@ -410,7 +392,7 @@ class Replayer {
       }
       it = add_sprite(key);
     }
-    if (mode_ != Mode::Prepare) p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
+    p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
     return true;
   }
 
@@ -454,7 +436,6 @@ class Replayer {
   };
   std::vector<MissingGlyph> missing_glyphs_;
   std::vector<SpriteKey> missing_sprites_;
-  bool alone_ = false;  // preparing met what must be drawn by this thread alone
 
  private:
   // ---- painter state
@@ -575,6 +556,23 @@ std::optional<Box> item_reach(const DrawItem& item) {
   return std::nullopt;
 }
 
+// Whether the replay draws the item through the painter where the bands would each draw it: what the
+// painter antialiases (its pixels depend on the clip) and shaped texts (they keep the font engines of
+// the thread that first drew them). Decided by the item alone, wherever it lies; bands have no
+// device pixel ratio.
+bool drawn_alone(const DrawItem& item) {
+  if (const auto* l = std::get_if<PolylineItem>(&item)) return l->stroke.color.set;
+  if (const auto* r = std::get_if<RoundRectItem>(&item))
+    return r->radius >= ROUND_FROM &&
+           !(std::abs(r->p2.x - r->p1.x) <= SPRITE_ROUND_W && std::abs(r->p2.y - r->p1.y) <= SPRITE_ROUND_H);
+  if (const auto* o = std::get_if<OvalItem>(&item))
+    return !(std::abs(o->p2.x - o->p1.x) <= SPRITE_OVAL && std::abs(o->p2.y - o->p1.y) <= SPRITE_OVAL);
+  if (const auto* g = std::get_if<PolygonItem>(&item)) return g->points.size() >= 2;
+  if (const auto* t = std::get_if<TextItem>(&item))
+    return t->layout && t->layout->line_count() > 0 && !t->layout->plain;
+  return false;
+}
+
 // False when the list holds what only this thread may draw.
 bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   const auto rows = [&](double y1, double y2) {
@@ -595,21 +593,26 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
 
   // Which bands each item may reach, from a generous box around it, so that a band passes over the
   // others without reading them; and whether anything must be drawn alone. Each thread looks through
-  // a share of the list; what the bands share is only read.
+  // a share of the list, measuring the items not measured before; what the bands share is only read.
   std::vector<BandMask> reach(list.size(), BandMask(~0u));
   std::atomic<bool> alone{false};
   const bool prepared = FrameWorkers::get().run(bands, [&](int b) {
-    QImage strip = strip_of(b);
-    QPainter painter(&strip);
-    Replayer prepare(painter, whole, &image, Mode::Prepare);
     const std::size_t from = list.size() * b / bands, to = list.size() * (b + 1) / bands;
+    bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
-      const auto& item = list.items()[i].item;
-      std::visit(prepare, item);
-      const std::optional<Box> box = item_reach(item);
-      reach[i] = box ? rows(box->y1, box->y2) : 0;
+      const Item& it = list.items()[i];
+      if (!it.reach.known()) {
+        const std::optional<Box> box = item_reach(it.item);
+        it.reach = drawn_alone(it.item) ? Reach::drawn_alone()
+                   : box                ? Reach::rows(box->y1, box->y2)
+                                        : Reach::nothing();
+      }
+      if (it.reach.alone())
+        any_alone = true;
+      else
+        reach[i] = rows(it.reach.y1(), it.reach.y2());
     }
-    if (prepare.alone_) alone = true;
+    if (any_alone) alone = true;
   });
   if (!prepared || alone) return false;
 
@@ -629,8 +632,25 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
       if (list.background.set) painter.fillRect(clip, qcolor(list.background));
       Replayer r(painter, clip, &image, Mode::Band, &whole);
       const auto bit = static_cast<BandMask>(1u << b);
+      // A band's items lie scattered through the list: each is asked for from memory a few items
+      // ahead, and a text's layout once its item is there.
+      std::vector<std::uint32_t> mine;
+      mine.reserve(list.size() / static_cast<std::size_t>(bands) * 2);
       for (std::size_t i = 0; i < list.size(); ++i)
-        if (reach[i] & bit) std::visit(r, list.items()[i].item);
+        if (reach[i] & bit) mine.push_back(static_cast<std::uint32_t>(i));
+      const Item* items = list.items().data();
+      constexpr std::size_t ITEM_AHEAD = 16, LAYOUT_AHEAD = 8;
+      for (std::size_t j = 0; j < mine.size(); ++j) {
+        if (j + ITEM_AHEAD < mine.size()) {
+          const char* next = reinterpret_cast<const char*>(items + mine[j + ITEM_AHEAD]);
+          __builtin_prefetch(next);
+          __builtin_prefetch(next + 64);
+        }
+        if (j + LAYOUT_AHEAD < mine.size())
+          if (const auto* t = std::get_if<TextItem>(&items[mine[j + LAYOUT_AHEAD]].item); t && t->layout)
+            __builtin_prefetch(t->layout.get());
+        std::visit(r, items[mine[j]].item);
+      }
       if (r.missing_glyphs_.empty() && r.missing_sprites_.empty()) return;
       const std::lock_guard<std::mutex> lock(found);
       glyphs.insert(glyphs.end(), r.missing_glyphs_.begin(), r.missing_glyphs_.end());

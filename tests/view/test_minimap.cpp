@@ -121,8 +121,10 @@ namespace {
 // A move of a few devices repaints only part of the map; the picture must be what a full repaint gives.
 TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
   ViewFixture f;
-  for (int i = 0; i < 40; ++i) f.doc.add_node((i % 8) * 300, (i / 8) * 200);
-  for (int i = 1; i < 40; ++i) f.doc.add_connection(i, i + 1);
+  // More items than the replay draws alone: the map is painted in bands, which must see where the
+  // patched cards went.
+  for (int i = 0; i < 600; ++i) f.doc.add_node((i % 30) * 300, (i / 30) * 200);
+  for (int i = 1; i < 600; ++i) f.doc.add_connection(i, i + 1);
   MinimapPainter partial;
   QImage img(MM_W, MM_H, QImage::Format_ARGB32_Premultiplied);
   auto paint = [&](MinimapPainter& p, const MinimapFrame& m) {
@@ -135,8 +137,9 @@ TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
     int dx, dy;
     bool select;
   };
-  // Inner devices only, so the map's extent and transform stay; then one at the edge, which changes them.
-  for (const Step& s : {Step{10, 40, 20, false}, Step{20, -60, 0, true}, Step{27, 0, 80, false},
+  // Inner devices only (far, across the map's bands), so the map's extent and transform stay; then one
+  // at the edge, which changes them.
+  for (const Step& s : {Step{310, 600, 1500, false}, Step{320, -900, 0, true}, Step{275, 0, -1800, false},
                         Step{1, -400, -300, false}}) {
     Node& n = f.doc.nodes.at_index(static_cast<std::size_t>(s.node));
     n.x = Num(n.x.value() + s.dx);
@@ -149,6 +152,10 @@ TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
     MinimapPainter full;
     paint(full, m);
     EXPECT_EQ(got, img) << "after moving device " << s.node;
+    ViewCaches fresh;
+    MinimapPainter anew;
+    paint(anew, build_minimap(f.doc, f.geo, f.st, fresh, 800, 600));
+    EXPECT_EQ(got, img) << "after moving device " << s.node << ", against a map built anew";
   }
   // A zone is no device: the map is drawn anew.
   Zone& z = f.doc.add_zone(Num(300), Num(200));

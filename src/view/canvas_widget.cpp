@@ -53,14 +53,17 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   minimap_->hide();
   toggle_->hide();
 
-  // The frame threads' heap arenas keep what their shares of a frame freed, each for its own thread
-  // alone (30-40 MB after a few zoom steps at 50,000 devices): once the canvas has been still for a
-  // while it goes back to the system. Returning it costs a few milliseconds, and the next large frame
-  // touches fresh memory.
+  // The frame threads' heap arenas keep what the items their shares drew took, once freed, each for
+  // its own thread alone (30-40 MB after a few zoom steps at 50,000 devices): after a large frame was
+  // drawn in shares, once the canvas has been still for a while, the heap's free memory goes back to
+  // the system. Not after small ones: the next frame would touch fresh memory for little.
   heap_return_ = new QTimer(this);
   heap_return_->setSingleShot(true);
   heap_return_->setInterval(HEAP_RETURN_AFTER_MS);
-  connect(heap_return_, &QTimer::timeout, this, [] { return_free_heap(); });
+  connect(heap_return_, &QTimer::timeout, this, [this] {
+    return_free_heap();
+    heap_return_due_ = false;
+  });
 }
 
 void CanvasWidget::set_input(CanvasInput* input) {
@@ -80,7 +83,8 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
   update();
-  heap_return_->start();
+  if (frame_ && frame_->drawn_in_shares >= HEAP_RETURN_FROM_RECORDS) heap_return_due_ = true;
+  if (heap_return_due_) heap_return_->start();
 }
 
 void CanvasWidget::release_retired() {

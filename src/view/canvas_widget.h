@@ -5,6 +5,7 @@
 //
 // Use: the main window creates it, sets its input handler, and after every change builds a frame
 // (build_frame with the canvas's size()) and hands it over with set_frame.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,10 @@ namespace kolvera {
 
 class MinimapWidget;
 
-// How long the canvas stays without a new frame before the heap's free memory goes back to the system.
+// How long the canvas stays without a new frame before the heap's free memory goes back to the system,
+// after a frame of at least so many cables and devices was drawn in shares.
 inline constexpr int HEAP_RETURN_AFTER_MS = 1000;
+inline constexpr std::size_t HEAP_RETURN_FROM_RECORDS = 20000;
 
 class CanvasWidget : public QWidget {
   Q_OBJECT
@@ -80,7 +83,8 @@ class CanvasWidget : public QWidget {
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;
   bool minimap_visible_ = true;
-  QTimer* heap_return_ = nullptr;  // started by every frame
+  QTimer* heap_return_ = nullptr;  // started by the frames after a large one
+  bool heap_return_due_ = false;
 };
 
 }  // namespace kolvera

@@ -473,9 +473,11 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
       draw_node(pc, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
     };
     std::size_t end_cables = 0;
-    if (reuse || cables.size() + cards.size() < SIDE_BY_SIDE_FROM ||
-        !draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag,
-                           draw_cable, draw_card)) {
+    if (!reuse && cables.size() + cards.size() >= SIDE_BY_SIDE_FROM &&
+        draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag, draw_cable,
+                          draw_card)) {
+      frame.drawn_in_shares = cables.size() + cards.size();
+    } else {
       draw_runs(
           frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, cable_flag,
           [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out

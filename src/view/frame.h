@@ -26,6 +26,8 @@ struct Frame {
   // Text layouts no frame uses any more, freed with this frame, after the next one is on the screen:
   // freeing tens of thousands of them cost several milliseconds of a zoom step.
   std::shared_ptr<const void> retired_texts;
+  // The cables and devices drawn in shares on the frame threads (0: drawn on the calling thread).
+  std::size_t drawn_in_shares = 0;
 };
 
 // The search text as the match rule uses it: white space trimmed at both ends, lower case.

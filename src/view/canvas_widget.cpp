@@ -60,10 +60,7 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   heap_return_ = new QTimer(this);
   heap_return_->setSingleShot(true);
   heap_return_->setInterval(HEAP_RETURN_AFTER_MS);
-  connect(heap_return_, &QTimer::timeout, this, [this] {
-    return_free_heap();
-    heap_return_due_ = false;
-  });
+  connect(heap_return_, &QTimer::timeout, this, [] { return_free_heap(); });
 }
 
 void CanvasWidget::set_input(CanvasInput* input) {
@@ -83,8 +80,9 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
   update();
-  if (frame_ && frame_->drawn_in_shares >= HEAP_RETURN_FROM_RECORDS) heap_return_due_ = true;
-  if (heap_return_due_) heap_return_->start();
+  // Running: a large frame came since the memory last went back, and the wait begins anew.
+  if ((frame_ && frame_->drawn_in_shares >= HEAP_RETURN_FROM_RECORDS) || heap_return_->isActive())
+    heap_return_->start();
 }
 
 void CanvasWidget::release_retired() {

@@ -83,8 +83,7 @@ class CanvasWidget : public QWidget {
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;
   bool minimap_visible_ = true;
-  QTimer* heap_return_ = nullptr;  // started by the frames after a large one
-  bool heap_return_due_ = false;
+  QTimer* heap_return_ = nullptr;  // started by a large frame, and again by every frame after it
 };
 
 }  // namespace kolvera

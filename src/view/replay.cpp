@@ -602,10 +602,12 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     for (std::size_t i = from; i < to; ++i) {
       const Item& it = list.items()[i];
       if (!it.reach.known()) {
-        const std::optional<Box> box = item_reach(it.item);
-        it.reach = drawn_alone(it.item) ? Reach::drawn_alone()
-                   : box                ? Reach::rows(box->y1, box->y2)
-                                        : Reach::nothing();
+        if (drawn_alone(it.item)) {
+          it.reach = Reach::drawn_alone();
+        } else {
+          const std::optional<Box> box = item_reach(it.item);
+          it.reach = box ? Reach::rows(box->y1, box->y2) : Reach::nothing();
+        }
       }
       if (it.reach.alone())
         any_alone = true;

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <memory>
+
 #include <unicode/ucasemap.h>
 
 #include <QString>
@@ -143,16 +145,28 @@ std::string trim(std::string_view s) {
 }
 
 std::string to_lower(std::string_view s) {
-  bool ascii = true;
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) {
+  // Texts of Latin-1 letters (German names) are lowered here: their lower case is one code point
+  // further on, À–Þ but ×, with no context rules.
+  bool latin1 = true;
+  for (std::size_t i = 0; i < s.size() && latin1; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) continue;
+    latin1 = (c == 0xc2 || c == 0xc3) && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xc0) == 0x80;
+    ++i;
+  }
+  if (latin1) {
     std::string out(s);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto c = static_cast<unsigned char>(out[i]);
+      if (c >= 'A' && c <= 'Z') {
+        out[i] = static_cast<char>(c - 'A' + 'a');
+      } else if (c == 0xc3) {
+        const auto d = static_cast<unsigned char>(out[++i]);
+        if (d >= 0x80 && d <= 0x9e && d != 0x97) out[i] = static_cast<char>(d + 0x20);
+      } else if (c == 0xc2) {
+        ++i;
+      }
+    }
     return out;
   }
   // ICU's full lower-casing, with the context rules Qt's lacks (a final capital sigma becomes ς), in the
@@ -160,9 +174,18 @@ std::string to_lower(std::string_view s) {
   std::string valid;
   valid.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) append_utf8(valid, next_cp(s, i));
+  // Opening a case map costs more than lowering a name; each thread keeps one.
+  struct Close {
+    void operator()(UCaseMap* m) const { ucasemap_close(m); }
+  };
+  thread_local const std::unique_ptr<UCaseMap, Close> kept = [] {
+    UErrorCode e = U_ZERO_ERROR;
+    UCaseMap* m = ucasemap_open("", 0, &e);
+    return std::unique_ptr<UCaseMap, Close>(U_SUCCESS(e) ? m : nullptr);
+  }();
+  UCaseMap* map = kept.get();
+  if (!map) return valid;
   UErrorCode err = U_ZERO_ERROR;
-  UCaseMap* map = ucasemap_open("", 0, &err);
-  if (U_FAILURE(err)) return valid;
   std::string out(valid.size() + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     err = U_ZERO_ERROR;
@@ -175,7 +198,6 @@ std::string to_lower(std::string_view s) {
     out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0);
     break;
   }
-  ucasemap_close(map);
   return U_SUCCESS(err) ? out : valid;
 }
 

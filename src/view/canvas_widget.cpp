@@ -61,6 +61,11 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   heap_return_->setSingleShot(true);
   heap_return_->setInterval(HEAP_RETURN_AFTER_MS);
   connect(heap_return_, &QTimer::timeout, this, [] { return_free_heap(); });
+
+  spare_ready_ = new QTimer(this);
+  spare_ready_->setSingleShot(true);
+  spare_ready_->setInterval(SPARE_READY_AFTER_MS);
+  connect(spare_ready_, &QTimer::timeout, this, [this] { ready_spare(); });
 }
 
 void CanvasWidget::set_input(CanvasInput* input) {
@@ -83,6 +88,7 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   // Running: a large frame came since the memory last went back, and the wait begins anew.
   if ((frame_ && frame_->drawn_in_shares >= HEAP_RETURN_FROM_RECORDS) || heap_return_->isActive())
     heap_return_->start();
+  spare_ready_->start();
 }
 
 void CanvasWidget::release_retired() {
@@ -91,6 +97,19 @@ void CanvasWidget::release_retired() {
   for (auto& f : retired_)
     if (f.use_count() == 1 && f->canvas.capacity() > 0) spare_ = f->canvas.take_storage();
   retired_.clear();
+}
+
+void CanvasWidget::ready_spare() {
+  // The next frame (a keystroke in the search, a drag step) moves this one's items over into a list
+  // of about the same size. When no replaced frame left storage that suits it, it is written once
+  // now, while the canvas is still, rather than page by page in that frame (~4 ms at 60,000 items).
+  if (!frame_ || !retired_.empty()) return;
+  const std::size_t need = room_after(frame_->canvas.size());
+  if (room_suits(spare_.capacity(), need)) return;
+  std::vector<Item> fresh;
+  fresh.resize(need);
+  fresh.clear();
+  spare_ = std::move(fresh);
 }
 
 std::vector<Item> CanvasWidget::take_spare_storage() {

@@ -26,6 +26,8 @@ class MinimapWidget;
 // after a frame of at least so many cables and devices was drawn in shares.
 inline constexpr int HEAP_RETURN_AFTER_MS = 1000;
 inline constexpr std::size_t HEAP_RETURN_FROM_RECORDS = 20000;
+// How long the canvas stays without a new frame before storage for the next frame's list is readied.
+inline constexpr int SPARE_READY_AFTER_MS = 100;
 
 class CanvasWidget : public QWidget {
   Q_OBJECT
@@ -75,6 +77,7 @@ class CanvasWidget : public QWidget {
   std::vector<std::shared_ptr<Frame>> retired_;  // replaced, freed once the new frame is painted
   std::vector<Item> spare_;
   void release_retired();
+  void ready_spare();
   std::shared_ptr<const MinimapFrame> minimap_frame_;
   // The frame painted once into an image; exposes without a new frame only copy it.
   QImage buffer_;
@@ -84,6 +87,7 @@ class CanvasWidget : public QWidget {
   QToolButton* toggle_ = nullptr;
   bool minimap_visible_ = true;
   QTimer* heap_return_ = nullptr;  // started by a large frame, and again by every frame after it
+  QTimer* spare_ready_ = nullptr;  // started by every frame
 };
 
 }  // namespace kolvera

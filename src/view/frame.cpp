@@ -437,16 +437,18 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     const std::vector<char> hidden = covered_cards(doc, boxes, cards, st);
     std::size_t k = 0;
     std::erase_if(cards, [&](std::uint32_t) { return hidden[k++] != 0; });
-    // Storage handed over is filled if it suits the size; storage far too large would stay held.
-    const std::size_t want = cards.size() * 8 + cables.size() * 4 + 256;
-    if (caches.spare_items.capacity() >= want && caches.spare_items.capacity() <= 2 * want + 4096)
-      frame.canvas.adopt_storage(std::move(caches.spare_items));
-    caches.spare_items = {};
+    if (!runs_reusable(c, reuse, changed)) reuse = nullptr;
+    // Storage handed over is filled if it suits the size. Growing the list while moving items over
+    // would touch fresh memory for all of them.
+    std::size_t want = cards.size() * 8 + cables.size() * 4 + 256;
+    if (reuse) want = std::max(want, room_after(reuse->canvas.size()));
+    if (room_suits(caches.spare_items.capacity(), want)) frame.canvas.adopt_storage(std::move(caches.spare_items));
+    caches.spare_items = std::vector<Item>();
     frame.canvas.reserve(want);
   } else {
+    reuse = nullptr;
     frame.canvas.reserve(doc.nodes.size() * 8 + doc.connections.size() * 4 + 256);
   }
-  if (!runs_reusable(c, reuse, changed)) reuse = nullptr;
   ViewCaches::Runs& runs = caches.runs;
   draw_grid(c, size.w, size.h);
 

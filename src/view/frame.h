@@ -40,6 +40,16 @@ std::string search_hit_text(std::size_t matches, bool searching);
 // The background and the grid lines of a w × h canvas (0 stands for 1440 × 900).
 void draw_grid(PaintContext& c, int w, int h);
 
+// The list room a frame needs that moves over the items of a frame with `items` items: about as many.
+inline std::size_t room_after(std::size_t items) {
+  return items + items / 16 + 256;
+}
+// Whether storage handed over for a frame's list suits the room it wants: storage far too large would
+// stay held.
+inline bool room_suits(std::size_t capacity, std::size_t want) {
+  return capacity >= want && capacity <= 2 * want + 4096;
+}
+
 // With `cull` false every object is built, also where it cannot be seen (the picture is the same).
 // `reuse`: the frame built last with these caches, or any other; when it is that frame and the view
 // is the same, the items of the devices and cables that did not change are moved from it rather than

@@ -139,6 +139,9 @@ TEST(ToLower, UnicodeAndLocaleIndependent) {
       {"ǅ", "ǆ"},
       {"ＡＢＣ", "ａｂｃ"},
       {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},  // a malformed byte is mended, not dropped
+      {"×ÞØ µ¿ÿ Ÿ", "×þø µ¿ÿ ÿ"},
+      {"B\xC3", "b\xEF\xBF\xBD"},  // a sequence cut off
+      {"\xC3(Ä", "\xEF\xBF\xBD(ä"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
 }

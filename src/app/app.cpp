@@ -422,6 +422,7 @@ void App::build_toolbar() {
     state_.search_idx = 0;
     redraw();
   });
+  search_bar_->set_on_focus([this] { prepare_search(doc(), caches_); });
   connect(this, &App::theme_button_text_changed, this,
           [this] { toolbar_->set_theme_dark(settings_.values().dark_mode); });
 }

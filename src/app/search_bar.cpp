@@ -1,5 +1,6 @@
 #include "app/search_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ SearchBar::SearchBar(CommandFn run, QWidget* parent) : QFrame(parent), run_(std:
   add(row, info_, 10, 10);
   row->addStretch(1);
 
+  entry_->installEventFilter(this);
   connect(entry_, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (on_changed_) on_changed_(t.toStdString());
   });
@@ -108,6 +110,11 @@ SearchBar::SearchBar(CommandFn run, QWidget* parent) : QFrame(parent), run_(std:
   connect(stats_btn_, &QPushButton::clicked, this, [this] {
     if (run_) run_("show_stats");
   });
+}
+
+bool SearchBar::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == entry_ && e->type() == QEvent::FocusIn && on_focus_) on_focus_();
+  return QFrame::eventFilter(watched, e);
 }
 
 QSize SearchBar::minimumSizeHint() const {

@@ -27,6 +27,8 @@ class SearchBar : public QFrame {
   // Called after every change of the search text: typing, deleting, "✕", set_search_text. The owner
   // sets the hit index back to 0 and repaints.
   void set_on_text_changed(TextChangedFn fn) { on_changed_ = std::move(fn); }
+  // Called when the entry gets the focus, before any typing.
+  void set_on_focus(std::function<void()> fn) { on_focus_ = std::move(fn); }
 
   std::string search_text() const;
   void set_search_text(const std::string& text);
@@ -45,9 +47,13 @@ class SearchBar : public QFrame {
 
   QSize minimumSizeHint() const override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   CommandFn run_;
   TextChangedFn on_changed_;
+  std::function<void()> on_focus_;
   QLineEdit* entry_ = nullptr;
   QPushButton* clear_btn_ = nullptr;
   QPushButton* jump_btn_ = nullptr;

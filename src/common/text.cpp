@@ -145,6 +145,12 @@ std::string trim(std::string_view s) {
 }
 
 std::string to_lower(std::string_view s) {
+  std::string out;
+  append_lower(out, s);
+  return out;
+}
+
+void append_lower(std::string& to, std::string_view s) {
   // Texts of Latin-1 letters (German names) are lowered here: their lower case is one code point
   // further on, À–Þ but ×, with no context rules.
   bool latin1 = true;
@@ -155,19 +161,20 @@ std::string to_lower(std::string_view s) {
     ++i;
   }
   if (latin1) {
-    std::string out(s);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const auto c = static_cast<unsigned char>(out[i]);
+    const std::size_t from = to.size();
+    to += s;
+    for (std::size_t i = from; i < to.size(); ++i) {
+      const auto c = static_cast<unsigned char>(to[i]);
       if (c >= 'A' && c <= 'Z') {
-        out[i] = static_cast<char>(c - 'A' + 'a');
+        to[i] = static_cast<char>(c - 'A' + 'a');
       } else if (c == 0xc3) {
-        const auto d = static_cast<unsigned char>(out[++i]);
-        if (d >= 0x80 && d <= 0x9e && d != 0x97) out[i] = static_cast<char>(d + 0x20);
+        const auto d = static_cast<unsigned char>(to[++i]);
+        if (d >= 0x80 && d <= 0x9e && d != 0x97) to[i] = static_cast<char>(d + 0x20);
       } else if (c == 0xc2) {
         ++i;
       }
     }
-    return out;
+    return;
   }
   // ICU's full lower-casing, with the context rules Qt's lacks (a final capital sigma becomes ς), in the
   // root locale so the result never depends on the user's language. Malformed UTF-8 is mended first.
@@ -184,7 +191,10 @@ std::string to_lower(std::string_view s) {
     return std::unique_ptr<UCaseMap, Close>(U_SUCCESS(e) ? m : nullptr);
   }();
   UCaseMap* map = kept.get();
-  if (!map) return valid;
+  if (!map) {
+    to += valid;
+    return;
+  }
   UErrorCode err = U_ZERO_ERROR;
   std::string out(valid.size() + 16, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -198,7 +208,7 @@ std::string to_lower(std::string_view s) {
     out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(n) : 0);
     break;
   }
-  return U_SUCCESS(err) ? out : valid;
+  to += U_SUCCESS(err) ? out : valid;
 }
 
 std::string format_placeholders(std::string_view pattern, const std::vector<std::string>& args) {

@@ -18,6 +18,8 @@ std::string trim(std::string_view s);
 bool is_unicode_space(char32_t c);
 // Unicode lower case, locale-independent.
 std::string to_lower(std::string_view s);
+// Appends to_lower(s).
+void append_lower(std::string& to, std::string_view s);
 // Code-point order of UTF-8 texts equals the order of their bytes.
 inline bool cp_less(std::string_view a, std::string_view b) { return a < b; }
 

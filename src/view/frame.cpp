@@ -120,9 +120,12 @@ std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>&
 
 ViewCaches::SearchMatches::Lowered lowered_fields(const Node& n) {
   ViewCaches::SearchMatches::Lowered out;
-  std::size_t k = 0;
-  for (const std::string* f : {&n.name, &n.haus, &n.raum, &n.ip}) {
-    out.text += to_lower(*f);
+  const auto fields = {&n.name, &n.haus, &n.raum, &n.ip};
+  std::size_t k = 0, size = 0;
+  for (const std::string* f : fields) size += f->size();
+  out.text.reserve(size);
+  for (const std::string* f : fields) {
+    append_lower(out.text, *f);
     out.ends[k++] = out.text.size();
   }
   return out;
@@ -139,16 +142,9 @@ bool lowered_match(const ViewCaches::SearchMatches::Lowered& lowered, std::strin
   return false;
 }
 
-// Brings the cached verdicts up to the document and the filter: a new filter tests every device's
-// lower-cased texts, a changed device is lower-cased and tested again alone.
-const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string_view flt, ViewCaches& caches) {
-  ViewCaches::SearchMatches& m = caches.search;
-  if (flt.empty()) {
-    m.filter.clear();
-    m.dimmed.clear();
-    m.matched = doc.nodes.size();
-    return m;
-  }
+// Brings the lower-cased texts up to the document, and the kept verdicts with them: a changed device
+// is lower-cased and tested again alone.
+void update_lowered(const Document& doc, ViewCaches::SearchMatches& m) {
   const bool same_doc = m.doc == &doc && m.lowered.size() == doc.nodes.size();
   Document::Changes ch;
   if (same_doc && m.revision != doc.revision()) ch = doc.changes_since(m.revision);
@@ -162,8 +158,8 @@ const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string
       const std::size_t i = record_index(doc.nodes, id);
       if (i == NO_INDEX) continue;
       m.lowered[i] = lowered_fields(doc.nodes.at_index(i));
-      if (!m.dimmed.empty() && m.filter == flt) {
-        const char dim = lowered_match(m.lowered[i], flt) ? 0 : 1;
+      if (!m.dimmed.empty()) {
+        const char dim = lowered_match(m.lowered[i], m.filter) ? 0 : 1;
         m.matched += (m.dimmed[i] ? 1 : 0) - (dim ? 1 : 0);
         m.dimmed[i] = dim;
       }
@@ -171,6 +167,20 @@ const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string
   }
   m.doc = &doc;
   m.revision = doc.revision();
+}
+
+// Brings the cached verdicts up to the document and the filter: a new filter tests every device's
+// lower-cased texts.
+const ViewCaches::SearchMatches& search_matches(const Document& doc, std::string_view flt,
+                                                ViewCaches& caches) {
+  ViewCaches::SearchMatches& m = caches.search;
+  if (flt.empty()) {
+    m.filter.clear();
+    m.dimmed.clear();
+    m.matched = doc.nodes.size();
+    return m;
+  }
+  update_lowered(doc, m);
   if (m.dimmed.empty() || m.filter != flt) {
     m.dimmed.assign(doc.nodes.size(), 0);
     m.matched = 0;
@@ -414,6 +424,10 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
 }
 
 }  // namespace
+
+void prepare_search(const Document& doc, ViewCaches& caches) {
+  update_lowered(doc, caches.search);
+}
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
                   CanvasSize size, bool cull, Frame* reuse) {

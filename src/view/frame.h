@@ -34,6 +34,9 @@ struct Frame {
 std::string search_filter(std::string_view text);
 // Whether a device matches a non-empty filter: it occurs in the lower-cased name, building, room or IP.
 bool node_matches(const Node& node, std::string_view flt);
+// Lower-cases the devices' texts for the search ahead of its first keystroke (~25 ms at 50,000
+// devices), for when the search field gets the focus.
+void prepare_search(const Document& doc, ViewCaches& caches);
 // The hit label: the number of matches followed by " Treffer", the empty text without a search.
 std::string search_hit_text(std::size_t matches, bool searching);
 

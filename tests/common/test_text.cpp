@@ -144,6 +144,10 @@ TEST(ToLower, UnicodeAndLocaleIndependent) {
       {"\xC3(Ä", "\xEF\xBF\xBD(ä"},
   };
   for (const auto& c : cases) EXPECT_EQ(to_lower(c.in), c.out) << c.in;
+  // Appending lowers only what is appended.
+  std::string to = "X";
+  for (const char* part : {"ÄB", "ΟΔΟΣ", "Ç"}) append_lower(to, part);
+  EXPECT_EQ(to, "Xäbοδοςç");
 }
 
 TEST(CpLess, OrdersByCodePoint) {

@@ -85,6 +85,30 @@ TEST(Search, FilterAndHitLabel) {
   }
 }
 
+// The search field lowers the texts when it gets the focus, also while a search is on; edits between
+// that and the next frame are caught up on either side.
+TEST(Search, PreparedOnFocusFollowsEdits) {
+  ViewFixture f;
+  f.doc.add_node(0, 0, "Kamera Hof");
+  f.doc.add_node(400, 0, "Router");
+  const auto label = [&] { return build_frame(f.doc, f.geo, f.st, f.caches, {1600, 900}).search_info; };
+  const auto rename = [&](std::size_t i, const char* name) {
+    Node& n = f.doc.nodes.at_index(i);
+    n.name = name;
+    f.doc.touch_node(n.id);
+  };
+  prepare_search(f.doc, f.caches);
+  rename(0, "KÜCHE");
+  f.st.filter_text = "küche";
+  EXPECT_EQ(label(), "1 Treffer");
+  rename(1, "Küche 2");
+  prepare_search(f.doc, f.caches);  // the focus comes back while the search is on
+  EXPECT_EQ(label(), "2 Treffer");
+  rename(0, "Hof");
+  prepare_search(f.doc, f.caches);
+  EXPECT_EQ(label(), "1 Treffer");
+}
+
 TEST(Search, DimsTheDevicesThatDoNotMatchAndTheirCables) {
   ViewFixture f;
   const auto a = f.doc.add_node(0, 0, "Alpha").id;

@@ -143,7 +143,7 @@ using DrawItem =
 class Reach {
  public:
   bool known() const { return !std::isnan(y1_); }
-  // The replay draws an item like this on one thread only (its pixels depend on the clip).
+  // The replay draws an item like this on one thread only (a shaped text).
   bool alone() const { return known() && std::isnan(y2_); }
   float y1() const { return y1_; }
   float y2() const { return y2_; }

@@ -556,18 +556,9 @@ std::optional<Box> item_reach(const DrawItem& item) {
   return std::nullopt;
 }
 
-// Whether the replay draws the item through the painter where the bands would each draw it: what the
-// painter antialiases (its pixels depend on the clip) and shaped texts (they keep the font engines of
-// the thread that first drew them). Decided by the item alone, wherever it lies; bands have no
-// device pixel ratio.
+// Whether the replay draws the item on one thread only: shaped texts keep the font engines of the
+// thread that first drew them. Decided by the item alone, wherever it lies.
 bool drawn_alone(const DrawItem& item) {
-  if (const auto* l = std::get_if<PolylineItem>(&item)) return l->stroke.color.set;
-  if (const auto* r = std::get_if<RoundRectItem>(&item))
-    return r->radius >= ROUND_FROM &&
-           !(std::abs(r->p2.x - r->p1.x) <= SPRITE_ROUND_W && std::abs(r->p2.y - r->p1.y) <= SPRITE_ROUND_H);
-  if (const auto* o = std::get_if<OvalItem>(&item))
-    return !(std::abs(o->p2.x - o->p1.x) <= SPRITE_OVAL && std::abs(o->p2.y - o->p1.y) <= SPRITE_OVAL);
-  if (const auto* g = std::get_if<PolygonItem>(&item)) return g->points.size() >= 2;
   if (const auto* t = std::get_if<TextItem>(&item))
     return t->layout && t->layout->line_count() > 0 && !t->layout->plain;
   return false;
@@ -585,10 +576,11 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
   };
   const QRectF whole(0, 0, image.width(), image.height());
   uchar* const base = image.bits();
-  const auto strip_of = [&](int b) {
-    const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
-    return QImage(base + static_cast<std::ptrdiff_t>(y0) * image.bytesPerLine(), image.width(), y1 - y0,
-                  image.bytesPerLine(), image.format());
+  // Each band paints a view of the whole image clipped to its rows (a painter of its own needs an
+  // image of its own): through a translation onto a strip, the painter's antialiased shapes came out
+  // different from drawing alone.
+  const auto view_of_whole = [&] {
+    return QImage(base, image.width(), image.height(), image.bytesPerLine(), image.format());
   };
 
   // Which bands each item may reach, from a generous box around it, so that a band passes over the
@@ -626,9 +618,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
     std::mutex found;
     const bool drawn = FrameWorkers::get().run(bands, [&](int b) {
       const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
-      QImage strip = strip_of(b);
-      QPainter painter(&strip);
-      painter.translate(0, -y0);
+      QImage view = view_of_whole();
+      QPainter painter(&view);
       const QRectF clip(0, y0, image.width(), y1 - y0);
       painter.setClipRect(clip);
       if (list.background.set) painter.fillRect(clip, qcolor(list.background));

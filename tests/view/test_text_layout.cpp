@@ -178,8 +178,8 @@ DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, 
 }
 
 TEST(Replay, BandsDrawWhatDrawingAloneDraws) {
-  // Drawn in bands when no shaped text, polyline or shape too large for a sprite is in the list, else
-  // alone.
+  // Drawn in bands when no shaped text is in the list, else alone; polylines and shapes too large for
+  // a sprite go through each band's painter.
   struct Case {
     bool shaped, polylines, large;
   };

@@ -1,8 +1,13 @@
 #include "view/canvas_widget.h"
 
+#include <cstring>
 #include <exception>
+#include <utility>
+#include <vector>
 
+#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -151,8 +156,46 @@ void CanvasWidget::place_minimap() {
   toggle_->raise();
 }
 
+bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
+  // The frame is replayed straight into the window's pixels where they are a plain raster image:
+  // painting a picture of its own and copying it cost a millisecond a frame, and its memory. The
+  // canvas's pixels outside the region (under the overview map) are put back as they were. Not when
+  // the paint goes elsewhere (a grab of the widget).
+  QBackingStore* store = window()->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image || !p.paintEngine() ||
+      p.paintEngine()->paintDevice() != device)
+    return false;
+  auto* image = static_cast<QImage*>(device);
+  const QTransform t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint at(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  if (image->devicePixelRatio() != 1 || image->depth() != 32 || !image->isDetached() ||
+      !image->rect().contains(QRect(at, size())))
+    return false;
+  const QRegion outside = QRegion(rect()) - region;
+  qint64 kept = 0;
+  for (const QRect& r : outside) kept += static_cast<qint64>(r.width()) * r.height();
+  if (kept * 8 > static_cast<qint64>(width()) * height()) return false;
+  QImage view(image->bits() + static_cast<qsizetype>(at.y()) * image->bytesPerLine() + at.x() * 4, width(),
+              height(), image->bytesPerLine(), image->format());
+  std::vector<std::pair<QRect, QImage>> saved;
+  for (const QRect& r : outside) saved.emplace_back(r, view.copy(r));
+  replay(frame_->canvas, view, QRectF(0, 0, width(), height()));
+  for (const auto& [r, pixels] : saved)
+    for (int y = 0; y < r.height(); ++y)
+      std::memcpy(view.scanLine(r.y() + y) + static_cast<std::ptrdiff_t>(r.x()) * 4, pixels.constScanLine(y),
+                  static_cast<std::size_t>(r.width()) * 4);
+  // The picture of its own is painted again only when asked for.
+  buffer_ = QImage();
+  buffer_stale_ = true;
+  return true;
+}
+
 void CanvasWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
+  if (frame_ && paint_in_place(p, e->region())) return;
   if (!frame_) {
     p.fillRect(e->rect(), QColor(QString::fromStdString(BG_COLOR)));
     return;

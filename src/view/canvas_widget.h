@@ -70,6 +70,7 @@ class CanvasWidget : public QWidget {
 
  private:
   void place_minimap();
+  bool paint_in_place(QPainter& p, const QRegion& region);
   template <class F>
   void dispatch(const char* what, F&& f);
 
@@ -79,7 +80,8 @@ class CanvasWidget : public QWidget {
   void release_retired();
   void ready_spare();
   std::shared_ptr<const MinimapFrame> minimap_frame_;
-  // The frame painted once into an image; exposes without a new frame only copy it.
+  // The frame painted once into an image of its own where it cannot be painted in place (a part of
+  // the canvas exposed, a scaled display) or the picture is asked for; such exposes only copy it.
   QImage buffer_;
   bool buffer_stale_ = true;
   CanvasInput* input_ = nullptr;

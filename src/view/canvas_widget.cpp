@@ -177,7 +177,7 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
   const QRegion outside = QRegion(rect()) - region;
   qint64 kept = 0;
   for (const QRect& r : outside) kept += static_cast<qint64>(r.width()) * r.height();
-  if (kept * 8 > static_cast<qint64>(width()) * height()) return false;
+  if (kept * 2 > static_cast<qint64>(width()) * height()) return false;
   QImage view(image->bits() + static_cast<qsizetype>(at.y()) * image->bytesPerLine() + at.x() * 4, width(),
               height(), image->bytesPerLine(), image->format());
   std::vector<std::pair<QRect, QImage>> saved;

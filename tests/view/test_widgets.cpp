@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -123,6 +124,39 @@ TEST(CanvasWidget, ShowsTheFrame) {
   EXPECT_EQ(shot.pixelColor(15, 12), QColor("#1e3a5f"));   // inside the card (6, 6)–(72, 24)
   f.st.filter_text = "x";
   EXPECT_EQ(redraw_canvas(f.doc, f.geo, f.st, f.caches, canvas), "0 Treffer");
+}
+
+// Shown in a window, the canvas replays its frames straight into the window's pixels: they equal its
+// picture but under the overview map and its button, which paint themselves there.
+TEST(CanvasWidget, PaintsTheWindowsPixelsAsItsPicture) {
+  test::ViewFixture f;
+  for (int i = 0; i < 6; ++i) f.doc.add_node(20 + 90 * i, 20 + 40 * i, "Gerät " + std::to_string(i));
+  f.st.view.zoom = 0.6;
+  QWidget window;
+  window.resize(440, 320);
+  auto* canvas = new CanvasWidget(&window);
+  const QRect at(13, 37, 400, 260);
+  canvas->setGeometry(at);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (int step = 0; step < 2; ++step) {
+    if (step == 1) f.st.view.pan_x += 35;  // a second frame over the first
+    redraw_canvas(f.doc, f.geo, f.st, f.caches, *canvas);
+    canvas->repaint();
+    QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+    ASSERT_TRUE(device && device->devType() == QInternal::Image);
+    const QImage shown =
+        static_cast<QImage*>(device)->copy(at).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage picture = canvas->picture().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRegion own =
+        QRegion(canvas->rect()) - canvas->minimap()->geometry() - canvas->minimap_toggle()->geometry();
+    long differing = 0, compared = 0;
+    for (int y = 0; y < at.height(); ++y)
+      for (int x = 0; x < at.width(); ++x)
+        if (own.contains(QPoint(x, y))) ++compared, differing += shown.pixel(x, y) != picture.pixel(x, y);
+    EXPECT_GT(compared, 80000);
+    EXPECT_EQ(differing, 0) << "step " << step;
+  }
 }
 
 }  // namespace

@@ -266,6 +266,8 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   update_info();
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
   if (origin != LoadOrigin::snapshot) caches_.document_replaced();
+  // The overview map of a large project costs as much as the canvas: it follows with the fitted view.
+  caches_.minimap_may_wait = true;
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
@@ -292,6 +294,7 @@ void App::redraw_frame(bool gesture) {
   caches_.minimap_may_lag = gesture;
   const std::string info = redraw_canvas(doc(), *geo_, state_, caches_, *canvas_);
   caches_.minimap_may_lag = false;
+  caches_.minimap_may_wait = false;
   if (minimap_catch_up_ && caches_.minimap_behind)
     minimap_catch_up_->start();
   else if (minimap_catch_up_)

@@ -192,6 +192,15 @@ const char* minimap_toggle_text(bool visible) {
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
                            ViewCaches& caches, int canvas_w, int canvas_h) {
   MinimapFrame f;
+  if (caches.minimap_may_wait && !caches.minimap_key) {
+    auto blank = std::make_shared<DisplayList>();
+    blank->background = MINIMAP_BG;
+    f.content = std::move(blank);
+    f.generation = ++caches.minimap_generation;
+    caches.minimap_content.reset();
+    caches.minimap_behind = true;
+    return f;
+  }
   const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
   const ViewCaches::MinimapPlaces& places = caches.minimap_places;
   const bool current = caches.minimap_content && caches.minimap_key == key;

@@ -98,6 +98,36 @@ TEST(Minimap, ContentIsSharedUntilTheModelChanges) {
   EXPECT_NE(build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600).generation, c.generation);
 }
 
+// The first frame of a loaded project may leave the map blank; the next one shows it as a fresh
+// cache would, and a map that is already there never waits.
+TEST(Minimap, WaitsOnlyForAWholeRepaintAndThenCatchesUp) {
+  ViewFixture f;
+  f.doc.add_node(0, 0);
+  f.doc.add_node(400, 200);
+  f.doc.add_connection(1, 2);
+  f.caches.minimap_may_wait = true;
+  const MinimapFrame waited = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_TRUE(f.caches.minimap_behind);
+  EXPECT_EQ(waited.content->size(), 0u);
+  EXPECT_EQ(waited.content->background.text(), "#0a1020");
+  f.caches.minimap_may_wait = false;
+  const MinimapFrame caught = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_FALSE(f.caches.minimap_behind);
+  EXPECT_NE(caught.generation, waited.generation);
+  test::ViewFixture fresh;
+  fresh.doc = f.doc;
+  const MinimapFrame want = build_minimap(fresh.doc, fresh.geo, fresh.st, fresh.caches, 800, 600);
+  EXPECT_EQ(dump_lines(*caught.content), dump_lines(*want.content));
+  EXPECT_EQ(dump_lines(caught.overlay), dump_lines(want.overlay));
+
+  f.doc.nodes.begin()->x = Num(50);
+  f.doc.touch();
+  f.caches.minimap_may_wait = true;
+  const MinimapFrame patched = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  EXPECT_FALSE(f.caches.minimap_behind);
+  EXPECT_GT(patched.content->size(), 0u);
+}
+
 TEST(Minimap, Placement) {
   const MinimapPlacement shown = place_minimap(1000, 700, true);
   EXPECT_TRUE(shown.placed && shown.map_shown);

@@ -253,12 +253,13 @@ constexpr std::size_t RUN_BYTES = 64 * 1024;
 // A share of a record array for one thread is at least this large: threads cost more than small ones.
 constexpr std::size_t CHUNK_BYTES = 8 * RUN_BYTES;
 
-// Records [from, to) of a cut array, read as one thread's share: each is the `from + k`-th record and
-// finds the counter where the records before it left it, since every record read raises it by one.
+// Records [from, to) of a cut array, read as one thread's share into their places in `all`: each is
+// the `from + k`-th record and finds the counter where the records before it left it, since every
+// record read raises it by one.
 template <class R>
 struct Chunk {
   std::size_t from = 0, to = 0;
-  std::vector<R> records;
+  std::size_t read = 0;  // records read into their places, from `from` on
   std::vector<DeviceIcon> icons;
   Status status;              // the first refused record
   bool unsplittable = false;  // a run the parser refused, before any refused record
@@ -266,11 +267,10 @@ struct Chunk {
 };
 
 template <class R>
-void read_chunk(const std::vector<std::string_view>& recs, Chunk<R>& chunk, std::string_view member,
-                std::int64_t counter, std::string_view counter_key, bool want_icons) {
+void read_chunk(const std::vector<std::string_view>& recs, std::vector<R>& all, Chunk<R>& chunk,
+                std::string_view member, std::int64_t counter, std::string_view counter_key, bool want_icons) {
   try {
     PieceParser parser(piece_parser());
-    chunk.records.reserve(chunk.to - chunk.from);
     for (std::size_t a = chunk.from; a < chunk.to;) {
       std::size_t b = a, bytes = 0;
       do bytes += recs[b++].size();
@@ -282,16 +282,17 @@ void read_chunk(const std::vector<std::string_view>& recs, Chunk<R>& chunk, std:
       if (run.type() != element_type::ARRAY) throw Unsplittable{};
       std::size_t i = a;
       for (JsonElement e : JsonArray(run)) {
+        if (i == b) throw Unsplittable{};  // more records than the cut saw
         if (want_icons)
           if (std::optional<DeviceIcon> icon = device_icon(e)) chunk.icons.push_back(std::move(*icon));
-        R record;
-        if (Status st = read_record(e, member, i, counter, counter_key, record); !st) {
+        if (Status st = read_record(e, member, i, counter, counter_key, all[i]); !st) {
           chunk.status = std::move(st);
           return;
         }
-        chunk.records.push_back(std::move(record));
+        ++chunk.read;
         ++i;
       }
+      if (i != b) throw Unsplittable{};
       a = b;
     }
   } catch (const Unsplittable&) {
@@ -317,9 +318,12 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
     while (at < recs.size() && (k + 1 == count || bytes < until)) bytes += recs[at++].size();
     chunks[k].to = at;
   }
+  // Every record is read in its final place: moving a large project's records over cost more than
+  // reading them.
+  std::vector<R> all(recs.size());
   const std::int64_t base = counter;
   const auto job = [&](std::size_t k) {
-    read_chunk(recs, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].from), counter_key,
+    read_chunk(recs, all, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].from), counter_key,
                icons != nullptr);
   };
   // A chunk keeps what it met, so nothing is thrown out of the jobs.
@@ -327,17 +331,20 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
     for (std::size_t k = from; k < to; ++k) job(k);
   });
 
-  into.reserve(recs.size());
   for (Chunk<R>& c : chunks) {
     if (c.thrown) std::rethrow_exception(c.thrown);
     if (c.unsplittable) throw Unsplittable{};
     if (icons)
       icons->insert(icons->end(), std::make_move_iterator(c.icons.begin()),
                     std::make_move_iterator(c.icons.end()));
-    counter = base + static_cast<std::int64_t>(c.from + c.records.size());
-    for (R& r : c.records) into.put(std::move(r));
-    if (!c.status) return c.status;
+    counter = base + static_cast<std::int64_t>(c.from + c.read);
+    if (!c.status) {
+      all.resize(c.from + c.read);
+      into.append(std::move(all));
+      return c.status;
+    }
   }
+  into.append(std::move(all));
   return {};
 }
 

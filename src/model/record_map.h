@@ -28,6 +28,30 @@ class RecordMap {
   T& put(T&& record) { return put_impl(std::move(record)); }
   T& put(const T& record) { return put_impl(record); }
 
+  // Puts every record of `records` in order, as put would one after the other: a record whose id is
+  // present (in the map or earlier in `records`) replaces that one in its place.
+  void append(std::vector<T>&& records) {
+    if (!items_.empty()) {
+      reserve(items_.size() + records.size());
+      for (T& r : records) put(std::move(r));
+      return;
+    }
+    items_ = std::move(records);
+    index_.clear();
+    index_.reserve(items_.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const auto [it, fresh] = index_.emplace(items_[i].id, kept);
+      if (!fresh) {
+        items_[it->second] = std::move(items_[i]);
+        continue;
+      }
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
+  }
+
   bool erase(std::int64_t id) {
     auto it = index_.find(id);
     if (it == index_.end()) return false;

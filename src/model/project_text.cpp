@@ -1,6 +1,7 @@
 #include "model/project_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #endif
 
 #include "common/json_fault.h"
+#include "common/parallel.h"
 
 namespace kolvera {
 
@@ -61,8 +63,128 @@ std::size_t string_end(std::string_view t, std::size_t i) {
   }
 }
 
+// The brackets of a large text that stand outside strings, in order. Most of a project text is short
+// strings, and scanning them one after the other was most of the cut: parts of the text are scanned
+// side by side instead, each noting its brackets both as if it started outside a string and as if
+// within one; the quotes counted in the parts before it say which holds. A backslash escapes the next
+// byte wherever it stands: outside a string it is no JSON, and the parser refuses the piece that holds it.
+class BracketIndex {
+ public:
+  explicit BracketIndex(std::string_view t) : t_(t) {
+    if (t.size() < INDEX_FROM || t.size() >= CLOSES) return;
+    const std::size_t count = std::clamp<std::size_t>(t.size() / (INDEX_FROM / 2), 1, parallel_threads());
+    std::vector<Part> parts(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      parts[k].from = t.size() * k / count;
+      parts[k].to = t.size() * (k + 1) / count;
+    }
+    parallel_ranges(count, 1, [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) scan(parts[k]);
+    });
+    std::size_t n = 0;
+    bool within = false;
+    for (const Part& p : parts) {
+      n += (within ? p.within : p.outside).size();
+      within = within != p.odd_quotes;
+    }
+    at_.reserve(n);
+    within = false;
+    for (const Part& p : parts) {
+      const std::vector<std::uint32_t>& mine = within ? p.within : p.outside;
+      at_.insert(at_.end(), mine.begin(), mine.end());
+      within = within != p.odd_quotes;
+    }
+    built_ = true;
+  }
+
+  bool built() const { return built_; }
+
+  // The index just past the bracket that closes the one at `i` (at depth `depth` already), or NONE.
+  // Calls come in the order of the text.
+  std::size_t value_end(std::size_t i, std::size_t depth) {
+    while (next_ < at_.size() && (at_[next_] & ~CLOSES) < i) ++next_;
+    if (next_ == at_.size() || at_[next_] != i) return NONE;
+    std::size_t open = 0;
+    for (; next_ < at_.size(); ++next_) {
+      if (!(at_[next_] & CLOSES)) {
+        if (++open + depth > MAX_DEPTH) return NONE;
+      } else if (--open == 0) {
+        return (at_[next_++] & ~CLOSES) + 1;
+      }
+    }
+    return NONE;
+  }
+
+ private:
+  // Texts below this size are cut one byte after the other: threads would cost more.
+  static constexpr std::size_t INDEX_FROM = std::size_t{1} << 20;
+  // An entry is the bracket's place, with this bit for a closing one.
+  static constexpr std::uint32_t CLOSES = std::uint32_t{1} << 31;
+
+  struct Part {
+    std::size_t from = 0, to = 0;
+    std::vector<std::uint32_t> outside, within;  // brackets, had the part started outside / within a string
+    bool odd_quotes = false;
+  };
+
+  static void note(Part& p, bool within, std::size_t at, char c) {
+    const auto entry = static_cast<std::uint32_t>(at) | (c == '}' || c == ']' ? CLOSES : 0);
+    (within ? p.within : p.outside).push_back(entry);
+  }
+
+  void scan(Part& p) const {
+    const char* d = t_.data();
+    std::size_t run = 0;
+    while (run < p.from && d[p.from - 1 - run] == '\\') ++run;
+    bool escaped = run % 2 != 0;  // an odd run of backslashes before the part escapes its first byte
+    bool odd = false;
+    const auto step = [&](std::size_t k) {
+      const char c = d[k];
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        odd = !odd;
+      else if (c == '{' || c == '}' || c == '[' || c == ']')
+        note(p, odd, k, c);
+    };
+    std::size_t j = p.from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    const __m128i o1 = _mm_set1_epi8('{'), c1 = _mm_set1_epi8('}'), o2 = _mm_set1_epi8('['), c2 = _mm_set1_epi8(']');
+    for (; j + 16 <= p.to; j += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+      const auto mask = [&](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+      const unsigned quotes = mask(_mm_cmpeq_epi8(b, quote));
+      const unsigned brackets = mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, o1), _mm_cmpeq_epi8(b, c1)),
+                                                  _mm_or_si128(_mm_cmpeq_epi8(b, o2), _mm_cmpeq_epi8(b, c2))));
+      // Backslashes are rare in a project: their blocks go byte by byte.
+      if (escaped || mask(_mm_cmpeq_epi8(b, slash)) != 0) {
+        for (std::size_t k = j; k < j + 16; ++k) step(k);
+        continue;
+      }
+      for (unsigned m = quotes | brackets; m != 0; m &= m - 1) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(m));
+        if (quotes >> bit & 1)
+          odd = !odd;
+        else
+          note(p, odd, j + bit, d[j + bit]);
+      }
+    }
+#endif
+    for (; j < p.to; ++j) step(j);
+    p.odd_quotes = odd;
+  }
+
+  std::string_view t_;
+  std::vector<std::uint32_t> at_;
+  std::size_t next_ = 0;
+  bool built_ = false;
+};
+
 // The index just past the value that starts at `i` (at depth `depth` already), or NONE.
-std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth) {
+std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth, BracketIndex& brackets) {
   if (i >= t.size()) return NONE;
   const char c = t[i];
   if (c == '"') return string_end(t, i);
@@ -71,6 +193,7 @@ std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth) {
     while (j < t.size() && !is_ws(t[j]) && t[j] != ',' && t[j] != '}' && t[j] != ']') ++j;
     return j == i ? NONE : j;
   }
+  if (brackets.built()) return brackets.value_end(i, depth);
   std::size_t open = 0;
   for (std::size_t j = i;;) {
     j = find_any(t, j, "\"{}[]");
@@ -92,14 +215,23 @@ std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth) {
   }
 }
 
+constexpr std::size_t FETCH_AHEAD = 16 * 1024;
+
 // The index just past the top-level array that opens at `i`, its elements appended to `out`; or NONE.
-std::size_t array_end(std::string_view t, std::size_t i, std::vector<std::string_view>& out) {
+std::size_t array_end(std::string_view t, std::size_t i, std::vector<std::string_view>& out,
+                      BracketIndex& brackets) {
   i = skip_ws(t, i + 1);
   if (i < t.size() && t[i] == ']') return i + 1;
+  // From the bracket index only the bytes between records are read, one here and one there, each a
+  // wait for memory: the text ahead is fetched early.
+  std::size_t fetched = i;
   for (;;) {
-    const std::size_t end = value_end(t, i, 2);
+    const std::size_t end = value_end(t, i, 2, brackets);
     if (end == NONE) return NONE;
     out.push_back(t.substr(i, end - i));
+    if (brackets.built())
+      for (const std::size_t until = std::min(t.size(), end + FETCH_AHEAD); fetched < until; fetched += 64)
+        __builtin_prefetch(t.data() + fetched);
     i = skip_ws(t, end);
     if (i >= t.size()) return NONE;
     if (t[i] == ']') return i + 1;
@@ -113,6 +245,7 @@ std::size_t array_end(std::string_view t, std::size_t i, std::vector<std::string
 std::optional<std::vector<TextMember>> split_members(std::string_view t) {
   std::vector<TextMember> out;
   std::unordered_set<std::string_view> keys;
+  BracketIndex brackets(t);
   std::size_t i = skip_ws(t, 0);
   if (i >= t.size() || t[i] != '{') return std::nullopt;
   i = skip_ws(t, i + 1);
@@ -134,9 +267,9 @@ std::optional<std::vector<TextMember>> split_members(std::string_view t) {
     std::size_t end = NONE;
     if (t[i] == '[') {
       m.elements.emplace();
-      end = array_end(t, i, *m.elements);
+      end = array_end(t, i, *m.elements, brackets);
     } else {
-      end = value_end(t, i, 1);
+      end = value_end(t, i, 1, brackets);
     }
     if (end == NONE) return std::nullopt;
     m.value = t.substr(i, end - i);

@@ -2,6 +2,7 @@
 // gives (the same document, the same icons, the same message), whatever the text holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/json.h"
@@ -88,10 +89,25 @@ TEST(ProjectText, CutLoadEqualsTheWholeParse) {
           R"(, "connections": [{"id": 1, "src_id": 1, "dst_id": )" + std::to_string(BIG) + "}]}",
       R"({"nodes": )" + nodes_with(BIG, 9000, node(17, icon)) + "}",
       R"({"nodes": )" + nodes_with(BIG, 11000, R"({"id": 11000})") + "}",
+      // An id given again in a later part replaces the earlier record in its place.
+      R"({"nodes": )" + nodes_with(BIG, 11000, node(5, R"(, "name": "wieder")")) + "}",
       R"({"nodes": )" + nodes_with(BIG, 11000, R"({"id": 9007199254740993, "x": 0, "y": 0, "name": "gross"})") + "}",
       R"({"nodes": )" + nodes_with(BIG, 11000, node(11000, R"(, "info": [)")) + "}",
       R"({"nodes": )" + nodes_with(BIG, 2, R"({"id": 2})") + R"(, "zones": [{]})",
       R"({"node_id": 5, "nodes": )" + nodes_with(BIG, 1, node(1, R"(, "name": "")")) + "}",
+      // Large texts are cut from brackets found in parts side by side: escapes, quotes and brackets
+      // within strings all over, so that parts begin within strings and within runs of backslashes.
+      R"({"nodes": )" + [] {
+        std::string s = "[";
+        for (int i = 1; i <= 12000; ++i) {
+          std::string info;
+          for (int k = 0; k < 1 + i % 23; ++k) info += R"(\\\\\"]}[{\\)";
+          s += (i > 1 ? ",\n  " : "") + node(i, R"(, "info": ")" + info + "\"");
+        }
+        return s + "]";
+      }() + R"(, "zones": [{"id": 1, "x": 0, "y": 0, "label": "\\[{\""}]})",
+      R"({"nodes": )" + many_nodes(8000) + R"(, "extra": \"a", "zones": []})",
+      R"({"nodes": )" + many_nodes(8000) + R"(, "extra": ["\\\"], "zones": []})",
       R"({"connections": )" + [] {
         std::string s = "[";
         for (int i = 1; i <= 30000; ++i)
@@ -121,6 +137,33 @@ TEST(ProjectText, MembersAndRecordsAreCutWhereTheFileHasThem) {
   EXPECT_EQ((*m)[2].value, R"("}")");
   for (const char* plain_not : {R"({"a": 1} 2)", R"({"a" 1})", R"({"a": 1,})", R"({"a": [1 2]})", "[]", R"({"a\"": 1})"})
     EXPECT_FALSE(split_members(plain_not)) << plain_not;
+}
+
+// A large text is cut from brackets found in parts of it side by side: the cut must be the one the
+// file has wherever the parts begin (within strings, within runs of backslashes).
+TEST(ProjectText, LargeTextIsCutWhereTheFileHasIt) {
+  std::vector<std::string> records;
+  std::string text = R"({"a": [)";
+  for (int i = 0; i < 20000; ++i) {
+    std::string r = R"({"i": )" + std::to_string(i) + R"(, "s": ")";
+    for (int k = 0; k < 1 + i % 17; ++k) r += k % 3 ? R"(\\\"]}[{)" : R"(x\\)";
+    r += R"(", "t": [{"u": "\"}"}]})";
+    text += (i ? ",\n " : "") + r;
+    records.push_back(std::move(r));
+  }
+  text += R"(], "b": {"c": "]\\"}})";
+  ASSERT_GT(text.size(), std::size_t{1} << 20);
+  // Leading blanks move the text past the places where the parts begin.
+  for (std::size_t pad = 0; pad < 64; pad += 3) {
+    const std::string padded = std::string(pad, ' ') + text;
+    const auto m = split_members(padded);
+    ASSERT_TRUE(m) << pad;
+    ASSERT_EQ(m->size(), 2u);
+    ASSERT_TRUE((*m)[0].elements);
+    ASSERT_TRUE(std::equal(records.begin(), records.end(), (*m)[0].elements->begin(), (*m)[0].elements->end()))
+        << pad;
+    EXPECT_EQ((*m)[1].value, R"({"c": "]\\"})");
+  }
 }
 
 }  // namespace

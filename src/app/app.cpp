@@ -18,23 +18,24 @@
 #include "app/autosave_dialog.h"
 #include "app/chrome_style.h"
 #include "app/help_wiring.h"
-#include "library/icon_filing.h"
-#include "model/recent_files.h"
 #include "app/menu_table.h"
 #include "app/object_wiring.h"
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
-#include "editing/view_commands.h"
-#include "reports/excel_workbook.h"
-#include "view/canvas_widget.h"
-#include "view/minimap.h"
-#include "dialogs/window_geometry.h"
-#include "dialogs/window_tools.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "dialogs/window_geometry.h"
+#include "dialogs/window_tools.h"
+#include "editing/view_commands.h"
+#include "library/icon_filing.h"
+#include "model/recent_files.h"
+#include "reports/excel_workbook.h"
+#include "view/canvas_widget.h"
+#include "view/minimap.h"
+#include "view/warm_up.h"
 
 namespace kolvera {
 
@@ -74,8 +75,11 @@ App::App(Ports ports, QWidget* parent)
   hooks.after_new = [this] { after_new(); };
   hooks.after_open = [this] { QTimer::singleShot(50, this, [this] { run("center_view"); }); };
   hooks.push_recent = [this](const std::string& p) {
-    settings_.push_recent(p);
+    // The list is written a moment later: the write waits for the disk, and the opened project is
+    // drawn first. Closing the window writes the configuration anyway.
+    push_recent(settings_.values().recent_files, p);
     rebuild_recent_menu();
+    if (recent_write_) recent_write_->start();
   };
   hooks.forget_recent = [this](const std::string& p) {
     settings_.forget_recent(p);
@@ -98,6 +102,10 @@ App::App(Ports ports, QWidget* parent)
   autosave_timer_ = new QTimer(this);
   // A drag draws its steps without the overview map, which catches up when the pointer rests: long
   // enough that it seldom delays the next step of a drag that goes on.
+  recent_write_ = new QTimer(this);
+  recent_write_->setSingleShot(true);
+  recent_write_->setInterval(RECENT_WRITE_AFTER_MS);
+  connect(recent_write_, &QTimer::timeout, this, [this] { (void)settings_.save(); });
   minimap_catch_up_ = new QTimer(this);
   minimap_catch_up_->setSingleShot(true);
   minimap_catch_up_->setInterval(300);
@@ -112,6 +120,8 @@ App::App(Ports ports, QWidget* parent)
   build_body();
   build_statusbar();
   redraw();
+  // Once the window waits for input: the first project opened is then drawn with fonts made already.
+  QTimer::singleShot(0, this, [this] { warm_up_texts(state_, caches_); });
 }
 
 App::~App() = default;

@@ -172,6 +172,8 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<ProjectSession> session_;
   QTimer* autosave_timer_ = nullptr;
   QTimer* minimap_catch_up_ = nullptr;
+  QTimer* recent_write_ = nullptr;
+  static constexpr int RECENT_WRITE_AFTER_MS = 500;
   bool gesture_ = false;
   void redraw_frame(bool gesture);
   void catch_up_minimap();

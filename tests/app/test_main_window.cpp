@@ -298,7 +298,9 @@ TEST(MainWindow, OpenedFileGoesToTheRecentMenuAndTheConfiguration) {
   using Entries = std::vector<std::pair<std::string, bool>>;
   EXPECT_EQ(recent_entries(app), (Entries{{"1.  Plan && Co.kvx  [Müller && Söhne]", true}}));
   EXPECT_EQ(app.settings().values().recent_files, std::vector<std::string>{plan});
-  EXPECT_EQ(NoConfig::text(), config_text(app.settings().values()));
+  // Written once the opened project is drawn.
+  const std::string want = config_text(app.settings().values());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NoConfig::text() == want; }, 3000)) << NoConfig::text();
 }
 
 TEST(MainWindow, ChoosingARecentFileThatIsGoneDropsIt) {

@@ -100,12 +100,12 @@ App::App(Ports ports, QWidget* parent)
   mouse_ = std::make_unique<CanvasMouseHost>(*this);
 
   autosave_timer_ = new QTimer(this);
-  // A drag draws its steps without the overview map, which catches up when the pointer rests: long
-  // enough that it seldom delays the next step of a drag that goes on.
   recent_write_ = new QTimer(this);
   recent_write_->setSingleShot(true);
   recent_write_->setInterval(RECENT_WRITE_AFTER_MS);
   connect(recent_write_, &QTimer::timeout, this, [this] { (void)settings_.save(); });
+  // A drag draws its steps without the overview map, which catches up when the pointer rests: long
+  // enough that it seldom delays the next step of a drag that goes on.
   minimap_catch_up_ = new QTimer(this);
   minimap_catch_up_->setSingleShot(true);
   minimap_catch_up_->setInterval(300);

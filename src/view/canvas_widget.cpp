@@ -182,7 +182,16 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
               height(), image->bytesPerLine(), image->format());
   std::vector<std::pair<QRect, QImage>> saved;
   for (const QRect& r : outside) saved.emplace_back(r, view.copy(r));
-  replay(frame_->canvas, view, QRectF(0, 0, width(), height()));
+  // The pixels hold the frame replayed before only if they are the same, reached through the same
+  // region, and no one cleared them for this paint (as is done where the window is translucent).
+  const InPlace now{image->cacheKey() >> 32, view.constBits(), image->bytesPerLine(), size(), region};
+  if (!(now == in_place_) || image->hasAlphaChannel()) tiles_.forget();
+  // The children paint over the canvas's pixels there.
+  std::vector<QRect> force;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) force.push_back(w->geometry());
+  replay_changes(frame_->canvas, view, tiles_, force);
+  in_place_ = now;
   for (const auto& [r, pixels] : saved)
     for (int y = 0; y < r.height(); ++y)
       std::memcpy(view.scanLine(r.y() + y) + static_cast<std::ptrdiff_t>(r.x()) * 4, pixels.constScanLine(y),
@@ -196,6 +205,7 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
 void CanvasWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   if (frame_ && paint_in_place(p, e->region())) return;
+  tiles_.forget();
   if (!frame_) {
     p.fillRect(e->rect(), QColor(QString::fromStdString(BG_COLOR)));
     return;

@@ -14,6 +14,7 @@
 
 #include "view/canvas_input.h"
 #include "view/frame.h"
+#include "view/replay_tiles.h"
 
 class QTimer;
 class QToolButton;
@@ -84,6 +85,18 @@ class CanvasWidget : public QWidget {
   // the canvas exposed, a scaled display) or the picture is asked for; such exposes only copy it.
   QImage buffer_;
   bool buffer_stale_ = true;
+  // The window's pixels the last frame was replayed into, and that frame's tiles: the next frame
+  // painted into the same pixels, through the same region, is replayed only where it differs.
+  struct InPlace {
+    qint64 image = 0;  // which image: a new one holds nothing of ours
+    const uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QSize size;
+    QRegion region;
+    bool operator==(const InPlace&) const = default;
+  };
+  InPlace in_place_;
+  ReplayTiles tiles_;
   CanvasInput* input_ = nullptr;
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;

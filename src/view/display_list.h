@@ -138,28 +138,37 @@ struct ImageItem {
 using DrawItem =
     std::variant<LineItem, PolylineItem, RectItem, RoundRectItem, OvalItem, PolygonItem, TextItem, ImageItem>;
 
-// The rows an item's pixels may reach, as the replay measured them. It is kept with the item while
-// later frames move it over, so that a frame of items moved over is not measured again.
+// What the replay measured of an item: the area its pixels may reach and a fingerprint of what it
+// draws. It is kept with the item while later frames move it over, so that a frame of items moved over
+// is not measured again.
 class Reach {
  public:
-  bool known() const { return !std::isnan(y1_); }
+  bool known() const { return !std::isnan(x1_); }
   // The replay draws an item like this on one thread only (a shaped text).
-  bool alone() const { return known() && std::isnan(y2_); }
+  bool alone() const { return (bits_ & ALONE) != 0; }
+  float x1() const { return x1_; }
   float y1() const { return y1_; }
+  float x2() const { return x2_; }
   float y2() const { return y2_; }
-  // Whole rows, widened outwards; beyond ten million pixels every row is as far as any.
-  static Reach rows(double y1, double y2) {
+  bool empty() const { return !(x1_ <= x2_ && y1_ <= y2_); }
+  // Equal for two items only when they draw the same pixels (but with a chance of 2^-62).
+  std::uint64_t sig() const { return bits_; }
+  // Whole pixels, widened outwards; beyond ten million pixels every pixel is as far as any.
+  static Reach box(double x1, double y1, double x2, double y2, std::uint64_t sig, bool alone) {
     const auto whole = [](double v) { return static_cast<float>(std::clamp(v, -1e7, 1e7)); };
-    return Reach(whole(std::floor(y1)), whole(std::ceil(y2)));
+    return Reach(whole(std::floor(x1)), whole(std::floor(y1)), whole(std::ceil(x2)), whole(std::ceil(y2)), sig,
+                 alone);
   }
-  static Reach nothing() { return Reach(INFINITY, -INFINITY); }
-  static Reach drawn_alone() { return Reach(0, NAN); }
+  static Reach nothing(std::uint64_t sig) { return Reach(INFINITY, INFINITY, -INFINITY, -INFINITY, sig, false); }
 
   Reach() = default;
 
  private:
-  Reach(float y1, float y2) : y1_(y1), y2_(y2) {}
-  float y1_ = NAN, y2_ = NAN;  // y1 NaN: not measured yet
+  static constexpr std::uint64_t ALONE = 1, KNOWN = 2;
+  Reach(float x1, float y1, float x2, float y2, std::uint64_t sig, bool alone)
+      : x1_(x1), y1_(y1), x2_(x2), y2_(y2), bits_((sig & ~(ALONE | KNOWN)) | KNOWN | (alone ? ALONE : 0)) {}
+  float x1_ = NAN, y1_ = NAN, x2_ = NAN, y2_ = NAN;  // x1 NaN: not measured yet
+  std::uint64_t bits_ = 0;
 };
 
 struct Item {

@@ -15,6 +15,7 @@
 
 #include "view/frame_workers.h"
 #include "view/raster_pixels.h"
+#include "view/replay_tiles.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
@@ -304,7 +305,7 @@ class Replayer {
           const GlyphMask* m = mode_ == Mode::Draw ? &glyph_mask(*l.face, g[k].index(), quarter)
                                                    : find_glyph_mask(*l.face, g[k].index(), quarter);
           if (!m)
-            missing_glyphs_.push_back({l.face.get(), g[k].index(), quarter});
+            missing_.glyphs.push_back({l.face.get(), g[k].index(), quarter});
           else if (m->w)
             px_.blend_mask(*m, static_cast<int>(fx) + m->left, baseline + m->top, px_.coverage_table(argb));
         }
@@ -387,7 +388,7 @@ class Replayer {
     if (it == cache.images.end()) {
       // The bands only read the cache: what is missing is painted after them, and the bands again.
       if (mode_ == Mode::Band) {
-        missing_sprites_.push_back(key);
+        missing_.sprites.push_back(key);
         return true;
       }
       it = add_sprite(key);
@@ -434,8 +435,11 @@ class Replayer {
     std::uint32_t glyph;
     int quarter;
   };
-  std::vector<MissingGlyph> missing_glyphs_;
-  std::vector<SpriteKey> missing_sprites_;
+  struct Missing {
+    std::vector<MissingGlyph> glyphs;
+    std::vector<SpriteKey> sprites;
+  };
+  Missing missing_;
 
  private:
   // ---- painter state
@@ -517,145 +521,206 @@ int band_count(const DisplayList& list, const QImage& image, const QRectF& clip)
   return std::clamp(std::min(frame_threads(), image.height() / 16), 1, MAX_BANDS);
 }
 
-// The area an item's pixels may fall in, generously (lines' widths, sprites' margins, glyphs reaching
-// past their lines); none for an item that draws nothing.
-std::optional<Box> item_reach(const DrawItem& item) {
-  const auto around = [](double x1, double y1, double x2, double y2, double m) {
-    return Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
-  };
-  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<Box> {
-    if (pts.empty()) return std::nullopt;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (const auto& q : pts)
-      b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
-    return around(b.x1, b.y1, b.x2, b.y2, m);
-  };
-  // Sprites reach past their shape by the outline and a margin.
-  const auto shape = [&](Pt p1, Pt p2, const Stroke& outline) {
-    return around(p1.x, p1.y, p2.x, p2.y, outline.width + 6);
-  };
-  if (const auto* l = std::get_if<LineItem>(&item)) return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
-  if (const auto* r = std::get_if<RectItem>(&item)) return shape(r->p1, r->p2, r->outline);
-  if (const auto* rr = std::get_if<RoundRectItem>(&item)) return shape(rr->p1, rr->p2, rr->outline);
-  if (const auto* o = std::get_if<OvalItem>(&item)) return shape(o->p1, o->p2, o->outline);
-  if (const auto* t = std::get_if<TextItem>(&item)) {
-    const auto box = text_box(*t);
-    if (!box) return std::nullopt;
-    const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
-    return around(box->x1, box->y1, box->x2, box->y2, m);
-  }
-  if (const auto* pl = std::get_if<PolylineItem>(&item))
-    return points(pl->smooth_steps > 0 ? pl->path : pl->points, pl->stroke.width + 4);
-  if (const auto* g = std::get_if<PolygonItem>(&item)) return points(g->points, g->outline.width + 4);
-  if (const auto* i = std::get_if<ImageItem>(&item)) {
-    if (i->image.isNull()) return std::nullopt;
-    const double w = i->w > 0 ? i->w : i->image.width(), h = i->h > 0 ? i->h : i->image.height();
-    const Pt o = anchor_origin(i->at, i->anchor, w, h);
-    return around(o.x, o.y, o.x + w, o.y + h, 2);
-  }
-  return std::nullopt;
-}
+// A band of the image drawn on a thread of its own: its pixel rows, and its rows of tiles when the
+// replay paints only what changed.
+struct Band {
+  int y0 = 0, y1 = 0;
+  int row0 = 0, row1 = 0;
+};
 
-// Whether the replay draws the item on one thread only: shaped texts keep the font engines of the
-// thread that first drew them. Decided by the item alone, wherever it lies.
-bool drawn_alone(const DrawItem& item) {
-  if (const auto* t = std::get_if<TextItem>(&item))
-    return t->layout && t->layout->line_count() > 0 && !t->layout->plain;
-  return false;
-}
+// What a replay into pixels that hold the list replayed before them paints: the tiles whose
+// fingerprints changed, and those under `force`.
+struct Changes {
+  const ReplayTiles* before = nullptr;  // null: nothing is known of the pixels
+  ReplayTiles::Grid grid;
+  const std::vector<QRect>* force = nullptr;
+  std::vector<std::uint64_t> sigs;  // the list's own, filled band by band
+};
 
-// False when the list holds what only this thread may draw.
-bool run_in_bands(const DisplayList& list, QImage& image, int bands) {
-  const auto rows = [&](double y1, double y2) {
-    BandMask m = 0;
-    for (int b = 0; b < bands; ++b) {
-      const double b0 = image.height() * b / bands, b1 = image.height() * (b + 1) / bands;
-      if (y2 >= b0 - 2 && y1 <= b1 + 2) m = static_cast<BandMask>(m | (1u << b));
+// The parts of a band to paint: all of it, or the runs of its changed tiles, a run of rows with the
+// same columns in one rectangle. A single unchanged tile between changed ones is painted with them.
+std::vector<QRect> band_rects(const DisplayList& list, const std::vector<std::uint32_t>& mine, const Band& band,
+                              int width, Changes* ch) {
+  if (!ch) return {QRect(0, band.y0, width, band.y1 - band.y0)};
+  const ReplayTiles::Grid& g = ch->grid;
+  const int T = ReplayTiles::TILE;
+  const std::size_t first = static_cast<std::size_t>(band.row0) * static_cast<std::size_t>(g.cols);
+  const std::size_t count = static_cast<std::size_t>(band.row1 - band.row0) * static_cast<std::size_t>(g.cols);
+  std::uint64_t* sigs = ch->sigs.data() + first;
+  ReplayTiles::fold(list, mine, g, band.row0, band.row1, sigs);
+  std::vector<char> dirty(count, 1);
+  if (ch->before) {
+    const std::uint64_t* old = ch->before->sigs().data() + first;
+    for (std::size_t k = 0; k < count; ++k) dirty[k] = old[k] != sigs[k];
+    if (ch->force)
+      for (const QRect& f : *ch->force) {
+        const int c1 = std::max(0, f.left() / T), c2 = std::min(g.cols - 1, f.right() / T);
+        const int r1 = std::max(band.row0, f.top() / T), r2 = std::min(band.row1 - 1, f.bottom() / T);
+        for (int r = r1; r <= r2; ++r)
+          for (int c = c1; c <= c2; ++c) dirty[static_cast<std::size_t>((r - band.row0) * g.cols + c)] = 1;
+      }
+  }
+  if (std::all_of(dirty.begin(), dirty.end(), [](char d) { return d != 0; }))
+    return {QRect(0, band.y0, width, band.y1 - band.y0)};
+  std::vector<QRect> out;
+  struct Open {
+    int c1, c2;
+    std::size_t at;
+  };
+  std::vector<Open> above, here;
+  for (int r = band.row0; r < band.row1; ++r) {
+    const char* row = dirty.data() + static_cast<std::ptrdiff_t>(r - band.row0) * g.cols;
+    here.clear();
+    for (int c = 0; c < g.cols;) {
+      if (!row[c]) {
+        ++c;
+        continue;
+      }
+      const int c1 = c;
+      while (c + 1 < g.cols && (row[c + 1] || (c + 2 < g.cols && row[c + 2]))) ++c;
+      const int c2 = c++;
+      const int y = r * T, h = std::min(T, band.y1 - y);
+      auto same = std::find_if(above.begin(), above.end(), [&](const Open& o) { return o.c1 == c1 && o.c2 == c2; });
+      if (same != above.end()) {
+        out[same->at].setBottom(y + h - 1);
+        here.push_back(*same);
+      } else {
+        out.emplace_back(c1 * T, y, std::min((c2 + 1) * T, width) - c1 * T, h);
+        here.push_back({c1, c2, out.size() - 1});
+      }
     }
-    return m;
-  };
-  const QRectF whole(0, 0, image.width(), image.height());
-  uchar* const base = image.bits();
-  // Each band paints a view of the whole image clipped to its rows (a painter of its own needs an
-  // image of its own): through a translation onto a strip, the painter's antialiased shapes came out
-  // different from drawing alone.
-  const auto view_of_whole = [&] {
-    return QImage(base, image.width(), image.height(), image.bytesPerLine(), image.format());
-  };
+    std::swap(above, here);
+  }
+  return out;
+}
 
-  // Which bands each item may reach, from a generous box around it, so that a band passes over the
-  // others without reading them; and whether anything must be drawn alone. Each thread looks through
-  // a share of the list, measuring the items not measured before; what the bands share is only read.
-  std::vector<BandMask> reach(list.size(), BandMask(~0u));
+// Paints the rectangles of a band: the background, then every item that may reach a rectangle, cut
+// to it. Each keeps to a view of the whole image, so that it writes exactly the pixels drawing the
+// whole image would.
+void paint_rects(const DisplayList& list, QImage& image, const std::vector<std::uint32_t>& mine,
+                 const std::vector<QRect>& rects, Mode mode, Replayer::Missing& missing) {
+  const QRectF whole(0, 0, image.width(), image.height());
+  QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+  QPainter painter(&view);
+  const Item* items = list.items().data();
+  std::vector<std::uint32_t> reached;
+  reached.reserve(mine.size());
+  for (const QRect& rect : rects) {
+    const QRectF clip(rect);
+    const float x1 = static_cast<float>(rect.left()) - 2, x2 = static_cast<float>(rect.right() + 1) + 2;
+    const float y1 = static_cast<float>(rect.top()) - 2, y2 = static_cast<float>(rect.bottom() + 1) + 2;
+    reached.clear();
+    for (std::uint32_t i : mine) {
+      const Reach& r = items[i].reach;
+      if (r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2) reached.push_back(i);
+    }
+    painter.setClipRect(clip);
+    if (list.background.set) painter.fillRect(clip, qcolor(list.background));
+    Replayer r(painter, clip, &image, mode, &whole);
+    // The items lie scattered through the list: each is asked for from memory a few items ahead, and
+    // a text's layout once its item is there.
+    constexpr std::size_t ITEM_AHEAD = 16, LAYOUT_AHEAD = 8;
+    for (std::size_t j = 0; j < reached.size(); ++j) {
+      if (j + ITEM_AHEAD < reached.size()) {
+        const char* next = reinterpret_cast<const char*>(items + reached[j + ITEM_AHEAD]);
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+      }
+      if (j + LAYOUT_AHEAD < reached.size())
+        if (const auto* t = std::get_if<TextItem>(&items[reached[j + LAYOUT_AHEAD]].item); t && t->layout)
+          __builtin_prefetch(t->layout.get());
+      std::visit(r, items[reached[j]].item);
+    }
+    missing.glyphs.insert(missing.glyphs.end(), r.missing_.glyphs.begin(), r.missing_.glyphs.end());
+    missing.sprites.insert(missing.sprites.end(), r.missing_.sprites.begin(), r.missing_.sprites.end());
+  }
+}
+
+// Measures the items not measured before, a share of the list on each of `threads` threads; true
+// when one of them must be drawn alone. False in `done` when the threads could not run.
+bool measure_all(const DisplayList& list, int threads, bool& done) {
   std::atomic<bool> alone{false};
-  const bool prepared = FrameWorkers::get().run(bands, [&](int b) {
-    const std::size_t from = list.size() * b / bands, to = list.size() * (b + 1) / bands;
+  done = FrameWorkers::get().run(threads, [&](int b) {
+    const std::size_t from = list.size() * b / threads, to = list.size() * (b + 1) / threads;
     bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
       const Item& it = list.items()[i];
-      if (!it.reach.known()) {
-        if (drawn_alone(it.item)) {
-          it.reach = Reach::drawn_alone();
-        } else {
-          const std::optional<Box> box = item_reach(it.item);
-          it.reach = box ? Reach::rows(box->y1, box->y2) : Reach::nothing();
-        }
-      }
-      if (it.reach.alone())
-        any_alone = true;
-      else
-        reach[i] = rows(it.reach.y1(), it.reach.y2());
+      measure(it);
+      any_alone = any_alone || it.reach.alone();
     }
     if (any_alone) alone = true;
   });
-  if (!prepared || alone) return false;
+  return alone;
+}
+
+// False when the list holds what only this thread may draw, or the threads could not run.
+bool run_in_bands(const DisplayList& list, QImage& image, int count, Changes* changes) {
+  // Bands of whole rows of tiles when only what changed is painted.
+  std::vector<Band> bands;
+  const int rows = changes ? changes->grid.rows : 0;
+  if (changes) count = std::min(count, rows);
+  for (int b = 0; b < count; ++b) {
+    if (changes) {
+      const int r0 = rows * b / count, r1 = rows * (b + 1) / count;
+      bands.push_back({r0 * ReplayTiles::TILE, std::min(image.height(), r1 * ReplayTiles::TILE), r0, r1});
+    } else {
+      bands.push_back({image.height() * b / count, image.height() * (b + 1) / count});
+    }
+  }
+  bool measured = false;
+  const bool alone = measure_all(list, count, measured);
+  if (!measured || alone) return false;
+
+  // Which bands each item may reach, so that a band passes over the others without reading them.
+  std::vector<BandMask> reach(list.size(), BandMask(~0u));
+  const bool marked = FrameWorkers::get().run(count, [&](int k) {
+    const std::size_t from = list.size() * k / count, to = list.size() * (k + 1) / count;
+    for (std::size_t i = from; i < to; ++i) {
+      const Reach& r = list.items()[i].reach;
+      BandMask m = 0;
+      for (int b = 0; b < count; ++b)
+        if (r.y2() >= bands[b].y0 - 2 && r.y1() <= bands[b].y1 + 2) m = static_cast<BandMask>(m | (1u << b));
+      reach[i] = m;
+    }
+  });
+  if (!marked) return false;
 
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::vector<Replayer::MissingGlyph> glyphs;
-    std::vector<SpriteKey> sprites_needed;
+    Replayer::Missing missing;
     std::mutex found;
-    const bool drawn = FrameWorkers::get().run(bands, [&](int b) {
-      const int y0 = image.height() * b / bands, y1 = image.height() * (b + 1) / bands;
-      QImage view = view_of_whole();
-      QPainter painter(&view);
-      const QRectF clip(0, y0, image.width(), y1 - y0);
-      painter.setClipRect(clip);
-      if (list.background.set) painter.fillRect(clip, qcolor(list.background));
-      Replayer r(painter, clip, &image, Mode::Band, &whole);
+    const bool drawn = FrameWorkers::get().run(count, [&](int b) {
       const auto bit = static_cast<BandMask>(1u << b);
-      // A band's items lie scattered through the list: each is asked for from memory a few items
-      // ahead, and a text's layout once its item is there.
       std::vector<std::uint32_t> mine;
-      mine.reserve(list.size() / static_cast<std::size_t>(bands) * 2);
+      mine.reserve(list.size() / static_cast<std::size_t>(count) * 2);
       for (std::size_t i = 0; i < list.size(); ++i)
         if (reach[i] & bit) mine.push_back(static_cast<std::uint32_t>(i));
-      const Item* items = list.items().data();
-      constexpr std::size_t ITEM_AHEAD = 16, LAYOUT_AHEAD = 8;
-      for (std::size_t j = 0; j < mine.size(); ++j) {
-        if (j + ITEM_AHEAD < mine.size()) {
-          const char* next = reinterpret_cast<const char*>(items + mine[j + ITEM_AHEAD]);
-          __builtin_prefetch(next);
-          __builtin_prefetch(next + 64);
-        }
-        if (j + LAYOUT_AHEAD < mine.size())
-          if (const auto* t = std::get_if<TextItem>(&items[mine[j + LAYOUT_AHEAD]].item); t && t->layout)
-            __builtin_prefetch(t->layout.get());
-        std::visit(r, items[mine[j]].item);
-      }
-      if (r.missing_glyphs_.empty() && r.missing_sprites_.empty()) return;
+      Replayer::Missing own;
+      paint_rects(list, image, mine, band_rects(list, mine, bands[b], image.width(), changes), Mode::Band, own);
+      if (own.glyphs.empty() && own.sprites.empty()) return;
       const std::lock_guard<std::mutex> lock(found);
-      glyphs.insert(glyphs.end(), r.missing_glyphs_.begin(), r.missing_glyphs_.end());
-      sprites_needed.insert(sprites_needed.end(), r.missing_sprites_.begin(), r.missing_sprites_.end());
+      missing.glyphs.insert(missing.glyphs.end(), own.glyphs.begin(), own.glyphs.end());
+      missing.sprites.insert(missing.sprites.end(), own.sprites.begin(), own.sprites.end());
     });
     if (!drawn) return false;
-    if (glyphs.empty() && sprites_needed.empty()) return true;
-    for (const auto& g : glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
-    for (const auto& k : sprites_needed)
+    if (missing.glyphs.empty() && missing.sprites.empty()) return true;
+    for (const auto& g : missing.glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
+    for (const auto& k : missing.sprites)
       if (!sprites().images.count(k)) Replayer::add_sprite(k);
   }
   return false;  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
+}
+
+// What changed, painted on this thread, where it makes glyphs and sprites as it goes.
+void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes) {
+  bool measured = false;
+  measure_all(list, 1, measured);
+  std::vector<std::uint32_t> all(list.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
+  const Band band{0, image.height(), 0, changes.grid.rows};
+  Replayer::Missing unused;
+  paint_rects(list, image, all, band_rects(list, all, band, image.width(), &changes), Mode::Draw, unused);
 }
 
 }  // namespace
@@ -669,9 +734,27 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 }
 
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
-  if (const int bands = band_count(list, image, clip); bands > 1 && run_in_bands(list, image, bands)) return;
+  if (const int bands = band_count(list, image, clip); bands > 1 && run_in_bands(list, image, bands, nullptr)) return;
   QPainter painter(&image);
   run(list, painter, clip, &image);
+}
+
+void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, const std::vector<QRect>& force) {
+  if (image.devicePixelRatio() != 1 || !raster_format(image) || !list.background.set || image.isNull()) {
+    tiles.forget();
+    replay(list, image, QRectF(0, 0, image.width(), image.height()));
+    return;
+  }
+  Changes changes;
+  changes.grid = ReplayTiles::grid_of(image.width(), image.height(), list.background);
+  if (tiles.valid() && tiles.grid() == changes.grid) changes.before = &tiles;
+  changes.force = &force;
+  changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) * static_cast<std::size_t>(changes.grid.rows));
+  const int bands = list.size() < BANDED_ITEMS || image.height() < 64
+                        ? 1
+                        : std::clamp(std::min(frame_threads(), changes.grid.rows), 1, MAX_BANDS);
+  if (bands < 2 || !run_in_bands(list, image, bands, &changes)) run_changes_alone(list, image, changes);
+  tiles.keep(changes.grid, std::move(changes.sigs));
 }
 
 }  // namespace kolvera

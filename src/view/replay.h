@@ -7,13 +7,22 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <vector>
+
+#include <QRect>
+
 #include "view/display_list.h"
+#include "view/replay_tiles.h"
 
 namespace kolvera {
 
 // Onto a raster image (its device pixel ratio respected): the fast way, used by the canvas widget and
 // the benchmarks. `clip` is in the image's device-independent pixels.
 void replay(const DisplayList& list, QImage& image, const QRectF& clip);
+// Onto a raster image that holds the list `tiles` knows of, replayed before: paints again only the tiles
+// where the list differs from that one, and those under `force` (pixels something else painted over).
+// The image then holds exactly what replay() would paint; `tiles` knows the list.
+void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, const std::vector<QRect>& force);
 // Onto any painter, in its current coordinates.
 void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
 

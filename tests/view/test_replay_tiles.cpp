@@ -1,0 +1,169 @@
+// A replay into pixels that hold the list replayed before paints only where the lists differ, and
+// ends with exactly the pixels a replay from nothing paints.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "view/display_list.h"
+#include "view/replay.h"
+#include "view/text_layout.h"
+
+namespace kolvera {
+namespace {
+
+struct Rng {
+  std::mt19937 gen;
+  explicit Rng(unsigned seed) : gen(seed) {}
+  int below(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
+  double in(double lo, double hi) { return lo + (hi - lo) * (gen() % 10000) / 10000.0; }
+};
+
+// Items of every kind about a w × h image, some reaching far past it.
+DrawItem random_item(Rng& r, int w, int h, TextLayouter& plain, TextLayouter& shaped, bool shaped_texts) {
+  const Color colours[] = {Color::of(0xffffff), Color::of(0xf4a261), Color::of(0x1e3a5f), Color::of(0x52b788),
+                           Color::none()};
+  const auto colour = [&] { return colours[r.below(5)]; };
+  const auto stroke = [&] {
+    Stroke s(colour(), r.below(4) ? 1 : r.in(0.3, 4));
+    if (r.below(4) == 0) s.dash = Dash{r.below(8) + 1, r.below(5) + 1};
+    return s;
+  };
+  const auto point = [&] { return Pt{r.in(-20, w + 20), r.in(-20, h + 20)}; };
+  const Pt p = point();
+  switch (r.below(8)) {
+    case 0:
+      return RectItem{p, {p.x + r.in(1, 90), p.y + r.in(1, 60)}, colour(), stroke()};
+    case 1:
+      return RoundRectItem{p, {p.x + r.in(4, 120), p.y + r.in(4, 50)}, r.in(0, 8), colour(), stroke()};
+    case 2:
+      return OvalItem{p, {p.x + r.in(2, 30), p.y + r.in(2, 30)}, colour(), stroke()};
+    case 3: {
+      // Axis-parallel and slanted, a few right across the image and beyond.
+      const Pt q = r.below(3) == 0 ? Pt{p.x, r.in(-3000, 3000)} : r.below(2) ? Pt{r.in(-50, w + 50), p.y} : point();
+      return LineItem{p, q, stroke()};
+    }
+    case 4: {
+      PolylineItem pl;
+      pl.stroke = stroke();
+      pl.points = {p};
+      for (int k = r.below(4); k >= 0; --k)
+        pl.points.push_back(r.below(6) ? Pt{p.x + r.in(-60, 60), p.y + r.in(-60, 60)} : Pt{r.in(-9000, 9000), p.y});
+      return pl;
+    }
+    case 5:
+      return PolygonItem{{p, {p.x + r.in(5, 40), p.y}, {p.x, p.y + r.in(5, 40)}}, colour(), stroke()};
+    case 6: {
+      QImage img(r.below(12) + 4, r.below(12) + 4, QImage::Format_ARGB32_Premultiplied);
+      img.fill(QColor::fromRgb(static_cast<QRgb>(0xff000000u | (r.gen() & 0xffffff))));
+      return ImageItem{p, Anchor::NW, img, 0, 0, "bild"};
+    }
+    default: {
+      const char* texts[] = {"Switch 12", "Haus A", "IP:10.0.0.7", "Kamera Hof Süd", "Notiz\nzweite Zeile"};
+      TextItem t;
+      t.at = {p.x + 0.25 * r.below(4), p.y};
+      t.text = texts[r.below(5)];
+      t.font = {r.below(2) ? 7 : 9, r.below(2) == 0, false};
+      t.anchor = r.below(2) ? Anchor::W : Anchor::Center;
+      t.fill = colours[r.below(4)];
+      t.wrap = r.below(3) ? 0 : 50;
+      t.layout = (shaped_texts && r.below(5) == 0 ? shaped : plain).layout(t.text, t.font, t.wrap);
+      return t;
+    }
+  }
+}
+
+DisplayList list_of(const std::vector<DrawItem>& items, Color background) {
+  DisplayList l;
+  l.background = background;
+  for (const auto& it : items) std::visit([&](const auto& v) { l.add(v); }, it);
+  return l;
+}
+
+QImage from_nothing(const DisplayList& l, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::magenta);
+  replay(l, img, QRectF(0, 0, w, h));
+  return img;
+}
+
+// Over random lists changed a few items at a time (moved, recoloured, added, taken out, restacked),
+// small ones and ones large enough to be drawn in bands, with and without shaped texts (drawn on one
+// thread only), with pixels something else painted over and said so, and with a new background.
+TEST(ReplayChanges, EqualsAReplayFromNothing) {
+  struct Case {
+    int w, h, items;
+    bool shaped;
+  } cases[] = {{300, 200, 150, false}, {900, 500, 1300, false}, {900, 500, 1100, true}, {70, 40, 30, false}};
+  TextLayouter plain, shaped(true);
+  for (const Case& c : cases) {
+    Rng r(static_cast<unsigned>(c.w + c.items));
+    std::vector<DrawItem> items;
+    for (int i = 0; i < c.items; ++i) items.push_back(random_item(r, c.w, c.h, plain, shaped, c.shaped));
+    Color background = Color::of(0x111827);
+    QImage shown(c.w, c.h, QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    ReplayTiles tiles;
+    for (int step = 0; step < 40; ++step) {
+      std::string what;
+      std::vector<QRect> force;
+      const int changes = step == 0 ? 0 : r.below(4) == 0 ? 0 : 1 + r.below(c.items / 10 + 1);
+      for (int k = 0; k < changes; ++k) {
+        const auto at = static_cast<std::size_t>(r.below(static_cast<int>(items.size())));
+        switch (r.below(5)) {
+          case 0:
+            items[at] = random_item(r, c.w, c.h, plain, shaped, c.shaped);
+            what += "new ";
+            break;
+          case 1:
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+                         random_item(r, c.w, c.h, plain, shaped, c.shaped));
+            what += "added ";
+            break;
+          case 2:
+            if (items.size() > 2) items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+            what += "taken out ";
+            break;
+          case 3:
+            if (at + 1 < items.size()) std::swap(items[at], items[at + 1]);
+            what += "restacked ";
+            break;
+          default:
+            if (auto* rect = std::get_if<RectItem>(&items[at])) rect->fill = Color::of(0x94a3b8);
+            if (auto* t = std::get_if<TextItem>(&items[at])) t->at.x += 0.25;
+            what += "recoloured ";
+        }
+      }
+      if (step % 9 == 5) {
+        // A child widget painted there.
+        const QRect over(r.below(c.w), r.below(c.h), 1 + r.below(80), 1 + r.below(50));
+        QPainter(&shown).fillRect(over, Qt::green);
+        force.push_back(over);
+        what += "painted over ";
+      }
+      if (step == 30) {
+        background = Color::of(0xf8fafc);
+        what += "background ";
+      }
+      const DisplayList list = list_of(items, background);
+      replay_changes(list, shown, tiles, force);
+      ASSERT_TRUE(shown == from_nothing(list, c.w, c.h))
+          << c.w << "x" << c.h << " step " << step << ": " << what;
+    }
+    // What did not change is left as it is: a pixel changed behind the replay's back stays.
+    shown.setPixel(c.w / 2, c.h / 2, 0xff00ff00u);
+    replay_changes(list_of(items, background), shown, tiles, {});
+    EXPECT_EQ(shown.pixel(c.w / 2, c.h / 2), 0xff00ff00u) << c.w << "x" << c.h;
+    // Pixels of unknown content are painted whole.
+    tiles.forget();
+    replay_changes(list_of(items, background), shown, tiles, {});
+    EXPECT_TRUE(shown == from_nothing(list_of(items, background), c.w, c.h)) << c.w << "x" << c.h;
+  }
+}
+
+}  // namespace
+}  // namespace kolvera

@@ -183,9 +183,11 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
   std::vector<std::pair<QRect, QImage>> saved;
   for (const QRect& r : outside) saved.emplace_back(r, view.copy(r));
   // The pixels hold the frame replayed before only if they are the same, reached through the same
-  // region, and no one cleared them for this paint (as is done where the window is translucent).
+  // region, and were not cleared for this paint (as a translucent window's are): every pixel of a
+  // frame is opaque.
   const InPlace now{image->cacheKey() >> 32, view.constBits(), image->bytesPerLine(), size(), region};
-  if (!(now == in_place_) || image->hasAlphaChannel()) tiles_.forget();
+  const QPoint first = region.begin() != region.end() ? region.begin()->topLeft() : QPoint();
+  if (!(now == in_place_) || !rect().contains(first) || qAlpha(view.pixel(first)) != 255) tiles_.forget();
   // The children paint over the canvas's pixels there.
   std::vector<QRect> force;
   for (QObject* o : children())

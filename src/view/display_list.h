@@ -138,42 +138,8 @@ struct ImageItem {
 using DrawItem =
     std::variant<LineItem, PolylineItem, RectItem, RoundRectItem, OvalItem, PolygonItem, TextItem, ImageItem>;
 
-// What the replay measured of an item: the area its pixels may reach and a fingerprint of what it
-// draws. It is kept with the item while later frames move it over, so that a frame of items moved over
-// is not measured again.
-class Reach {
- public:
-  bool known() const { return !std::isnan(x1_); }
-  // The replay draws an item like this on one thread only (a shaped text).
-  bool alone() const { return (bits_ & ALONE) != 0; }
-  float x1() const { return x1_; }
-  float y1() const { return y1_; }
-  float x2() const { return x2_; }
-  float y2() const { return y2_; }
-  bool empty() const { return !(x1_ <= x2_ && y1_ <= y2_); }
-  // Equal for two items only when they draw the same pixels (but with a chance of 2^-62).
-  std::uint64_t sig() const { return bits_; }
-  // Whole pixels, widened outwards; beyond ten million pixels every pixel is as far as any.
-  static Reach box(double x1, double y1, double x2, double y2, std::uint64_t sig, bool alone) {
-    const auto whole = [](double v) { return static_cast<float>(std::clamp(v, -1e7, 1e7)); };
-    return Reach(whole(std::floor(x1)), whole(std::floor(y1)), whole(std::ceil(x2)), whole(std::ceil(y2)), sig,
-                 alone);
-  }
-  static Reach nothing(std::uint64_t sig) { return Reach(INFINITY, INFINITY, -INFINITY, -INFINITY, sig, false); }
-
-  Reach() = default;
-
- private:
-  static constexpr std::uint64_t ALONE = 1, KNOWN = 2;
-  Reach(float x1, float y1, float x2, float y2, std::uint64_t sig, bool alone)
-      : x1_(x1), y1_(y1), x2_(x2), y2_(y2), bits_((sig & ~(ALONE | KNOWN)) | KNOWN | (alone ? ALONE : 0)) {}
-  float x1_ = NAN, y1_ = NAN, x2_ = NAN, y2_ = NAN;  // x1 NaN: not measured yet
-  std::uint64_t bits_ = 0;
-};
-
 struct Item {
   DrawItem item;
-  mutable Reach reach;  // the replay's, for the item as it is
 };
 
 class DisplayList {
@@ -184,7 +150,7 @@ class DisplayList {
   template <class T>
   T& add(T item, std::string tag = {}) {
     if (!tag.empty()) tags_.push_back({static_cast<std::uint32_t>(items_.size()), std::move(tag)});
-    items_.push_back(Item{std::move(item), {}});
+    items_.push_back(Item{std::move(item)});
     return std::get<T>(items_.back().item);
   }
   void reserve(std::size_t n) { items_.reserve(n); }
@@ -205,11 +171,8 @@ class DisplayList {
     background = Color::none();
   }
   const std::vector<Item>& items() const { return items_; }
-  // For bringing a kept list up to date in place; the item is measured again when next replayed.
-  Item& item_at(std::size_t i) {
-    items_[i].reach = {};
-    return items_[i];
-  }
+  // For bringing a kept list up to date in place.
+  Item& item_at(std::size_t i) { return items_[i]; }
   // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
   void take(DisplayList& from, std::size_t begin, std::size_t end) {
     take_tags(from, begin, end);

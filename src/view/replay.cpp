@@ -539,15 +539,15 @@ struct Changes {
 
 // The parts of a band to paint: all of it, or the runs of its changed tiles, a run of rows with the
 // same columns in one rectangle. A single unchanged tile between changed ones is painted with them.
-std::vector<QRect> band_rects(const DisplayList& list, const std::vector<std::uint32_t>& mine, const Band& band,
-                              int width, Changes* ch) {
+std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>& reach,
+                              const std::vector<std::uint32_t>& mine, const Band& band, int width, Changes* ch) {
   if (!ch) return {QRect(0, band.y0, width, band.y1 - band.y0)};
   const ReplayTiles::Grid& g = ch->grid;
   const int T = ReplayTiles::TILE;
   const std::size_t first = static_cast<std::size_t>(band.row0) * static_cast<std::size_t>(g.cols);
   const std::size_t count = static_cast<std::size_t>(band.row1 - band.row0) * static_cast<std::size_t>(g.cols);
   std::uint64_t* sigs = ch->sigs.data() + first;
-  ReplayTiles::fold(list, mine, g, band.row0, band.row1, sigs);
+  ReplayTiles::fold(list, reach, mine, g, band.row0, band.row1, sigs);
   std::vector<char> dirty(count, 1);
   if (ch->before) {
     const std::uint64_t* old = ch->before->sigs().data() + first;
@@ -597,8 +597,9 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<std::ui
 // Paints the rectangles of a band: the background, then every item that may reach a rectangle, cut
 // to it. Each keeps to a view of the whole image, so that it writes exactly the pixels drawing the
 // whole image would.
-void paint_rects(const DisplayList& list, QImage& image, const std::vector<std::uint32_t>& mine,
-                 const std::vector<QRect>& rects, Mode mode, Replayer::Missing& missing) {
+void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImage& image,
+                 const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, Mode mode,
+                 Replayer::Missing& missing) {
   const QRectF whole(0, 0, image.width(), image.height());
   QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
   QPainter painter(&view);
@@ -611,7 +612,7 @@ void paint_rects(const DisplayList& list, QImage& image, const std::vector<std::
     const float y1 = static_cast<float>(rect.top()) - 2, y2 = static_cast<float>(rect.bottom() + 1) + 2;
     reached.clear();
     for (std::uint32_t i : mine) {
-      const Reach& r = items[i].reach;
+      const Reach& r = reach[i];
       if (r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2) reached.push_back(i);
     }
     painter.setClipRect(clip);
@@ -636,17 +637,17 @@ void paint_rects(const DisplayList& list, QImage& image, const std::vector<std::
   }
 }
 
-// Measures the items not measured before, a share of the list on each of `threads` threads; true
-// when one of them must be drawn alone. False in `done` when the threads could not run.
-bool measure_all(const DisplayList& list, int threads, bool& done) {
+// Measures every item of the list, a share on each of `threads` threads; true when one of them must be
+// drawn alone. False in `done` when the threads could not run.
+bool measure_all(const DisplayList& list, int threads, std::vector<Reach>& reach, bool& done) {
+  reach.resize(list.size());
   std::atomic<bool> alone{false};
   done = FrameWorkers::get().run(threads, [&](int b) {
     const std::size_t from = list.size() * b / threads, to = list.size() * (b + 1) / threads;
     bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
-      const Item& it = list.items()[i];
-      measure(it);
-      any_alone = any_alone || it.reach.alone();
+      reach[i] = Reach::of(list.items()[i].item);
+      any_alone = any_alone || reach[i].alone();
     }
     if (any_alone) alone = true;
   });
@@ -667,20 +668,21 @@ bool run_in_bands(const DisplayList& list, QImage& image, int count, Changes* ch
       bands.push_back({image.height() * b / count, image.height() * (b + 1) / count});
     }
   }
+  std::vector<Reach> reach;
   bool measured = false;
-  const bool alone = measure_all(list, count, measured);
+  const bool alone = measure_all(list, count, reach, measured);
   if (!measured || alone) return false;
 
   // Which bands each item may reach, so that a band passes over the others without reading them.
-  std::vector<BandMask> reach(list.size(), BandMask(~0u));
+  std::vector<BandMask> in_bands(list.size(), BandMask(~0u));
   const bool marked = FrameWorkers::get().run(count, [&](int k) {
     const std::size_t from = list.size() * k / count, to = list.size() * (k + 1) / count;
     for (std::size_t i = from; i < to; ++i) {
-      const Reach& r = list.items()[i].reach;
+      const Reach& r = reach[i];
       BandMask m = 0;
       for (int b = 0; b < count; ++b)
         if (r.y2() >= bands[b].y0 - 2 && r.y1() <= bands[b].y1 + 2) m = static_cast<BandMask>(m | (1u << b));
-      reach[i] = m;
+      in_bands[i] = m;
     }
   });
   if (!marked) return false;
@@ -695,9 +697,10 @@ bool run_in_bands(const DisplayList& list, QImage& image, int count, Changes* ch
       std::vector<std::uint32_t> mine;
       mine.reserve(list.size() / static_cast<std::size_t>(count) * 2);
       for (std::size_t i = 0; i < list.size(); ++i)
-        if (reach[i] & bit) mine.push_back(static_cast<std::uint32_t>(i));
+        if (in_bands[i] & bit) mine.push_back(static_cast<std::uint32_t>(i));
       Replayer::Missing own;
-      paint_rects(list, image, mine, band_rects(list, mine, bands[b], image.width(), changes), Mode::Band, own);
+      paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.width(), changes),
+                  Mode::Band, own);
       if (own.glyphs.empty() && own.sprites.empty()) return;
       const std::lock_guard<std::mutex> lock(found);
       missing.glyphs.insert(missing.glyphs.end(), own.glyphs.begin(), own.glyphs.end());
@@ -714,13 +717,15 @@ bool run_in_bands(const DisplayList& list, QImage& image, int count, Changes* ch
 
 // What changed, painted on this thread, where it makes glyphs and sprites as it goes.
 void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes) {
+  std::vector<Reach> reach;
   bool measured = false;
-  measure_all(list, 1, measured);
+  measure_all(list, 1, reach, measured);
   std::vector<std::uint32_t> all(list.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
   const Band band{0, image.height(), 0, changes.grid.rows};
   Replayer::Missing unused;
-  paint_rects(list, image, all, band_rects(list, all, band, image.width(), &changes), Mode::Draw, unused);
+  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.width(), &changes), Mode::Draw,
+              unused);
 }
 
 }  // namespace

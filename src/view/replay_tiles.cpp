@@ -160,29 +160,35 @@ bool drawn_alone(const DrawItem& item) {
   return false;
 }
 
-void measure(const Item& it) {
-  if (it.reach.known()) return;
-  const std::uint64_t sig = item_sig(it.item);
-  const std::optional<Box> box = item_reach(it.item);
-  // A box of NaN reaches everywhere: what it draws cannot be told.
-  const auto far = [](double v, double inf) { return std::isnan(v) ? inf : v; };
-  it.reach = box ? Reach::box(far(box->x1, -1e7), far(box->y1, -1e7), far(box->x2, 1e7), far(box->y2, 1e7), sig,
-                              drawn_alone(it.item))
-                 : Reach::nothing(sig);
+Reach Reach::of(const DrawItem& item) {
+  Reach r;
+  r.sig_ = item_sig(item);
+  const std::optional<Box> box = item_reach(item);
+  if (!box) return r;
+  // Whole pixels, widened outwards; beyond ten million pixels every pixel is as far as any, and a box
+  // of NaN reaches everywhere: what it draws cannot be told.
+  const auto whole = [](double v, double inf) {
+    return static_cast<float>(std::isnan(v) ? inf : std::clamp(v, -1e7, 1e7));
+  };
+  r.x1_ = whole(std::floor(box->x1), -1e7), r.y1_ = whole(std::floor(box->y1), -1e7);
+  r.x2_ = whole(std::ceil(box->x2), 1e7), r.y2_ = whole(std::ceil(box->y2), 1e7);
+  r.alone_ = drawn_alone(item);
+  return r;
 }
 
 ReplayTiles::Grid ReplayTiles::grid_of(int w, int h, Color background) {
   return {w, h, (w + TILE - 1) / TILE, (h + TILE - 1) / TILE, background.set ? background.rgb | 0x1000000u : 0};
 }
 
-void ReplayTiles::fold(const DisplayList& list, const std::vector<std::uint32_t>& items, const Grid& g, int row0,
-                       int row1, std::uint64_t* out) {
+void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
+                       const std::vector<std::uint32_t>& items, const Grid& g, int row0, int row1, std::uint64_t* out) {
   constexpr double T = TILE;
   std::fill(out, out + static_cast<std::ptrdiff_t>(row1 - row0) * g.cols, 0x5bd1e9955bd1e995ull ^ g.background);
   for (std::uint32_t i : items) {
     const Item& it = list.items()[i];
-    if (it.reach.empty()) continue;
-    const std::uint64_t sig = it.reach.sig();
+    const Reach& at = reach[i];
+    if (at.empty()) continue;
+    const std::uint64_t sig = at.sig();
     // Lines mark the tiles along them only: a long cable's box would cover half the canvas.
     if (const auto* l = std::get_if<LineItem>(&it.item)) {
       fold_segment(l->a, l->b, l->stroke.width + 4, g, row0, row1, out, sig);
@@ -195,10 +201,10 @@ void ReplayTiles::fold(const DisplayList& list, const std::vector<std::uint32_t>
         fold_segment(pts[k], pts[k + 1], pl->stroke.width + 4, g, row0, row1, out, sig);
       continue;
     }
-    const int r1 = std::max(row0, static_cast<int>(std::floor(std::max(-T, double(it.reach.y1())) / T)));
-    const int r2 = std::min(row1 - 1, static_cast<int>(std::floor(double(it.reach.y2()) / T)));
+    const int r1 = std::max(row0, static_cast<int>(std::floor(std::max(-T, double(at.y1())) / T)));
+    const int r2 = std::min(row1 - 1, static_cast<int>(std::floor(double(at.y2()) / T)));
     for (int r = r1; r <= r2; ++r)
-      fold_run(out + static_cast<std::ptrdiff_t>(r - row0) * g.cols, g.cols, it.reach.x1(), it.reach.x2(), sig);
+      fold_run(out + static_cast<std::ptrdiff_t>(r - row0) * g.cols, g.cols, at.x1(), at.x2(), sig);
   }
 }
 

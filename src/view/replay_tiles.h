@@ -3,6 +3,7 @@
 // fingerprint folds, in stacking order, the fingerprints of every item that may reach it. Where a
 // tile's fingerprint equals the one of the list last replayed into the same pixels, those pixels are
 // already what the replay would paint, and are left as they are.
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,8 +19,28 @@ std::optional<Box> item_reach(const DrawItem& item);
 // Whether the replay draws the item on one thread only: shaped texts keep the font engines of the
 // thread that first drew them. Decided by the item alone, wherever it lies.
 bool drawn_alone(const DrawItem& item);
-// Measures the item if it was not measured as it is.
-void measure(const Item& item);
+// What the replay measures of an item: the area its pixels may reach and a fingerprint of what it
+// draws.
+class Reach {
+ public:
+  // The replay draws an item like this on one thread only (a shaped text).
+  bool alone() const { return alone_; }
+  float x1() const { return x1_; }
+  float y1() const { return y1_; }
+  float x2() const { return x2_; }
+  float y2() const { return y2_; }
+  bool empty() const { return !(x1_ <= x2_ && y1_ <= y2_); }
+  // Equal for two items only when they draw the same pixels (but with a chance of 2^-64).
+  std::uint64_t sig() const { return sig_; }
+
+  Reach() = default;
+  static Reach of(const DrawItem& item);
+
+ private:
+  float x1_ = INFINITY, y1_ = INFINITY, x2_ = -INFINITY, y2_ = -INFINITY;
+  std::uint64_t sig_ = 0;
+  bool alone_ = false;
+};
 
 // The tiles of the pixels a canvas replays into, with the fingerprints of the list last replayed there.
 class ReplayTiles {
@@ -38,10 +59,10 @@ class ReplayTiles {
   };
   static Grid grid_of(int w, int h, Color background);
 
-  // Folds the fingerprints of `items` (indices into `list`, ascending) into the tiles of rows
-  // [row0, row1) of `out` (grid.cols values a row, from row0).
-  static void fold(const DisplayList& list, const std::vector<std::uint32_t>& items, const Grid& grid, int row0,
-                   int row1, std::uint64_t* out);
+  // Folds the fingerprints of `items` (indices into `list` and its `reach`, ascending) into the tiles
+  // of rows [row0, row1) of `out` (grid.cols values a row, from row0).
+  static void fold(const DisplayList& list, const std::vector<Reach>& reach, const std::vector<std::uint32_t>& items,
+                   const Grid& grid, int row0, int row1, std::uint64_t* out);
 
   const Grid& grid() const { return grid_; }
   const std::vector<std::uint64_t>& sigs() const { return sigs_; }

@@ -507,18 +507,16 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
 
 // From how many items on a whole image a replay draws in bands side by side.
 constexpr std::size_t BANDED_ITEMS = 1024;
+// Bands of at least 16 rows: the overview map's 112 rows of 150,000 items are worth the threads too.
+constexpr int BAND_ROWS = 16;
 
-// One bit a band in the mask of the bands an item reaches.
-using BandMask = std::uint16_t;
-constexpr int MAX_BANDS = 16;
-
-// How many bands a whole image is drawn in side by side; 1: drawn alone. A long list on a large image
-// is worth the threads: every band goes through the whole list but writes only its own rows.
-int band_count(const DisplayList& list, const QImage& image, const QRectF& clip) {
-  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 64) return 1;
-  if (clip != QRectF(0, 0, image.width(), image.height()) || !raster_format(image)) return 1;
-  // Bands of at least 16 rows: the overview map's 112 rows of 150,000 items are worth the threads too.
-  return std::clamp(std::min(frame_threads(), image.height() / 16), 1, MAX_BANDS);
+// How many threads a whole image is drawn with side by side; 1: drawn alone. A long list on a large
+// image is worth the threads: every band goes through the items that reach its rows.
+int band_threads(const DisplayList& list, const QImage& image) {
+  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 4 * BAND_ROWS ||
+      !raster_format(image))
+    return 1;
+  return std::clamp(std::min(frame_threads(), image.height() / BAND_ROWS), 1, 16);
 }
 
 // A band of the image drawn on a thread of its own: its pixel rows, and its rows of tiles when the
@@ -560,7 +558,9 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>&
           for (int c = c1; c <= c2; ++c) dirty[static_cast<std::size_t>((r - band.row0) * g.cols + c)] = 1;
       }
   }
-  if (std::all_of(dirty.begin(), dirty.end(), [](char d) { return d != 0; }))
+  // A band mostly changed is painted whole: cutting it up would draw what reaches several parts again
+  // for each.
+  if (std::count(dirty.begin(), dirty.end(), 1) * 5 >= static_cast<std::ptrdiff_t>(count) * 3)
     return {QRect(0, band.y0, width, band.y1 - band.y0)};
   std::vector<QRect> out;
   struct Open {
@@ -654,53 +654,60 @@ bool measure_all(const DisplayList& list, int threads, std::vector<Reach>& reach
   return alone;
 }
 
-// False when the list holds what only this thread may draw, or the threads could not run.
-bool run_in_bands(const DisplayList& list, QImage& image, int count, Changes* changes) {
+// False when the list holds what only this thread may draw, or the threads could not run. The
+// image is cut into more bands than threads, which take the next band left as they finish: the
+// bands' work differs (texts, long lines), and a thread may be held up by others on the machine.
+bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* changes) {
   // Bands of whole rows of tiles when only what changed is painted.
   std::vector<Band> bands;
   const int rows = changes ? changes->grid.rows : 0;
-  if (changes) count = std::min(count, rows);
-  for (int b = 0; b < count; ++b) {
-    if (changes) {
-      const int r0 = rows * b / count, r1 = rows * (b + 1) / count;
-      bands.push_back({r0 * ReplayTiles::TILE, std::min(image.height(), r1 * ReplayTiles::TILE), r0, r1});
-    } else {
-      bands.push_back({image.height() * b / count, image.height() * (b + 1) / count});
-    }
-  }
+  const int band_h = changes ? ReplayTiles::TILE
+                             : std::max(BAND_ROWS, (image.height() + 3 * threads - 1) / (3 * threads));
+  for (int y = 0, r = 0; y < image.height(); y += band_h, ++r)
+    bands.push_back({y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
+  const int count = static_cast<int>(bands.size());
+
   std::vector<Reach> reach;
   bool measured = false;
-  const bool alone = measure_all(list, count, reach, measured);
+  const bool alone = measure_all(list, threads, reach, measured);
   if (!measured || alone) return false;
 
-  // Which bands each item may reach, so that a band passes over the others without reading them.
-  std::vector<BandMask> in_bands(list.size(), BandMask(~0u));
-  const bool marked = FrameWorkers::get().run(count, [&](int k) {
-    const std::size_t from = list.size() * k / count, to = list.size() * (k + 1) / count;
+  // The items that may reach each band, in list order: each thread sorts a share of the list, and a
+  // band reads the shares one after the other.
+  std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
+  const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
+    auto& mine = shares[static_cast<std::size_t>(k)];
+    mine.assign(static_cast<std::size_t>(count), {});
+    const std::size_t from = list.size() * k / threads, to = list.size() * (k + 1) / threads;
     for (std::size_t i = from; i < to; ++i) {
       const Reach& r = reach[i];
-      BandMask m = 0;
-      for (int b = 0; b < count; ++b)
-        if (r.y2() >= bands[b].y0 - 2 && r.y1() <= bands[b].y1 + 2) m = static_cast<BandMask>(m | (1u << b));
-      in_bands[i] = m;
+      if (r.empty()) continue;
+      const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
+      const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
+      if (r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
+      for (int b = b1; b <= b2; ++b) mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
     }
   });
-  if (!marked) return false;
+  if (!sorted) return false;
 
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
   for (int attempt = 0; attempt < 3; ++attempt) {
     Replayer::Missing missing;
     std::mutex found;
-    const bool drawn = FrameWorkers::get().run(count, [&](int b) {
-      const auto bit = static_cast<BandMask>(1u << b);
-      std::vector<std::uint32_t> mine;
-      mine.reserve(list.size() / static_cast<std::size_t>(count) * 2);
-      for (std::size_t i = 0; i < list.size(); ++i)
-        if (in_bands[i] & bit) mine.push_back(static_cast<std::uint32_t>(i));
+    std::atomic<int> next{0};
+    const bool drawn = FrameWorkers::get().run(threads, [&](int) {
       Replayer::Missing own;
-      paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.width(), changes),
-                  Mode::Band, own);
+      std::vector<std::uint32_t> mine;
+      for (int b; (b = next.fetch_add(1)) < count;) {
+        mine.clear();
+        for (const auto& share : shares) {
+          const auto& part = share[static_cast<std::size_t>(b)];
+          mine.insert(mine.end(), part.begin(), part.end());
+        }
+        paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.width(), changes),
+                    Mode::Band, own);
+      }
       if (own.glyphs.empty() && own.sprites.empty()) return;
       const std::lock_guard<std::mutex> lock(found);
       missing.glyphs.insert(missing.glyphs.end(), own.glyphs.begin(), own.glyphs.end());
@@ -739,7 +746,9 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 }
 
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
-  if (const int bands = band_count(list, image, clip); bands > 1 && run_in_bands(list, image, bands, nullptr)) return;
+  if (clip == QRectF(0, 0, image.width(), image.height()))
+    if (const int threads = band_threads(list, image); threads > 1 && run_in_bands(list, image, threads, nullptr))
+      return;
   QPainter painter(&image);
   run(list, painter, clip, &image);
 }
@@ -755,10 +764,8 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, 
   if (tiles.valid() && tiles.grid() == changes.grid) changes.before = &tiles;
   changes.force = &force;
   changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) * static_cast<std::size_t>(changes.grid.rows));
-  const int bands = list.size() < BANDED_ITEMS || image.height() < 64
-                        ? 1
-                        : std::clamp(std::min(frame_threads(), changes.grid.rows), 1, MAX_BANDS);
-  if (bands < 2 || !run_in_bands(list, image, bands, &changes)) run_changes_alone(list, image, changes);
+  const int threads = band_threads(list, image);
+  if (threads < 2 || !run_in_bands(list, image, threads, &changes)) run_changes_alone(list, image, changes);
   tiles.keep(changes.grid, std::move(changes.sigs));
 }
 

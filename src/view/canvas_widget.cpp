@@ -87,7 +87,8 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
     minimap_frame_ = std::shared_ptr<const MinimapFrame>(frame_, &frame_->minimap);
     minimap_->set_frame(minimap_frame_);
   }
-  if (retired_.size() == 1) QTimer::singleShot(0, this, [this] { release_retired(); });
+  // Freed once the new frame is painted; at once when it will not be soon.
+  if (!isVisible() || retired_.size() == 2) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
   update();
   // Running: a large frame came since the memory last went back, and the wait begins anew.
@@ -205,6 +206,7 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
+  if (!retired_.empty()) QTimer::singleShot(0, this, [this] { release_retired(); });
   QPainter p(this);
   if (frame_ && paint_in_place(p, e->region())) return;
   tiles_.forget();

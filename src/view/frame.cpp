@@ -317,14 +317,14 @@ template <class Flag, class Restyle, class Draw>
 void draw_runs(DisplayList& out, const std::vector<std::uint32_t>& indices,
                const std::vector<ViewCaches::Runs::Run>& old, std::size_t old_end, Frame* reuse,
                const std::vector<std::uint32_t>& changed, std::vector<ViewCaches::Runs::Run>& runs,
-               const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
+               std::size_t& moved_over, const Flag& flag_of, const Restyle& restyle, const Draw& draw) {
   runs.clear();
   runs.reserve(indices.size());
   // Records moved over one after another are moved in one go: the items of the frame before that
   // are still to come here, [from, to).
   std::size_t from = 0, to = 0;
   const auto move_pending = [&] {
-    if (to > from) out.take(reuse->canvas, from, to);
+    if (to > from) out.take(reuse->canvas, from, to), moved_over += to - from;
     from = to = 0;
   };
   std::size_t k = 0;
@@ -445,6 +445,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   // only the blocks of records near the visible area are looked at.
   std::vector<std::uint32_t> cables, cards;
   Changed changed;
+  std::size_t moved_over = 0;
   if (cull) {
     caches.cull.update(doc, geo, st.view.zoom);
     changed = visible_records(c, caches, cables, cards);
@@ -495,12 +496,13 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
       frame.drawn_in_shares = cables.size() + cards.size();
     } else {
       draw_runs(
-          frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, cable_flag,
+          frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, moved_over,
+          cable_flag,
           [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
           [&](std::uint32_t i) { draw_cable(c, i); });
       end_cables = frame.canvas.size();
       draw_runs(
-          frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, card_flag,
+          frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, moved_over, card_flag,
           [&](std::uint32_t i, Item& first) {
             // Dimming changes a card's body alone.
             if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
@@ -525,10 +527,11 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     for (std::size_t i = 0; i < doc.nodes.size(); ++i)
       draw_node(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
   }
-  // What was not moved over goes now, so that two whole lists are never alive at once; the emptied
-  // list keeps its storage for a later frame.
+  // What was not moved over goes now when it is much, so that two whole lists are never alive at once;
+  // else with the frame before, once this one is on the screen. The emptied list keeps its storage
+  // for a later frame.
   if (reuse) {
-    reuse->canvas.clear();
+    if (moved_over * 2 < reuse->canvas.size()) reuse->canvas.clear();
     caches.texts.moved_over();
   }
   draw_overlays(c);

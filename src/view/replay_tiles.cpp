@@ -102,9 +102,11 @@ void fold_segment(Pt a, Pt b, double m, const ReplayTiles::Grid& g, int row0, in
   const double ylo = std::min(a.y, b.y) - m, yhi = std::max(a.y, b.y) + m;
   const int r1 = std::max(row0, static_cast<int>(std::clamp(std::floor(ylo / T), -1.0, 1e6)));
   const int r2 = std::min(row1 - 1, static_cast<int>(std::clamp(std::floor(yhi / T), -1.0, 1e6)));
+  // Along an axis, or within two rows of tiles, the line's box is as narrow.
+  const bool boxed = a.x == b.x || a.y == b.y || r2 - r1 <= 1;
   for (int r = r1; r <= r2; ++r) {
     double x1 = std::min(a.x, b.x), x2 = std::max(a.x, b.x);
-    if (a.y != b.y) {
+    if (!boxed) {
       // Where the line runs within the row's pixels widened by m.
       const double t1 = (r * T - m - a.y) / (b.y - a.y), t2 = ((r + 1) * T + m - a.y) / (b.y - a.y);
       const double lo = std::clamp(std::min(t1, t2), 0.0, 1.0), hi = std::clamp(std::max(t1, t2), 0.0, 1.0);

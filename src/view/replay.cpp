@@ -637,21 +637,17 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImag
   }
 }
 
-// Measures every item of the list, a share on each of `threads` threads; true when one of them must be
-// drawn alone. False in `done` when the threads could not run.
-bool measure_all(const DisplayList& list, int threads, std::vector<Reach>& reach, bool& done) {
-  reach.resize(list.size());
-  std::atomic<bool> alone{false};
-  done = FrameWorkers::get().run(threads, [&](int b) {
-    const std::size_t from = list.size() * b / threads, to = list.size() * (b + 1) / threads;
-    bool any_alone = false;
-    for (std::size_t i = from; i < to; ++i) {
-      reach[i] = Reach::of(list.items()[i].item);
-      any_alone = any_alone || reach[i].alone();
-    }
-    if (any_alone) alone = true;
-  });
-  return alone;
+// Measures items [from, to) of the list. A text's layout lies elsewhere in memory: it is asked for
+// a few items ahead.
+void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<Reach>& reach) {
+  constexpr std::size_t LAYOUT_AHEAD = 8;
+  const Item* items = list.items().data();
+  for (std::size_t i = from; i < to; ++i) {
+    if (i + LAYOUT_AHEAD < to)
+      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD].item); t && t->layout)
+        __builtin_prefetch(t->layout.get());
+    reach[i] = Reach::of(items[i].item);
+  }
 }
 
 // False when the list holds what only this thread may draw, or the threads could not run. The
@@ -667,27 +663,28 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
     bands.push_back({y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
   const int count = static_cast<int>(bands.size());
 
-  std::vector<Reach> reach;
-  bool measured = false;
-  const bool alone = measure_all(list, threads, reach, measured);
-  if (!measured || alone) return false;
-
-  // The items that may reach each band, in list order: each thread sorts a share of the list, and a
-  // band reads the shares one after the other.
+  // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
+  // order; a band reads the shares one after the other.
+  std::vector<Reach> reach(list.size());
   std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
+  std::atomic<bool> alone{false};
   const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
     auto& mine = shares[static_cast<std::size_t>(k)];
     mine.assign(static_cast<std::size_t>(count), {});
     const std::size_t from = list.size() * k / threads, to = list.size() * (k + 1) / threads;
+    measure_share(list, from, to, reach);
+    bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
       const Reach& r = reach[i];
-      if (r.empty()) continue;
+      any_alone = any_alone || r.alone();
+      if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
       const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
       const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
-      if (r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
       for (int b = b1; b <= b2; ++b) mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
     }
+    if (any_alone) alone = true;
   });
+  if (alone) return false;
   if (!sorted) return false;
 
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
@@ -724,9 +721,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
 
 // What changed, painted on this thread, where it makes glyphs and sprites as it goes.
 void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes) {
-  std::vector<Reach> reach;
-  bool measured = false;
-  measure_all(list, 1, reach, measured);
+  std::vector<Reach> reach(list.size());
+  measure_share(list, 0, list.size(), reach);
   std::vector<std::uint32_t> all(list.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
   const Band band{0, image.height(), 0, changes.grid.rows};

@@ -69,10 +69,7 @@ std::uint64_t item_sig(const DrawItem& item) {
           s.add(it.at), s.add(std::string_view(it.text)), s.add(it.font.size), s.add(it.font.bold);
           s.add(it.font.italic), s.add(static_cast<int>(it.anchor)), s.add(it.fill), s.add(it.wrap);
           s.add(it.layout != nullptr);
-          if (it.layout) {
-            s.add(std::string_view(it.layout->text)), s.add(it.layout->width), s.add(it.layout->line_height);
-            s.add(it.layout->plain);
-          }
+          if (it.layout) s.add(it.layout->width), s.add(it.layout->line_height), s.add(it.layout->plain);
         } else if constexpr (std::is_same_v<T, ImageItem>) {
           s.add(it.at), s.add(static_cast<int>(it.anchor)), s.add(it.w), s.add(it.h);
           s.add(static_cast<std::uint64_t>(it.image.cacheKey()));

@@ -9,9 +9,14 @@
 #include <random>
 #include <string>
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
 
 #include "geometry/constants.h"
 #include "view/canvas_widget.h"
@@ -165,9 +170,16 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     ViewCaches caches;
     MinimapPainter map_painter;
     // Shows the frames as the window does: each is built from the one shown and painted anew only
-    // where it changed, also after frames that were never painted.
-    CanvasWidget canvas;
-    canvas.resize(W, H);
+    // where it changed, into the window's pixels that hold the frame before, also after frames that
+    // were never painted.
+    QWidget window;
+    window.resize(W + 20, H + 30);
+    auto* shown = new CanvasWidget(&window);
+    CanvasWidget& canvas = *shown;
+    const QRect at(7, 11, W, H);
+    canvas.setGeometry(at);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::string history;
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
@@ -188,7 +200,20 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       EXPECT_EQ(kept.search_info, scratch.search_info);
       const QImage expected = paint(scratch.canvas);
       ASSERT_TRUE(paint(kept.canvas) == expected) << "seed " << seed << ": " << history;
-      if (r.below(3) != 0) {
+      if (r.below(4) != 0) {
+        canvas.repaint();
+        const QImage pixels = static_cast<QImage*>(window.backingStore()->paintDevice())
+                                  ->copy(at)
+                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRegion own =
+            QRegion(canvas.rect()) - canvas.minimap()->geometry() - canvas.minimap_toggle()->geometry();
+        long differing = 0;
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            if (own.contains(QPoint(x, y))) differing += pixels.pixel(x, y) != expected.pixel(x, y);
+        ASSERT_EQ(differing, 0) << "seed " << seed << ": " << history;
+      }
+      if (r.below(5) == 0) {
         ASSERT_TRUE(canvas.picture() == expected) << "seed " << seed << ": " << history;
       }
 

@@ -502,7 +502,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
           [&](std::uint32_t i) { draw_cable(c, i); });
       end_cables = frame.canvas.size();
       draw_runs(
-          frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, moved_over, card_flag,
+          frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, moved_over,
+          card_flag,
           [&](std::uint32_t i, Item& first) {
             // Dimming changes a card's body alone.
             if (!std::holds_alternative<RoundRectItem>(first.item)) return false;

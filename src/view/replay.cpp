@@ -538,12 +538,14 @@ struct Changes {
 // The parts of a band to paint: all of it, or the runs of its changed tiles, a run of rows with the
 // same columns in one rectangle. A single unchanged tile between changed ones is painted with them.
 std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>& reach,
-                              const std::vector<std::uint32_t>& mine, const Band& band, int width, Changes* ch) {
+                              const std::vector<std::uint32_t>& mine, const Band& band, int width,
+                              Changes* ch) {
   if (!ch) return {QRect(0, band.y0, width, band.y1 - band.y0)};
   const ReplayTiles::Grid& g = ch->grid;
   const int T = ReplayTiles::TILE;
   const std::size_t first = static_cast<std::size_t>(band.row0) * static_cast<std::size_t>(g.cols);
-  const std::size_t count = static_cast<std::size_t>(band.row1 - band.row0) * static_cast<std::size_t>(g.cols);
+  const std::size_t count =
+      static_cast<std::size_t>(band.row1 - band.row0) * static_cast<std::size_t>(g.cols);
   std::uint64_t* sigs = ch->sigs.data() + first;
   ReplayTiles::fold(list, reach, mine, g, band.row0, band.row1, sigs);
   std::vector<char> dirty(count, 1);
@@ -580,7 +582,8 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>&
       while (c + 1 < g.cols && (row[c + 1] || (c + 2 < g.cols && row[c + 2]))) ++c;
       const int c2 = c++;
       const int y = r * T, h = std::min(T, band.y1 - y);
-      auto same = std::find_if(above.begin(), above.end(), [&](const Open& o) { return o.c1 == c1 && o.c2 == c2; });
+      auto same =
+          std::find_if(above.begin(), above.end(), [&](const Open& o) { return o.c1 == c1 && o.c2 == c2; });
       if (same != above.end()) {
         out[same->at].setBottom(y + h - 1);
         here.push_back(*same);
@@ -657,10 +660,11 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
   // Bands of whole rows of tiles when only what changed is painted.
   std::vector<Band> bands;
   const int rows = changes ? changes->grid.rows : 0;
-  const int band_h = changes ? ReplayTiles::TILE
-                             : std::max(BAND_ROWS, (image.height() + 3 * threads - 1) / (3 * threads));
+  const int band_h =
+      changes ? ReplayTiles::TILE : std::max(BAND_ROWS, (image.height() + 3 * threads - 1) / (3 * threads));
   for (int y = 0, r = 0; y < image.height(); y += band_h, ++r)
-    bands.push_back({y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
+    bands.push_back(
+        {y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
   const int count = static_cast<int>(bands.size());
 
   // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
@@ -680,7 +684,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
       if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
       const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
       const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
-      for (int b = b1; b <= b2; ++b) mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
+      for (int b = b1; b <= b2; ++b)
+        mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
     }
     if (any_alone) alone = true;
   });
@@ -727,8 +732,8 @@ void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes)
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
   const Band band{0, image.height(), 0, changes.grid.rows};
   Replayer::Missing unused;
-  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.width(), &changes), Mode::Draw,
-              unused);
+  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.width(), &changes),
+              Mode::Draw, unused);
 }
 
 }  // namespace
@@ -743,13 +748,15 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
-    if (const int threads = band_threads(list, image); threads > 1 && run_in_bands(list, image, threads, nullptr))
+    if (const int threads = band_threads(list, image);
+        threads > 1 && run_in_bands(list, image, threads, nullptr))
       return;
   QPainter painter(&image);
   run(list, painter, clip, &image);
 }
 
-void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, const std::vector<QRect>& force) {
+void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
+                    const std::vector<QRect>& force) {
   if (image.devicePixelRatio() != 1 || !raster_format(image) || !list.background.set || image.isNull()) {
     tiles.forget();
     replay(list, image, QRectF(0, 0, image.width(), image.height()));
@@ -759,7 +766,8 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, 
   changes.grid = ReplayTiles::grid_of(image.width(), image.height(), list.background);
   if (tiles.valid() && tiles.grid() == changes.grid) changes.before = &tiles;
   changes.force = &force;
-  changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) * static_cast<std::size_t>(changes.grid.rows));
+  changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) *
+                      static_cast<std::size_t>(changes.grid.rows));
   const int threads = band_threads(list, image);
   if (threads < 2 || !run_in_bands(list, image, threads, &changes)) run_changes_alone(list, image, changes);
   tiles.keep(changes.grid, std::move(changes.sigs));

@@ -22,7 +22,8 @@ void replay(const DisplayList& list, QImage& image, const QRectF& clip);
 // Onto a raster image that holds the list `tiles` knows of, replayed before: paints again only the tiles
 // where the list differs from that one, and those under `force` (pixels something else painted over).
 // The image then holds exactly what replay() would paint; `tiles` knows the list.
-void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles, const std::vector<QRect>& force);
+void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
+                    const std::vector<QRect>& force);
 // Onto any painter, in its current coordinates.
 void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
 

@@ -131,7 +131,8 @@ std::optional<Box> item_reach(const DrawItem& item) {
   const auto shape = [&](Pt p1, Pt p2, const Stroke& outline) {
     return around(p1.x, p1.y, p2.x, p2.y, outline.width + 6);
   };
-  if (const auto* l = std::get_if<LineItem>(&item)) return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
+  if (const auto* l = std::get_if<LineItem>(&item))
+    return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
   if (const auto* r = std::get_if<RectItem>(&item)) return shape(r->p1, r->p2, r->outline);
   if (const auto* rr = std::get_if<RoundRectItem>(&item)) return shape(rr->p1, rr->p2, rr->outline);
   if (const auto* o = std::get_if<OvalItem>(&item)) return shape(o->p1, o->p2, o->outline);
@@ -176,13 +177,16 @@ Reach Reach::of(const DrawItem& item) {
 }
 
 ReplayTiles::Grid ReplayTiles::grid_of(int w, int h, Color background) {
-  return {w, h, (w + TILE - 1) / TILE, (h + TILE - 1) / TILE, background.set ? background.rgb | 0x1000000u : 0};
+  return {w, h, (w + TILE - 1) / TILE, (h + TILE - 1) / TILE,
+          background.set ? background.rgb | 0x1000000u : 0};
 }
 
 void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
-                       const std::vector<std::uint32_t>& items, const Grid& g, int row0, int row1, std::uint64_t* out) {
+                       const std::vector<std::uint32_t>& items, const Grid& g, int row0, int row1,
+                       std::uint64_t* out) {
   constexpr double T = TILE;
-  std::fill(out, out + static_cast<std::ptrdiff_t>(row1 - row0) * g.cols, 0x5bd1e9955bd1e995ull ^ g.background);
+  std::fill(out, out + static_cast<std::ptrdiff_t>(row1 - row0) * g.cols,
+            0x5bd1e9955bd1e995ull ^ g.background);
   for (std::uint32_t i : items) {
     const Item& it = list.items()[i];
     const Reach& at = reach[i];

@@ -61,8 +61,9 @@ class ReplayTiles {
 
   // Folds the fingerprints of `items` (indices into `list` and its `reach`, ascending) into the tiles
   // of rows [row0, row1) of `out` (grid.cols values a row, from row0).
-  static void fold(const DisplayList& list, const std::vector<Reach>& reach, const std::vector<std::uint32_t>& items,
-                   const Grid& grid, int row0, int row1, std::uint64_t* out);
+  static void fold(const DisplayList& list, const std::vector<Reach>& reach,
+                   const std::vector<std::uint32_t>& items, const Grid& grid, int row0, int row1,
+                   std::uint64_t* out);
 
   const Grid& grid() const { return grid_; }
   const std::vector<std::uint64_t>& sigs() const { return sigs_; }

@@ -44,7 +44,9 @@ DrawItem random_item(Rng& r, int w, int h, TextLayouter& plain, TextLayouter& sh
       return OvalItem{p, {p.x + r.in(2, 30), p.y + r.in(2, 30)}, colour(), stroke()};
     case 3: {
       // Axis-parallel and slanted, a few right across the image and beyond.
-      const Pt q = r.below(3) == 0 ? Pt{p.x, r.in(-3000, 3000)} : r.below(2) ? Pt{r.in(-50, w + 50), p.y} : point();
+      const Pt q = r.below(3) == 0 ? Pt{p.x, r.in(-3000, 3000)}
+                   : r.below(2)    ? Pt{r.in(-50, w + 50), p.y}
+                                   : point();
       return LineItem{p, q, stroke()};
     }
     case 4: {
@@ -52,7 +54,8 @@ DrawItem random_item(Rng& r, int w, int h, TextLayouter& plain, TextLayouter& sh
       pl.stroke = stroke();
       pl.points = {p};
       for (int k = r.below(4); k >= 0; --k)
-        pl.points.push_back(r.below(6) ? Pt{p.x + r.in(-60, 60), p.y + r.in(-60, 60)} : Pt{r.in(-9000, 9000), p.y});
+        pl.points.push_back(r.below(6) ? Pt{p.x + r.in(-60, 60), p.y + r.in(-60, 60)}
+                                       : Pt{r.in(-9000, 9000), p.y});
       return pl;
     }
     case 5:

@@ -3,13 +3,12 @@
 // built. Items whose extent misses `clip` are skipped and long lines are cut to it, which changes
 // nothing on screen. Lines keep the original canvas's look: whole-pixel widths, flat ends, dash
 // lengths in pixels.
-#include <QImage>
-#include <QPainter>
-#include <QRectF>
-
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <QRectF>
 
 #include "view/display_list.h"
 #include "view/replay_tiles.h"

@@ -656,7 +656,9 @@ void measure_share(const DisplayList& list, std::size_t from, std::size_t to, st
 // False when the list holds what only this thread may draw, or the threads could not run. The
 // image is cut into more bands than threads, which take the next band left as they finish: the
 // bands' work differs (texts, long lines), and a thread may be held up by others on the machine.
-bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* changes) {
+// `reach` holds the items' measures afterwards, or nothing when they could not be taken.
+bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* changes,
+                  std::vector<Reach>& reach) {
   // Bands of whole rows of tiles when only what changed is painted.
   std::vector<Band> bands;
   const int rows = changes ? changes->grid.rows : 0;
@@ -669,7 +671,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
 
   // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
   // order; a band reads the shares one after the other.
-  std::vector<Reach> reach(list.size());
+  reach.assign(list.size(), Reach());
   std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
   std::atomic<bool> alone{false};
   const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
@@ -689,8 +691,8 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
     }
     if (any_alone) alone = true;
   });
-  if (alone) return false;
-  if (!sorted) return false;
+  if (!sorted) reach.clear();
+  if (!sorted || alone) return false;
 
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
@@ -724,10 +726,13 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
   return false;  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
 }
 
-// What changed, painted on this thread, where it makes glyphs and sprites as it goes.
-void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes) {
-  std::vector<Reach> reach(list.size());
-  measure_share(list, 0, list.size(), reach);
+// What changed, painted on this thread, where it makes glyphs and sprites as it goes; the items are
+// measured unless `reach` holds their measures.
+void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes, std::vector<Reach>& reach) {
+  if (reach.size() != list.size()) {
+    reach.assign(list.size(), Reach());
+    measure_share(list, 0, list.size(), reach);
+  }
   std::vector<std::uint32_t> all(list.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
   const Band band{0, image.height(), 0, changes.grid.rows};
@@ -748,9 +753,10 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
-    if (const int threads = band_threads(list, image);
-        threads > 1 && run_in_bands(list, image, threads, nullptr))
-      return;
+    if (const int threads = band_threads(list, image); threads > 1) {
+      std::vector<Reach> reach;
+      if (run_in_bands(list, image, threads, nullptr, reach)) return;
+    }
   QPainter painter(&image);
   run(list, painter, clip, &image);
 }
@@ -769,7 +775,9 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
   changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) *
                       static_cast<std::size_t>(changes.grid.rows));
   const int threads = band_threads(list, image);
-  if (threads < 2 || !run_in_bands(list, image, threads, &changes)) run_changes_alone(list, image, changes);
+  std::vector<Reach> reach;
+  if (threads < 2 || !run_in_bands(list, image, threads, &changes, reach))
+    run_changes_alone(list, image, changes, reach);
   tiles.keep(changes.grid, std::move(changes.sigs));
 }
 

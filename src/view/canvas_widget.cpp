@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <QBackingStore>
+#include <QChildEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
@@ -90,6 +92,8 @@ void CanvasWidget::set_frame(std::shared_ptr<Frame> frame) {
   // Freed once the new frame is painted; at once when it will not be soon.
   if (!isVisible() || retired_.size() == 2) QTimer::singleShot(0, this, [this] { release_retired(); });
   buffer_stale_ = true;
+  asked_ = rect();
+  covered_ += covering();
   update();
   // Running: a large frame came since the memory last went back, and the wait begins anew.
   if ((frame_ && frame_->drawn_in_shares >= HEAP_RETURN_FROM_RECORDS) || heap_return_->isActive())
@@ -189,12 +193,12 @@ bool CanvasWidget::paint_in_place(QPainter& p, const QRegion& region) {
   const InPlace now{image->cacheKey() >> 32, view.constBits(), image->bytesPerLine(), size(), region};
   const QPoint first = region.begin() != region.end() ? region.begin()->topLeft() : QPoint();
   if (!(now == in_place_) || !rect().contains(first) || qAlpha(view.pixel(first)) != 255) tiles_.forget();
-  // The children paint over the canvas's pixels there.
-  std::vector<QRect> force;
-  for (QObject* o : children())
-    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) force.push_back(w->geometry());
-  replay_changes(frame_->canvas, view, tiles_, force);
+  const QRegion over = covering();
+  const QRegion forced = (region - asked_) + covered_ + over;
+  replay_changes(frame_->canvas, view, tiles_, std::vector<QRect>(forced.begin(), forced.end()));
   in_place_ = now;
+  asked_ = QRegion();
+  covered_ = over;
   for (const auto& [r, pixels] : saved)
     for (int y = 0; y < r.height(); ++y)
       std::memcpy(view.scanLine(r.y() + y) + static_cast<std::ptrdiff_t>(r.x()) * 4, pixels.constScanLine(y),
@@ -219,6 +223,46 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   // The picture is opaque: copied rather than blended, which cost milliseconds a frame.
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.drawImage(e->rect(), picture, QRectF(e->rect().topLeft() * dpr, e->rect().size() * dpr));
+}
+
+QRegion CanvasWidget::covering() const {
+  QRegion over;
+  for (QObject* o : children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible()) over += w->geometry();
+  for (const QWidget* w = this; w->parentWidget() && !w->isWindow(); w = w->parentWidget()) {
+    const QObjectList& siblings = w->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)
+      if (auto* s = qobject_cast<QWidget*>(siblings[i]); s && !s->isWindow() && s->isVisible())
+        over += QRect(mapFrom(w->parentWidget(), s->pos()), s->size());
+  }
+  return over & rect();
+}
+
+void CanvasWidget::childEvent(QChildEvent* e) {
+  QWidget::childEvent(e);
+  if (e->added() && e->child()->isWidgetType()) e->child()->installEventFilter(this);
+}
+
+bool CanvasWidget::eventFilter(QObject* watched, QEvent* e) {
+  // A child paints over the canvas's pixels where it is shown or goes, perhaps without the canvas
+  // being painted (an opaque one): they are the canvas's again only once it paints them.
+  if (watched->parent() == this && watched->isWidgetType()) {
+    const auto* w = static_cast<QWidget*>(watched);
+    switch (e->type()) {
+      case QEvent::Show:
+        covered_ += w->geometry();
+        break;
+      case QEvent::Move:
+        covered_ += QRegion(w->geometry()) + QRect(static_cast<QMoveEvent*>(e)->oldPos(), w->size());
+        break;
+      case QEvent::Resize:
+        covered_ += QRegion(w->geometry()) + QRect(w->pos(), static_cast<QResizeEvent*>(e)->oldSize());
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 template <class F>
@@ -281,8 +325,8 @@ namespace kolvera {
 std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
                           CanvasWidget& canvas) {
   caches.spare_items = canvas.take_spare_storage();
-  auto frame =
-      std::make_shared<Frame>(build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse()));
+  auto frame = std::make_shared<Frame>(
+      build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse()));
   std::string info = frame->search_info;
   canvas.set_frame(std::move(frame));
   return info;

@@ -68,6 +68,8 @@ class CanvasWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void childEvent(QChildEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void place_minimap();
@@ -97,6 +99,15 @@ class CanvasWidget : public QWidget {
   };
   InPlace in_place_;
   ReplayTiles tiles_;
+  // What the next paint in place paints whatever the tiles say, in canvas pixels. Qt's region is
+  // trusted only where it is the frame the canvas asked to show itself (`asked_`); anything more it
+  // marks (an expose, a widget gone from over the canvas) is painted. `covered_` is where other widgets
+  // painted over the canvas's pixels since: those over it at its last paint, and those shown, moved or
+  // resized since.
+  QRegion asked_;
+  QRegion covered_;
+  // The visible widgets over the canvas: its children, and those stacked above it in its window.
+  QRegion covering() const;
   CanvasInput* input_ = nullptr;
   MinimapWidget* minimap_ = nullptr;
   QToolButton* toggle_ = nullptr;

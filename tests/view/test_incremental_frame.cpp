@@ -11,12 +11,16 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QExposeEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include "geometry/constants.h"
 #include "view/canvas_widget.h"
@@ -39,7 +43,8 @@ struct Rng {
 
 Document random_project(Rng& r, int devices, int columns = 15) {
   Document d;
-  const char* names[] = {"Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
+  const char* names[] = {
+      "Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
   for (int i = 0; i < devices; ++i) {
     Node& n =
         d.add_node(Num((i % columns) * 300 + r.below(3) * 20), Num((i / columns) * 200 + r.below(3) * 20),
@@ -82,7 +87,9 @@ QImage paint_map(MinimapPainter& painter, const MinimapFrame& map) {
 
 // One random step of what a user does; returns what it was, for the failure message.
 std::string random_step(Rng& r, Document& doc, EditorState& st) {
-  const auto device = [&]() -> Node& { return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size())))); };
+  const auto device = [&]() -> Node& {
+    return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size()))));
+  };
   switch (r.below(12)) {
     case 0:
     case 1: {
@@ -148,14 +155,111 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
         st.theme = st.theme == DARK_THEME ? LIGHT_THEME : DARK_THEME;
         return "theme";
       }
-      st.selected_conn = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size())))).id;
+      st.selected_conn =
+          doc.connections
+              .at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))))
+              .id;
       return "select cable";
     default: {
-      Connection& c = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
+      Connection& c = doc.connections.at_index(
+          static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
       c.comment = r.below(2) ? "" : "Kommentar\nüber zwei Zeilen";
       if (r.below(3) == 0) c.waypoints = {Point{Num(r.below(4000)), Num(r.below(3000))}};
       doc.touch_conn(c.id);
       return "cable " + std::to_string(c.id);
+    }
+  }
+}
+
+// A widget that paints over what lies below it, opaque or see-through, in a colour no frame has.
+class Patch : public QWidget {
+ public:
+  Patch(QWidget* parent, bool opaque, Qt::WindowFlags flags = {}) : QWidget(parent, flags), opaque_(opaque) {
+    if (opaque) setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(255, 0, 255, opaque_ ? 255 : 64));
+    p.setPen(Qt::green);
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Bereich aufziehen"));
+  }
+
+ private:
+  bool opaque_;
+};
+
+// Paints what Qt has marked for painting, as the window does when it is next drawn.
+void settle(QWidget& window) {
+  QCoreApplication::processEvents();
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(&window, &request);
+}
+
+// What else the window does to the canvas between frames, as Qt marks it for painting: a widget over
+// the canvas painted and then hidden, deleted or moved (now, or right after the next frame is handed
+// over, in the same paint), an expose, a window of its own passing over it. Returns what it was.
+std::string disturb(Rng& r, QWidget& window, CanvasWidget& canvas, QPointer<QWidget>& pending) {
+  const auto settle = [&] { kolvera::settle(window); };
+  const QRect area = canvas.rect();
+  // Large ones cover all of it (as the area choice of the picture export does) or most.
+  const bool large = r.below(2) == 0, whole = large && r.below(2) == 0;
+  const int w = whole ? area.width() : large ? area.width() - r.below(40) : 20 + r.below(150);
+  const int h = whole ? area.height() : large ? area.height() - r.below(40) : 10 + r.below(100);
+  const QRect where(r.below(area.width() - w + 1), r.below(area.height() - h + 1), w, h);
+  const bool opaque = r.below(2) == 0;
+  const std::string size = std::string(large ? " large" : " small") + (opaque ? " opaque" : " see-through");
+  switch (r.below(7)) {
+    case 0:
+    case 1: {
+      // A child of the canvas or of the window above it, gone before the next paint or kept until
+      // the next frame is handed over.
+      const bool child = r.below(3) != 0;
+      auto* patch = new Patch(child ? static_cast<QWidget*>(&canvas) : &window, opaque);
+      patch->setGeometry(child ? where : where.translated(canvas.pos()));
+      patch->show();
+      patch->raise();
+      settle();
+      const std::string who = child ? "child" : "sibling";
+      switch (r.below(4)) {
+        case 0:
+          patch->hide();
+          patch->deleteLater();
+          return who + size + " hidden";
+        case 1:
+          delete patch;
+          return who + size + " deleted";
+        case 2:
+          patch->move(r.below(area.width()), r.below(area.height()));
+          settle();
+          delete patch;
+          return who + size + " moved, deleted";
+        default:
+          pending = patch;
+          return who + size + " kept";
+      }
+    }
+    case 2:
+      window.hide();
+      window.show();
+      settle();
+      return "window hidden and shown";
+    case 3: {
+      QExposeEvent expose(QRegion(where.translated(canvas.pos())));
+      QCoreApplication::sendEvent(window.windowHandle(), &expose);
+      return "expose";
+    }
+    default: {
+      // A top-level window (a tooltip, a menu) over the canvas, moved away and closed.
+      Patch over(nullptr, opaque, r.below(2) ? Qt::ToolTip : Qt::Popup);
+      over.setGeometry(QRect(canvas.mapToGlobal(where.topLeft()), where.size()));
+      over.show();
+      settle();
+      over.move(over.pos() + QPoint(area.width() * 2, 0));
+      settle();
+      over.hide();
+      return "window" + size + " over and away";
     }
   }
 }
@@ -181,12 +285,24 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::string history;
+    QPointer<QWidget> pending;  // over the canvas until the next frame is handed over
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
       caches.minimap_may_lag = r.below(2) == 0;
-      canvas.set_frame(std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
-      QCoreApplication::processEvents();  // the frame replaced is freed
+      canvas.set_frame(
+          std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
+      if (pending) {
+        if (r.below(2))
+          pending->hide();
+        else
+          delete pending.data();
+      }
+      settle(window);  // the frame is painted, and the frame replaced freed
+      if (r.below(3) == 0) {
+        history += disturb(r, window, canvas, pending) + "; ";
+        settle(window);
+      }
       const Frame& kept = *canvas.frame();
       caches.minimap_may_lag = false;
 
@@ -201,12 +317,15 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       const QImage expected = paint(scratch.canvas);
       ASSERT_TRUE(paint(kept.canvas) == expected) << "seed " << seed << ": " << history;
       if (r.below(4) != 0) {
-        canvas.repaint();
+        // What Qt painted of its own accord: a repaint asked for here would paint the canvas whole.
         const QImage pixels = static_cast<QImage*>(window.backingStore()->paintDevice())
                                   ->copy(at)
                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QRegion own =
+        QRegion own =
             QRegion(canvas.rect()) - canvas.minimap()->geometry() - canvas.minimap_toggle()->geometry();
+        if (pending && pending->isVisible())
+          own -= QRegion(pending->geometry())
+                     .translated(pending->parentWidget() == &canvas ? QPoint() : -canvas.pos());
         long differing = 0;
         for (int y = 0; y < H; ++y)
           for (int x = 0; x < W; ++x)
@@ -222,8 +341,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       if (caches.minimap_behind) map = build_minimap(doc, geo, st, caches, W, H);
       MinimapPainter fresh_painter;
       const QImage ia = paint_map(map_painter, map), ib = paint_map(fresh_painter, scratch.minimap);
-      ASSERT_TRUE(ia == ib)
-          << "seed " << seed << ": " << history;
+      ASSERT_TRUE(ia == ib) << "seed " << seed << ": " << history;
     }
   }
 }

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/app.h"
 #include "common/files.h"
@@ -14,6 +20,9 @@
 #include "pdf/ui/pdf_options_dialog.h"
 #include "pdf/ui/print_preview.h"
 #include "view/canvas_widget.h"
+#include "view/frame.h"
+#include "view/minimap_widget.h"
+#include "view/replay.h"
 
 namespace kolvera {
 namespace {
@@ -41,6 +50,95 @@ TEST(ExportWiring, PngSnapshotStartsOnTheCanvasAndEscapeCancelsIt) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // it goes once the event is over
   EXPECT_FALSE(app.canvas()->findChild<QWidget*>("snapshot_overlay"));
   EXPECT_EQ(app.status_text(), "PNG-Export abgebrochen.");
+}
+
+// Paints what Qt has marked for painting, as the window does when it is next drawn, after the events
+// waiting (the overlay's deletion among them).
+void settle(QWidget& window) {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(&window, &request);
+}
+
+// Pixels of the window's canvas (outside the overview map and its button) that differ from the
+// canvas's frame built and painted from scratch.
+long stale_canvas_pixels(App& app) {
+  CanvasWidget& canvas = *app.canvas();
+  Geometry geo(app.doc());
+  ViewCaches caches;
+  const Frame scratch = build_frame(app.doc(), geo, app.state(), caches, canvas.canvas_size());
+  QImage expected(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  replay(scratch.canvas, expected, QRectF(canvas.rect()));
+  const QImage pixels = static_cast<QImage*>(app.backingStore()->paintDevice())
+                            ->copy(QRect(canvas.mapTo(&app, QPoint(0, 0)), canvas.size()))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRegion own =
+      QRegion(canvas.rect()) - canvas.minimap()->geometry() - canvas.minimap_toggle()->geometry();
+  long differing = 0;
+  for (const QRect& r : own)
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) differing += pixels.pixel(x, y) != expected.pixel(x, y);
+  return differing;
+}
+
+TEST(ExportWiring, CancellingThePngAreaChoiceLeavesNothingOfItOnTheCanvas) {
+  struct Way {
+    const char* name;
+    std::function<void(QWidget& overlay)> cancel;
+    std::string status;
+    std::size_t file_dialogs;
+  };
+  const Way ways[] = {
+      {"Escape", [](QWidget& overlay) { QTest::keyClick(overlay.parentWidget(), Qt::Key_Escape); },
+       "PNG-Export abgebrochen.", 0},
+      {"right press",
+       [](QWidget& overlay) { QTest::mousePress(&overlay, Qt::RightButton, {}, QPoint(60, 60)); },
+       "PNG-Export abgebrochen.", 0},
+      {"click without a drag",
+       [](QWidget& overlay) { QTest::mouseClick(&overlay, Qt::LeftButton, {}, QPoint(60, 60)); },
+       "Bereich zu klein – Export abgebrochen.", 0},
+      {"Cancel in the file dialog",
+       [](QWidget& overlay) {
+         QTest::mousePress(&overlay, Qt::LeftButton, {}, QPoint(40, 40));
+         QTest::mouseMove(&overlay, QPoint(300, 200));
+         QTest::mouseRelease(&overlay, Qt::LeftButton, {}, QPoint(320, 220));
+       },
+       "PNG-Export abgebrochen.", 1},
+  };
+  for (const Way& way : ways) {
+    ScriptedPorts ports;
+    App app(App::Ports{&ports, &ports, nullptr});
+    app.resize(1000, 700);
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    for (int i = 0; i < 6; ++i)
+      app.doc().add_node(Num(i * 220), Num((i % 2) * 160), "Switch " + std::to_string(i));
+    app.doc().touch();
+    app.redraw();
+    settle(app);
+    ASSERT_EQ(stale_canvas_pixels(app), 0) << way.name;
+
+    app.run("export_png");
+    settle(app);
+    QWidget* overlay = app.canvas()->findChild<QWidget*>("snapshot_overlay");
+    ASSERT_TRUE(overlay) << way.name;
+    EXPECT_GT(stale_canvas_pixels(app), 10000) << way.name << ": the overlay dims the canvas";
+    way.cancel(*overlay);
+    settle(app);
+    EXPECT_FALSE(app.canvas()->findChild<QWidget*>("snapshot_overlay")) << way.name;
+    EXPECT_EQ(app.status_text(), way.status) << way.name;
+    EXPECT_EQ(ports.saves.size(), way.file_dialogs) << way.name;
+    EXPECT_EQ(stale_canvas_pixels(app), 0) << way.name;
+
+    // Another project: none of the hint is left where the new one draws nothing different.
+    app.doc().nodes.at_index(0).name = "Router";
+    app.doc().touch_node(app.doc().nodes.at_index(0).id);
+    app.state().view.pan_x += 40;
+    app.redraw();
+    settle(app);
+    EXPECT_EQ(stale_canvas_pixels(app), 0) << way.name << ", after the next frame";
+  }
 }
 
 TEST(ExportWiring, PdfExportCancelledInTheOptionsDialogShowsNothing) {

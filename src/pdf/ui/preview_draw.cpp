@@ -38,10 +38,12 @@ void add_text(DisplayList& out, TextLayouter& texts, Pt at, std::string text, Fo
 }
 
 void draw_page(DisplayList& out, const PixelBox& b, bool dark) {
-  out.add(RectItem{{b.x + 3, b.y + 3}, {b.x + b.w + 3, b.y + b.h + 3},
-                   Color::of(dark ? 0x0a1120 : 0xc8d4e8), Stroke(Color::none(), 1)});
-  out.add(RectItem{{b.x, b.y}, {b.x + b.w, b.y + b.h}, Color::of(dark ? 0x1a2736 : 0xf8fafc),
-                   Stroke(PAGE_OUTLINE, 1)});
+  out.add(RectItem{{b.x + 3, b.y + 3},
+                   {b.x + b.w + 3, b.y + b.h + 3},
+                   Color::of(dark ? 0x0a1120 : 0xc8d4e8),
+                   Stroke(Color::none(), 1)});
+  out.add(RectItem{
+      {b.x, b.y}, {b.x + b.w, b.y + b.h}, Color::of(dark ? 0x1a2736 : 0xf8fafc), Stroke(PAGE_OUTLINE, 1)});
 }
 
 Color device_fill(const Node& n, bool dark) {
@@ -75,7 +77,8 @@ std::pair<double, double> note_lines(const TextBox& t) {
 
 void note_box(DisplayList& out, const TextBox& t, Pt at, double w, double h) {
   const Color fill = t.bg_color ? Color::parse_or(*t.bg_color, Color::none()) : Color::none();
-  out.add(RectItem{at, {at.x + w, at.y + h}, fill, Stroke(Color::parse_or(t.color, Color::of(0xfacc15)), 1, {3, 2})});
+  out.add(RectItem{
+      at, {at.x + w, at.y + h}, fill, Stroke(Color::parse_or(t.color, Color::of(0xfacc15)), 1, {3, 2})});
 }
 
 void picture_item(DisplayList& out, PreviewPictures& pictures, const CanvasImage& im, Pt at, double sc) {
@@ -91,13 +94,16 @@ void picture_item(DisplayList& out, PreviewPictures& pictures, const CanvasImage
   item.key = "picture " + std::to_string(im.id);
   out.add(std::move(item));
   if (im.border_color && !im.border_color->empty())
-    out.add(RectItem{at, {at.x + w, at.y + h}, Color::none(), Stroke(Color::parse_or(*im.border_color, PAGE_OUTLINE), 1)});
+    out.add(RectItem{
+        at, {at.x + w, at.y + h}, Color::none(), Stroke(Color::parse_or(*im.border_color, PAGE_OUTLINE), 1)});
 }
 
 // The device box with its status dot; `dot` is the radius for the box's width.
 void device_box(DisplayList& out, const Node& n, Pt at, double w, double h, double dot, bool dark) {
   out.add(RectItem{at, {at.x + w, at.y + h}, device_fill(n, dark), Stroke(device_outline(n), 1)});
-  out.add(OvalItem{{at.x + w - 2 * dot - 1, at.y + 1}, {at.x + w - 1, at.y + 1 + 2 * dot}, status_colour(n),
+  out.add(OvalItem{{at.x + w - 2 * dot - 1, at.y + 1},
+                   {at.x + w - 1, at.y + 1 + 2 * dot},
+                   status_colour(n),
                    Stroke(Color::none(), 1)});
 }
 
@@ -145,7 +151,8 @@ void draw_single_page(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
       if (a == NO_INDEX || b == NO_INDEX) continue;
       const CableLook look = cable_look(conn);
       out.add(LineItem{map(cards.boxes[a].centre_x(), cards.boxes[a].centre_y()),
-                       map(cards.boxes[b].centre_x(), cards.boxes[b].centre_y()), Stroke(look.colour, 1, look.dash)});
+                       map(cards.boxes[b].centre_x(), cards.boxes[b].centre_y()),
+                       Stroke(look.colour, 1, look.dash)});
     }
     for (const CanvasImage& im : s.doc.canvas_images) picture_item(out, s.pictures, im, map(im.x, im.y), sc);
     for (const TextBox& t : s.doc.textboxes) {
@@ -156,7 +163,8 @@ void draw_single_page(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
     for (std::size_t i = 0; i < cards.boxes.size(); ++i) {
       const CardBox& b = cards.boxes[i];
       const double w = std::max(3.0, b.w * sc), h = std::max(2.0, b.h * sc);
-      device_box(out, s.doc.nodes.at_index(i), map(b.x, b.y), w, h, std::max(1.0, std::min(2.5, w * 0.05)), dark);
+      device_box(out, s.doc.nodes.at_index(i), map(b.x, b.y), w, h, std::max(1.0, std::min(2.5, w * 0.05)),
+                 dark);
     }
     if (s.show_legend) {
       const double bw = leg_w - 3, bh = std::min(page.h * 0.4, 95.0);
@@ -165,71 +173,80 @@ void draw_single_page(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
   }
 
   const double cap_y = page.y + page.h + 6;
-  add_text(out, s.texts, {page.x + 4, cap_y}, s.options.fmt + " Landscape  –  autom. skaliert", {7}, Anchor::W,
-           GREY_TEXT);
-  add_text(out, s.texts, {page.x + page.w - 4, cap_y}, T(s.show_legend ? "pdf_legend_on" : "pdf_legend_off"), {7},
-           Anchor::E, s.show_legend ? GREEN_TEXT : OFF_TEXT);
+  add_text(out, s.texts, {page.x + 4, cap_y}, s.options.fmt + " Landscape  –  autom. skaliert", {7},
+           Anchor::W, GREY_TEXT);
+  add_text(out, s.texts, {page.x + page.w - 4, cap_y}, T(s.show_legend ? "pdf_legend_on" : "pdf_legend_off"),
+           {7}, Anchor::E, s.show_legend ? GREEN_TEXT : OFF_TEXT);
 }
 
-// Which tiles of the grid hold a plan point (x, y): the step windows abut, and a point on their common
-// edge belongs to both.
+// The tiles of the grid whose window meets the plan box (x1, y1)–(x2, y2): the step windows abut, and a
+// box touching their common edge belongs to both.
 template <class F>
-void tiles_holding(const TileGrid& g, double x, double y, F&& f) {
-  auto candidates = [](double v, double step, long long n, long long out[2]) {
-    int k = 0;
-    const double q = std::floor(v / step);
-    if (!(q >= -1 && q <= static_cast<double>(n))) return 0;
-    for (long long i : {static_cast<long long>(q) - 1, static_cast<long long>(q)})
-      if (i >= 0 && i < n && static_cast<double>(i) * step <= v && v <= static_cast<double>(i + 1) * step)
-        out[k++] = i;
-    return k;
+void tiles_meeting(const TileGrid& g, double x1, double y1, double x2, double y2, F&& f) {
+  auto span = [](double a, double b, double step, long long n, long long& first, long long& last) {
+    const double lo = std::max(0.0, std::floor(a / step));
+    const double hi = std::min(static_cast<double>(n - 1), std::floor(b / step));
+    if (!(lo <= hi)) return false;  // also for a box that is no number
+    first = static_cast<long long>(lo);
+    last = static_cast<long long>(hi);
+    return true;
   };
-  long long cols[2], rows[2];
-  const int nc = candidates(x, g.step_w, g.n_cols, cols);
-  const int nr = candidates(y, g.step_h, g.n_rows, rows);
-  for (int r = 0; r < nr; ++r)
-    for (int c = 0; c < nc; ++c) f(static_cast<std::size_t>(rows[r] * g.n_cols + cols[c]));
+  long long c1 = 0, c2 = -1, r1 = 0, r2 = -1;
+  if (!span(x1, x2, g.step_w, g.n_cols, c1, c2) || !span(y1, y2, g.step_h, g.n_rows, r1, r2)) return;
+  for (long long r = r1; r <= r2; ++r)
+    for (long long c = c1; c <= c2; ++c) f(static_cast<std::size_t>(r * g.n_cols + c));
 }
 
-void draw_tile_grid(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
+void draw_tile_grid(DisplayList& out, const PreviewScene& s, CanvasPixels c,
+                    std::vector<PreviewClip>* clips) {
   const bool dark = s.options.dark_mode;
   const std::optional<TileGrid> grid = tile_grid_for(s.doc, s.geo, s.options.fmt, s.options.scale);
   if (!grid) return;
   const TileGrid& g = *grid;
   const std::size_t tiles = static_cast<std::size_t>(std::min<long long>(g.total_pages(), MAX_TILE_PAGES));
   if (g.total_pages() <= MAX_TILE_PAGES) {
-    const PreviewGridLayout L = preview_grid_layout(c, page_ratio(s.options.fmt), g.n_cols, g.n_rows, s.show_legend);
+    const PreviewGridLayout L =
+        preview_grid_layout(c, page_ratio(s.options.fmt), g.n_cols, g.n_rows, s.show_legend);
     const double k = L.page_pw / g.step_w;  // pixels per point of the joined plan
     const double sc = k * g.scale;          // pixels per world unit
     const CardBoxes& cards = s.geo.cards();
 
-    // Each object goes to the tiles whose window holds its reference point.
+    // Each object goes to every tile whose window its drawing meets (a pixel more for outlines), and
+    // each tile draws its part cut to its box.
+    const double px = 1 / k;  // one pixel in plan points
+    auto file = [&](std::vector<std::vector<std::uint32_t>>& layer, std::size_t i, double x1, double y1,
+                    double x2, double y2) {
+      tiles_meeting(g, std::min(x1, x2) - px, std::min(y1, y2) - px, std::max(x1, x2) + px,
+                    std::max(y1, y2) + px, [&](std::size_t t) {
+                      if (layer[t].empty() || layer[t].back() != i)
+                        layer[t].push_back(static_cast<std::uint32_t>(i));
+                    });
+    };
     std::vector<std::vector<std::uint32_t>> cables(tiles), pictures(tiles), notes(tiles), devices(tiles);
     for (std::size_t i = 0; i < s.doc.connections.size(); ++i) {
       const Connection& conn = s.doc.connections.at_index(i);
       const std::size_t a = cards.index_of(s.doc, conn.src_id), b = cards.index_of(s.doc, conn.dst_id);
       if (a == NO_INDEX || b == NO_INDEX) continue;
-      for (std::size_t end : {a, b}) {
-        tiles_holding(g, g.plan_x(cards.boxes[end].centre_x()), g.plan_y(cards.boxes[end].centre_y()),
-                      [&](std::size_t t) {
-                        if (cables[t].empty() || cables[t].back() != i) cables[t].push_back(static_cast<std::uint32_t>(i));
-                      });
-      }
+      file(cables, i, g.plan_x(cards.boxes[a].centre_x()), g.plan_y(cards.boxes[a].centre_y()),
+           g.plan_x(cards.boxes[b].centre_x()), g.plan_y(cards.boxes[b].centre_y()));
     }
     for (std::size_t i = 0; i < s.doc.canvas_images.size(); ++i) {
       const CanvasImage& im = s.doc.canvas_images.at_index(i);
-      tiles_holding(g, g.plan_x(im.x + im.width / 2), g.plan_y(im.y + im.height / 2),
-                    [&](std::size_t t) { pictures[t].push_back(static_cast<std::uint32_t>(i)); });
+      const double x = g.plan_x(im.x), y = g.plan_y(im.y);
+      file(pictures, i, x, y, x + std::clamp(std::floor(im.width * sc), 1.0, MAX_PICTURE_PX) * px,
+           y + std::clamp(std::floor(im.height * sc), 1.0, MAX_PICTURE_PX) * px);
     }
     for (std::size_t i = 0; i < s.doc.textboxes.size(); ++i) {
       const TextBox& tb = s.doc.textboxes.at_index(i);
-      const double longest = note_lines(tb).first;
-      tiles_holding(g, g.plan_x(tb.x + longest * 3.7 / 2), g.plan_y(tb.y + 9),
-                    [&](std::size_t t) { notes[t].push_back(static_cast<std::uint32_t>(i)); });
+      const auto [longest, lines] = note_lines(tb);
+      const double x = g.plan_x(tb.x), y = g.plan_y(tb.y);
+      file(notes, i, x, y, x + std::max(20 * sc, longest * 3.7 * sc) * px,
+           y + std::max(8 * sc, 9.6 * lines * sc) * px);
     }
     for (std::size_t i = 0; i < cards.boxes.size(); ++i) {
-      tiles_holding(g, g.plan_x(cards.boxes[i].centre_x()), g.plan_y(cards.boxes[i].centre_y()),
-                    [&](std::size_t t) { devices[t].push_back(static_cast<std::uint32_t>(i)); });
+      const CardBox& b = cards.boxes[i];
+      const double x = g.plan_x(b.x), y = g.plan_y(b.y);
+      file(devices, i, x, y, x + std::max(3.0, b.w * sc) * px, y + std::max(2.0, b.h * sc) * px);
     }
 
     for (long long r = 0; r < g.n_rows; ++r) {
@@ -237,6 +254,7 @@ void draw_tile_grid(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
         const std::size_t t = static_cast<std::size_t>(r * g.n_cols + col);
         const PixelBox box = L.tile(r, col);
         draw_page(out, box, dark);
+        const std::size_t part = out.size();
         auto map = [&](double x, double y) {
           return Pt{box.x + (g.plan_x(x) - static_cast<double>(col) * g.step_w) * k,
                     box.y + (g.plan_y(y) - static_cast<double>(r) * g.step_h) * k};
@@ -256,13 +274,15 @@ void draw_tile_grid(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
         for (std::uint32_t i : notes[t]) {
           const TextBox& tb = s.doc.textboxes.at_index(i);
           const auto [longest, lines] = note_lines(tb);
-          note_box(out, tb, map(tb.x, tb.y), std::max(20 * sc, longest * 3.7 * sc), std::max(8 * sc, 9.6 * lines * sc));
+          note_box(out, tb, map(tb.x, tb.y), std::max(20 * sc, longest * 3.7 * sc),
+                   std::max(8 * sc, 9.6 * lines * sc));
         }
         for (std::uint32_t i : devices[t]) {
           const CardBox& b = cards.boxes[i];
           const double w = std::max(3.0, b.w * sc), h = std::max(2.0, b.h * sc);
           device_box(out, s.doc.nodes.at_index(i), map(b.x, b.y), w, h, std::max(1.0, 0.06 * w), dark);
         }
+        if (clips && out.size() > part) clips->push_back({part, out.size(), box});
         add_text(out, s.texts, {box.x + 3, box.y + 3}, tile_label(r, col), {5}, Anchor::NW, LABEL_BLUE);
       }
     }
@@ -271,12 +291,12 @@ void draw_tile_grid(DisplayList& out, const PreviewScene& s, CanvasPixels c) {
       const PixelBox lb = L.legend_box();
       draw_page(out, lb, dark);
       draw_legend_thumbnail(out, s.texts, lb.x + 4, lb.y + 4, lb.w - 8, lb.h - 8, dark);
-      add_text(out, s.texts, {lb.x + lb.w / 2, lb.y + lb.h + 5}, T("pdf_legend_page"), {6, true}, Anchor::Center,
-               GREEN_TEXT);
+      add_text(out, s.texts, {lb.x + lb.w / 2, lb.y + lb.h + 5}, T("pdf_legend_page"), {6, true},
+               Anchor::Center, GREEN_TEXT);
     }
   }
-  add_text(out, s.texts, {std::floor(c.w / 2), c.h - 12}, tile_summary(g.n_rows, g.n_cols, s.show_legend), {8, true},
-           Anchor::Center, GREEN_TEXT);
+  add_text(out, s.texts, {std::floor(c.w / 2), c.h - 12}, tile_summary(g.n_rows, g.n_cols, s.show_legend),
+           {8, true}, Anchor::Center, GREEN_TEXT);
 }
 
 }  // namespace
@@ -303,7 +323,8 @@ PixelBox single_page_box(CanvasPixels c, double ratio) {
   return b;
 }
 
-PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_cols, long long n_rows, bool legend) {
+PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_cols, long long n_rows,
+                                      bool legend) {
   PreviewGridLayout L;
   L.n_cols = n_cols;
   L.n_rows = n_rows;
@@ -347,11 +368,11 @@ std::string tile_label(long long row, long long col) {
 
 std::string tile_summary(long long n_rows, long long n_cols, bool legend) {
   const std::string pages = T("pdf_pages_info");
-  std::string s = std::to_string(n_rows) + " × " + std::to_string(n_cols) + " = " + std::to_string(n_rows * n_cols) +
-                  " " + pages;
+  std::string s = std::to_string(n_rows) + " × " + std::to_string(n_cols) + " = " +
+                  std::to_string(n_rows * n_cols) + " " + pages;
   if (legend) {
-    s += "  +  1 " + T("pdf_legend_page") + " (" + T("pdf_legend_sep") + ")  =  " + std::to_string(n_rows * n_cols + 1) +
-         " " + pages;
+    s += "  +  1 " + T("pdf_legend_page") + " (" + T("pdf_legend_sep") +
+         ")  =  " + std::to_string(n_rows * n_cols + 1) + " " + pages;
   }
   return s;
 }
@@ -362,15 +383,17 @@ const QImage& PreviewPictures::get(const CanvasImage& image) {
   return it->second;
 }
 
-void draw_preview(DisplayList& out, const PreviewScene& scene, CanvasPixels canvas) {
+void draw_preview(DisplayList& out, const PreviewScene& scene, CanvasPixels canvas,
+                  std::vector<PreviewClip>* clips) {
   out.clear();
+  if (clips) clips->clear();
   if (scene.doc.nodes.empty()) {
-    add_text(out, scene.texts, {std::floor(canvas.w / 2), std::floor(canvas.h / 2)}, "(Keine Geräte vorhanden)", {10},
-             Anchor::Center, GREY_TEXT);
+    add_text(out, scene.texts, {std::floor(canvas.w / 2), std::floor(canvas.h / 2)},
+             "(Keine Geräte vorhanden)", {10}, Anchor::Center, GREY_TEXT);
     return;
   }
   if (scene.options.multipage)
-    draw_tile_grid(out, scene, canvas);
+    draw_tile_grid(out, scene, canvas, clips);
   else
     draw_single_page(out, scene, canvas);
 }
@@ -382,10 +405,11 @@ void draw_legend_thumbnail(DisplayList& out, TextLayouter& texts, double bx, dou
     std::uint32_t colour;
     int kind;  // 0 cable, 1 dashed cable, 2 separator, 3 state
   };
-  static constexpr Row rows[] = {{"CU", 0xf4a261, 0}, {"SM", 0x52b788, 1},      {"MM", 0x4fc3f7, 1},
-                                 {"", 0, 2},          {"Aktiv", 0x22c55e, 3}, {"Inaktiv", 0xef4444, 3},
-                                 {"Geplant", 0xf59e0b, 3}};
-  out.add(RectItem{{bx, by}, {bx + bw, by + bh}, Color::of(dark ? 0x1a2a3e : 0xf0f5ff), Stroke(LABEL_BLUE, 1)});
+  static constexpr Row rows[] = {
+      {"CU", 0xf4a261, 0},    {"SM", 0x52b788, 1},      {"MM", 0x4fc3f7, 1},     {"", 0, 2},
+      {"Aktiv", 0x22c55e, 3}, {"Inaktiv", 0xef4444, 3}, {"Geplant", 0xf59e0b, 3}};
+  out.add(
+      RectItem{{bx, by}, {bx + bw, by + bh}, Color::of(dark ? 0x1a2a3e : 0xf0f5ff), Stroke(LABEL_BLUE, 1)});
   add_text(out, texts, {bx + bw / 2, by + 6}, "Legende", {6, true}, Anchor::Center, LABEL_BLUE);
   const double row_h = std::max(5.0, (bh - 16) / 7);
   const double dot_r = std::max(2.0, std::min(4.0, row_h * 0.28));
@@ -400,9 +424,11 @@ void draw_legend_thumbnail(DisplayList& out, TextLayouter& texts, double bx, dou
       continue;
     }
     if (r.kind == 3)
-      out.add(OvalItem{{bx + 3, ry - dot_r}, {bx + 3 + 2 * dot_r, ry + dot_r}, colour, Stroke(Color::none(), 1)});
+      out.add(
+          OvalItem{{bx + 3, ry - dot_r}, {bx + 3 + 2 * dot_r, ry + dot_r}, colour, Stroke(Color::none(), 1)});
     else
-      out.add(LineItem{{bx + 3, ry}, {bx + 3 + line_len, ry}, Stroke(colour, 2, r.kind == 1 ? Dash{3, 2} : Dash{})});
+      out.add(LineItem{
+          {bx + 3, ry}, {bx + 3 + line_len, ry}, Stroke(colour, 2, r.kind == 1 ? Dash{3, 2} : Dash{})});
     add_text(out, texts, {text_x, ry}, r.text, {5}, Anchor::W, colour);
   }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/geometry.h"
 #include "model/document.h"
@@ -53,7 +54,8 @@ struct PreviewGridLayout {
   }
   PixelBox legend_box() const { return tile(0, n_cols); }
 };
-PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_cols, long long n_rows, bool legend);
+PreviewGridLayout preview_grid_layout(CanvasPixels c, double ratio, long long n_cols, long long n_rows,
+                                      bool legend);
 
 // Texts of the window and the canvas.
 std::string preview_window_title(const PdfExportOptions& o);
@@ -81,7 +83,15 @@ struct PreviewScene {
   TextLayouter& texts;
   PreviewPictures& pictures;
 };
-void draw_preview(DisplayList& out, const PreviewScene& scene, CanvasPixels canvas);
+// Items [begin, end) of the list, drawn cut to `box`: a tile's part of the diagram.
+struct PreviewClip {
+  std::size_t begin = 0, end = 0;
+  PixelBox box;
+};
+// The tiles' parts go to `clips` in list order; a painter that cuts nothing shows each tile's part
+// reaching into its neighbours.
+void draw_preview(DisplayList& out, const PreviewScene& scene, CanvasPixels canvas,
+                  std::vector<PreviewClip>* clips = nullptr);
 
 // The small legend box: title, three cable types, a rule, three device states; rows follow its size.
 void draw_legend_thumbnail(DisplayList& out, TextLayouter& texts, double bx, double by, double bw, double bh,

@@ -1,5 +1,7 @@
 #include "pdf/ui/print_preview.h"
 
+#include <variant>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,9 +22,21 @@ QString q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
+// Items [begin, end) of the list onto the painter.
+void replay_part(const DisplayList& list, std::size_t begin, std::size_t end, QPainter& p,
+                 const QRectF& clip) {
+  if (begin >= end) return;
+  DisplayList part;
+  part.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i)
+    std::visit([&](const auto& item) { part.add(item); }, list.items()[i].item);
+  replay(part, p, clip);
+}
+
 }  // namespace
 
-PreviewCanvas::PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options, QWidget* parent)
+PreviewCanvas::PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options,
+                             QWidget* parent)
     : QWidget(parent), doc_(doc), geo_(geo), options_(options), legend_(options.legend) {
   setObjectName("preview_canvas");
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -36,7 +50,7 @@ void PreviewCanvas::set_legend(bool on) {
 
 const DisplayList& PreviewCanvas::layout() {
   const PreviewScene scene{doc_, geo_, options_, legend_, texts_, pictures_};
-  draw_preview(list_, scene, CanvasPixels::of(width(), height()));
+  draw_preview(list_, scene, CanvasPixels::of(width(), height()), &clips_);
   return list_;
 }
 
@@ -45,7 +59,21 @@ void PreviewCanvas::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor(0x1f, 0x29, 0x37));
   try {
     layout();
-    replay(list_, p, QRectF(rect()));
+    if (clips_.empty()) {
+      replay(list_, p, QRectF(rect()));
+      return;
+    }
+    std::size_t done = 0;
+    for (const PreviewClip& c : clips_) {
+      replay_part(list_, done, c.begin, p, QRectF(rect()));
+      const QRectF box(c.box.x, c.box.y, c.box.w, c.box.h);
+      p.save();
+      p.setClipRect(box);
+      replay_part(list_, c.begin, c.end, p, box);
+      p.restore();
+      done = c.end;
+    }
+    replay_part(list_, done, list_.size(), p, QRectF(rect()));
   } catch (const std::exception&) {
     // A preview that cannot be drawn stays empty; the export itself reports its own errors.
   }
@@ -63,7 +91,8 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
       "QCheckBox { color: #c9d8ec; font-family: 'Segoe UI'; font-size: 8pt; }"
       "QFrame#preview_frame { background: #111827; border: 2px inset #111827; }"
       "QPushButton { color: white; border: none; padding: 4px 12px; }"
-      "QPushButton#export { background: #065f46; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; }"
+      "QPushButton#export { background: #065f46; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; "
+      "}"
       "QPushButton#cancel { background: #374151; }");
   set_icon(this, parent);
   // Sized before the content exists, so the window opens at its minimum size.
@@ -129,7 +158,8 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo, PdfExportOptions& options) {
+bool show_print_preview(QWidget* parent, const Document& doc, const Geometry& geo,
+                        PdfExportOptions& options) {
   PrintPreviewDialog dlg(parent, doc, geo, options);
   return dlg.exec() == QDialog::Accepted;
 }

@@ -6,12 +6,14 @@
 //
 // true for Export, with options.legend set from the check box; false for Cancel or closing the window,
 // options left as they were.
+#include <vector>
+
 #include <QWidget>
 
+#include "dialogs/dialog_base.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "pdf/ui/preview_draw.h"
-#include "dialogs/dialog_base.h"
 #include "view/display_list.h"
 #include "view/text_layout.h"
 
@@ -23,7 +25,8 @@ namespace kolvera::pdf {
 // The drawing surface: lays the preview out for its own size on every paint.
 class PreviewCanvas : public QWidget {
  public:
-  PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options, QWidget* parent = nullptr);
+  PreviewCanvas(const Document& doc, const Geometry& geo, const PdfExportOptions& options,
+                QWidget* parent = nullptr);
   void set_legend(bool on);
   bool legend() const { return legend_; }
   // The items of the last layout (for tests); rebuilt for the current size by layout().
@@ -40,6 +43,7 @@ class PreviewCanvas : public QWidget {
   TextLayouter texts_;
   PreviewPictures pictures_;
   DisplayList list_;
+  std::vector<PreviewClip> clips_;  // the runs of list_ cut to their tiles' boxes
 };
 
 class PrintPreviewDialog : public Dialog {

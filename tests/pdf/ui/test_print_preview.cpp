@@ -1,7 +1,10 @@
 // The print preview: its layout maths as pure functions, the drawn scene, and the window's answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,12 +30,13 @@ TEST(PreviewLayout, SinglePageFitsTheCanvas) {
     const char* fmt;
     Near page;
   } cases[] = {
-      {800, 500, "A4", {83.2, 16, 633.6, 448}},   // the height limits
-      {500, 700, "A3", {16, 16, 468, 330.94}},    // the width limits
-      {0, 0, "A4", {69.77, 16, 520.46, 368}},     // an unreported size is 660 × 420
-      {800, 500, "a3", {83.2, 16, 633.6, 448}},   // any other text is A4
+      {800, 500, "A4", {83.2, 16, 633.6, 448}},  // the height limits
+      {500, 700, "A3", {16, 16, 468, 330.94}},   // the width limits
+      {0, 0, "A4", {69.77, 16, 520.46, 368}},    // an unreported size is 660 × 420
+      {800, 500, "a3", {83.2, 16, 633.6, 448}},  // any other text is A4
   };
-  for (const Case& c : cases) expect_box(single_page_box(CanvasPixels::of(c.cw, c.ch), page_ratio(c.fmt)), c.page);
+  for (const Case& c : cases)
+    expect_box(single_page_box(CanvasPixels::of(c.cw, c.ch), page_ratio(c.fmt)), c.page);
   EXPECT_EQ(single_page_box({30, 400}, page_ratio("A4")).w, 0);  // no room
 }
 
@@ -151,11 +155,56 @@ TEST_F(PreviewScenes, TileGridCountsWhatTheDocumentWrites) {
   EXPECT_EQ(labels.back(), "Z2/S7");
   EXPECT_EQ(summary, "2 × 7 = 14 Seiten  +  1 Legende (sep. Seite)  =  15 Seiten");
 
-  // Each device box is drawn once, in the tile holding its centre.
+  // Each device box is drawn once: neither meets a tile edge.
   int device_boxes = 0;
   for (const Item& i : l.items())
     if (auto* r = std::get_if<RectItem>(&i.item); r && r->fill == Color::of(0x1e3a5f)) ++device_boxes;
   EXPECT_EQ(device_boxes, 2);
+}
+
+TEST_F(PreviewScenes, ACardAcrossATileEdgeShowsItsPartInBothTiles) {
+  // Two devices far apart fix the grid; a third one lies across the edge of the first two columns,
+  // more of it in the first.
+  doc.add_node(Num(0), Num(0));
+  doc.add_node(Num(3000), Num(300));
+  Node& across = doc.add_node(Num(0), Num(0), "Quer");
+  across.bg_color = "#ff00ff";
+  doc.touch();
+  options.fmt = "A4";
+  options.multipage = true;
+  options.scale = 1.5;
+  const TileGrid g = *tile_grid_for(doc, geo, "A4", 1.5);
+  ASSERT_GE(g.n_cols, 2);
+  const double edge = g.extent.min_x + (g.step_w - g.center_off_x) / g.scale;  // world x of the column edge
+  const CardBox& box = geo.cards().boxes[2];
+  across.x = Num(std::round(edge - box.w * 0.6));
+  doc.touch_node(across.id);
+  ASSERT_LT(geo.cards().boxes[2].x, edge);
+  ASSERT_GT(geo.cards().boxes[2].x + box.w, edge);
+  ASSERT_EQ(tile_grid_for(doc, geo, "A4", 1.5)->n_cols, g.n_cols);
+
+  PreviewCanvas canvas(doc, geo, options);
+  canvas.resize(660, 420);
+  const QImage shot = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const PreviewGridLayout L = preview_grid_layout({660, 420}, page_ratio("A4"), g.n_cols, g.n_rows, false);
+  const auto card_pixels = [&](double x1, double x2, double y1, double y2) {
+    int n = 0;
+    for (int y = static_cast<int>(std::ceil(y1)); y < y2; ++y)
+      for (int x = static_cast<int>(std::ceil(x1)); x < x2; ++x) n += shot.pixel(x, y) == qRgb(255, 0, 255);
+    return n;
+  };
+  const auto inside = [&](const PixelBox& b) {
+    return card_pixels(b.x + 1, b.x + b.w - 1, b.y + 1, b.y + b.h - 1);
+  };
+  const PixelBox left = L.tile(0, 0), right = L.tile(0, 1);
+  const int in_left = inside(left), in_right = inside(right);
+  // 40 % of the card lies in the second column, its status dot among it.
+  EXPECT_GT(in_left, 100);
+  EXPECT_GT(in_right * 3, in_left) << in_right << " of the card's pixels in the next tile, " << in_left
+                                   << " in the first";
+  EXPECT_GT(in_left, in_right);
+  EXPECT_EQ(card_pixels(left.x + left.w + 1, right.x - 1, left.y, left.y + left.h), 0)
+      << "each part is cut to its box";
 }
 
 TEST_F(PreviewScenes, SinglePageCaptionsFollowTheLegendSwitch) {

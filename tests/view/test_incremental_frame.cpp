@@ -1,7 +1,7 @@
 // The frames of a session that drags, searches, selects, zooms and pans equal frames built from
 // scratch: the kept geometry, cull blocks, search verdicts, items moved over from the frame before and
 // the overview map never show anything a fresh build would not; nor does the canvas, which paints
-// only what changed.
+// only what changed, whatever else passed over it.
 #include <gtest/gtest.h>
 
 #include <cstdint>

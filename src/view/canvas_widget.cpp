@@ -213,7 +213,10 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   if (!retired_.empty()) QTimer::singleShot(0, this, [this] { release_retired(); });
   QPainter p(this);
   if (frame_ && paint_in_place(p, e->region())) return;
+  // The next paint in place paints everything.
   tiles_.forget();
+  asked_ = QRegion();
+  covered_ = QRegion();
   if (!frame_) {
     p.fillRect(e->rect(), QColor(QString::fromStdString(BG_COLOR)));
     return;
@@ -248,19 +251,21 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* e) {
   // being painted (an opaque one): they are the canvas's again only once it paints them.
   if (watched->parent() == this && watched->isWidgetType()) {
     const auto* w = static_cast<QWidget*>(watched);
+    QRegion touched;
     switch (e->type()) {
       case QEvent::Show:
-        covered_ += w->geometry();
+        touched = w->geometry();
         break;
       case QEvent::Move:
-        covered_ += QRegion(w->geometry()) + QRect(static_cast<QMoveEvent*>(e)->oldPos(), w->size());
+        touched = QRegion(w->geometry()) + QRect(static_cast<QMoveEvent*>(e)->oldPos(), w->size());
         break;
       case QEvent::Resize:
-        covered_ += QRegion(w->geometry()) + QRect(w->pos(), static_cast<QResizeEvent*>(e)->oldSize());
+        touched = QRegion(w->geometry()) + QRect(w->pos(), static_cast<QResizeEvent*>(e)->oldSize());
         break;
       default:
         break;
     }
+    covered_ += touched & rect();
   }
   return QWidget::eventFilter(watched, e);
 }

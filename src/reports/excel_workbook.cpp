@@ -1,14 +1,21 @@
 #include "reports/excel_workbook.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <numeric>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -16,6 +23,110 @@
 #include "common/text.h"
 #include "common/texts.h"
 #include "model/project_names.h"
+
+namespace kolvera {
+namespace {
+
+// libxlsxwriter keeps every part of a workbook (above all the sheets) in temporary files until it packs
+// them, and ignores a failed write to them: a full disk there would give a workbook with cut sheets and
+// no error. It asks lxw_tmpfile() for each of those files; the definition below replaces the library's
+// own, so every write to them is checked and the first failure's errno is kept for the export that runs.
+struct TempFileErrors {
+  int first = 0;
+  void note(int e) {
+    if (first == 0) first = e != 0 ? e : EIO;
+  }
+};
+thread_local std::shared_ptr<TempFileErrors> current_temp_errors;
+
+struct CheckedTempFile {
+  int fd;
+  std::shared_ptr<TempFileErrors> errors;
+};
+
+ssize_t temp_read(void* cookie, char* buf, size_t size) {
+  auto* f = static_cast<CheckedTempFile*>(cookie);
+  for (;;) {
+    const ssize_t n = ::read(f->fd, buf, size);
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      f->errors->note(errno);
+      return -1;
+    }
+  }
+}
+
+// Writes all or reports an error: a short count is a failure for stdio as well.
+ssize_t temp_write(void* cookie, const char* buf, size_t size) {
+  auto* f = static_cast<CheckedTempFile*>(cookie);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(f->fd, buf + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      f->errors->note(n < 0 ? errno : ENOSPC);
+      return 0;
+    }
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int temp_seek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<CheckedTempFile*>(cookie);
+  const off64_t at = ::lseek64(f->fd, *offset, whence);
+  if (at < 0) {
+    f->errors->note(errno);
+    return -1;
+  }
+  *offset = at;
+  return 0;
+}
+
+int temp_close(void* cookie) {
+  auto* f = static_cast<CheckedTempFile*>(cookie);
+  const int rc = ::close(f->fd);
+  if (rc != 0) f->errors->note(errno);
+  delete f;
+  return rc;
+}
+
+// An unnamed file in `dir`: nothing is left behind, whatever happens to the process.
+int unnamed_file(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = dir + "/.xlsx-part-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace
+}  // namespace kolvera
+
+extern "C" FILE* lxw_tmpfile(char* tmpdir) {
+  using namespace kolvera;
+  std::shared_ptr<TempFileErrors> errors = current_temp_errors;
+  if (!errors) errors = std::make_shared<TempFileErrors>();
+  const std::string dir = tmpdir && *tmpdir ? std::string(tmpdir) : QDir::tempPath().toStdString();
+  const int fd = unnamed_file(dir);
+  if (fd < 0) {
+    errors->note(errno);
+    return nullptr;
+  }
+  auto* cookie = new CheckedTempFile{fd, errors};
+  FILE* f = ::fopencookie(cookie, "w+", cookie_io_functions_t{temp_read, temp_write, temp_seek, temp_close});
+  if (!f) {
+    errors->note(errno);
+    ::close(fd);
+    delete cookie;
+    return nullptr;
+  }
+  std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
+  return f;
+}
 
 namespace kolvera {
 
@@ -98,15 +209,15 @@ WorkbookTables build_workbook(const Document& doc) {
   std::array<std::string, 3> titles = sheet_titles();
 
   dev.title = std::move(titles[0]);
-  dev.columns = {{"Name", 28},       {"Haus", 12}, {"Raum", 16},          {"IP-Adresse", 18},
-                 {"Notiz", 30},      {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
+  dev.columns = {{"Name", 28},  {"Haus", 12},           {"Raum", 16}, {"IP-Adresse", 18},
+                 {"Notiz", 30}, {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
                  {"Ziel", 22}};
   con.title = std::move(titles[1]);
-  con.columns = {{"Von", 28},         {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
+  con.columns = {{"Von", 28},          {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
                  {"Stecker Nach", 12}, {"Bezeichnung", 18}, {"Länge (m)", 10}, {"Notiz", 25}};
   pat.title = std::move(titles[2]);
-  pat.columns = {{"Gerät", 28},    {"Haus", 12}, {"Raum", 16}, {"Patchfeld", 10},
-                 {"Port", 8},      {"Richtung", 8}, {"Ziel", 22}};
+  pat.columns = {{"Gerät", 28}, {"Haus", 12},    {"Raum", 16}, {"Patchfeld", 10},
+                 {"Port", 8},   {"Richtung", 8}, {"Ziel", 22}};
 
   const auto& nodes = doc.nodes.items();
   for (const Node& nd : nodes) {
@@ -117,7 +228,8 @@ WorkbookTables build_workbook(const Document& doc) {
     bool first = true;
     for (const PatchEntry& pe : nd.patch_entries) {
       if (first)
-        dev.rows.push_back({nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel});
+        dev.rows.push_back(
+            {nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel});
       else
         dev.rows.push_back({"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel});
       first = false;
@@ -149,8 +261,9 @@ WorkbookTables build_workbook(const Document& doc) {
   for (std::size_t idx : order) {
     const Node& nd = nodes[idx];
     for (const PatchEntry& pe : nd.patch_entries) {
-      pat.rows.push_back({nd.name, nd.haus, nd.raum, pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld,
-                          pe.port, direction_code(pe.richtung), pe.ziel});
+      pat.rows.push_back({nd.name, nd.haus, nd.raum,
+                          pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld, pe.port,
+                          direction_code(pe.richtung), pe.ziel});
       pat.fills.push_back(pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
     }
   }
@@ -181,8 +294,23 @@ double lxw_column_width(double chars) {
 
 // Writes one workbook file directly to `file`; the caller makes it atomic. Errors name `shown`, the file
 // the user chose.
-Status write_xlsx_file(const WorkbookTables& book, const std::string& file, const std::string& shown) {
-  lxw_workbook* wb = workbook_new(file.c_str());
+// The library's temporary files go to `temp_dir`.
+Status write_xlsx_file(const WorkbookTables& book, const std::string& file, const std::string& shown,
+                       const std::string& temp_dir) {
+  auto temp_errors = std::make_shared<TempFileErrors>();
+  current_temp_errors = temp_errors;
+  struct Reset {
+    ~Reset() { current_temp_errors.reset(); }
+  } reset;
+  auto temp_failure = [&] {
+    return Status::failure(
+        io_error("Fehler beim Schreiben von ", shown, qt_error_string(temp_errors->first).toStdString()));
+  };
+
+  std::string tmpdir = temp_dir;
+  lxw_workbook_options options{};
+  options.tmpdir = tmpdir.data();
+  lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
   if (!wb) return Status::failure("Arbeitsmappe kann nicht angelegt werden: " + shown);
 
   lxw_format* header = workbook_add_format(wb);
@@ -216,8 +344,10 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
     if (v.find("_x") == std::string::npos) return v.c_str();
     escaped.clear();
     for (std::size_t i = 0; i < v.size(); ++i) {
-      if (starts_escape(v, i)) escaped += "_x005F_";
-      else escaped += v[i];
+      if (starts_escape(v, i))
+        escaped += "_x005F_";
+      else
+        escaped += v[i];
     }
     return escaped.c_str();
   };
@@ -227,6 +357,7 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.title.c_str());
     if (!ws) {
       workbook_close(wb);
+      if (temp_errors->first != 0) return temp_failure();
       return Status::failure("Blatt kann nicht angelegt werden: " + s.title);
     }
     worksheet_freeze_panes(ws, 1, 0);
@@ -248,6 +379,7 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
   errno = 0;
   const lxw_error closed = workbook_close(wb);
   const int sys_error = errno;
+  if (temp_errors->first != 0) return temp_failure();
   if (err != LXW_NO_ERROR) return Status::failure(lxw_strerror(err));
   if (closed != LXW_NO_ERROR) {
     const bool file_error = closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE ||
@@ -272,16 +404,26 @@ Status write_workbook(const WorkbookTables& book, const std::string& path) {
   // The library writes only to a named file: write a temporary one beside the target and rename it over.
   QTemporaryFile tmp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
   if (!tmp.open()) {
-    return Status::failure(io_error("Datei kann nicht geschrieben werden: ", path, tmp.errorString().toStdString()));
+    return Status::failure(
+        io_error("Datei kann nicht geschrieben werden: ", path, tmp.errorString().toStdString()));
   }
   const std::string tmp_path = tmp.fileName().toStdString();
   tmp.close();
-  if (Status st = write_xlsx_file(book, tmp_path, path); !st) return st;
+  // The library's own temporary files lie in a private folder beside the target, or in TMPDIR when none
+  // can be made there.
+  QTemporaryDir parts(info.absolutePath() + "/." + info.fileName() + ".parts-XXXXXX");
+  std::optional<QTemporaryDir> elsewhere;
+  if (!parts.isValid()) elsewhere.emplace();
+  const QTemporaryDir& part_dir = elsewhere ? *elsewhere : parts;
+  if (!part_dir.isValid())
+    return Status::failure(
+        io_error("Datei kann nicht geschrieben werden: ", path, part_dir.errorString().toStdString()));
+  if (Status st = write_xlsx_file(book, tmp_path, path, part_dir.path().toStdString()); !st) return st;
 
   // The temporary file was made private; the workbook gets the old file's permissions or the usual ones.
-  const QFileDevice::Permissions perms =
-      info.exists() ? QFile::permissions(target)
-                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const QFileDevice::Permissions perms = info.exists() ? QFile::permissions(target)
+                                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                             QFileDevice::ReadGroup | QFileDevice::ReadOther;
   QFile::setPermissions(tmp.fileName(), perms);
   std::error_code ec;
   std::filesystem::rename(std::filesystem::u8path(tmp_path), std::filesystem::u8path(path), ec);
@@ -324,10 +466,10 @@ void export_xlsx(const Document& doc, const std::optional<std::string>& file_pat
     }
     const std::string name = file_name_of(path);
     ports.status.show_status("Excel exportiert: " + name);
-    ports.boxes.info("Excel Export", "Gespeichert:\n" + name + "\n\n  Blatt 1: Geräte (" + std::to_string(book.devices) +
-                                         ")\n  Blatt 2: Verbindungen (" + std::to_string(book.cables) +
-                                         ")\n  Blatt 3: Patchbelegung (" + std::to_string(book.patch_entries) +
-                                         " Einträge)");
+    ports.boxes.info("Excel Export", "Gespeichert:\n" + name + "\n\n  Blatt 1: Geräte (" +
+                                         std::to_string(book.devices) + ")\n  Blatt 2: Verbindungen (" +
+                                         std::to_string(book.cables) + ")\n  Blatt 3: Patchbelegung (" +
+                                         std::to_string(book.patch_entries) + " Einträge)");
   } catch (const std::exception& e) {
     ports.boxes.error(std::string(kError), std::string(kFailed) + e.what());
   }

@@ -201,84 +201,121 @@ Status workbook_fits(const Document& doc, std::size_t rows_max) {
   return sheet_fits(titles[2], entries, rows_max);
 }
 
-WorkbookTables build_workbook(const Document& doc) {
-  WorkbookTables book;
-  SheetTable& dev = book.sheets[0];
-  SheetTable& con = book.sheets[1];
-  SheetTable& pat = book.sheets[2];
+namespace {
+
+// Takes one data row of a sheet, in the sheet's order: one text per column, already fit for the format.
+using RowSink = std::function<void(const std::vector<std::string>& cells, RowFill fill)>;
+
+// The three sheets' titles and columns, without rows.
+std::array<SheetTable, 3> sheet_heads() {
+  std::array<SheetTable, 3> heads;
   std::array<std::string, 3> titles = sheet_titles();
+  heads[0].title = std::move(titles[0]);
+  heads[0].columns = {{"Name", 28},  {"Haus", 12},           {"Raum", 16}, {"IP-Adresse", 18},
+                      {"Notiz", 30}, {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
+                      {"Ziel", 22}};
+  heads[1].title = std::move(titles[1]);
+  heads[1].columns = {{"Von", 28},          {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
+                      {"Stecker Nach", 12}, {"Bezeichnung", 18}, {"Länge (m)", 10}, {"Notiz", 25}};
+  heads[2].title = std::move(titles[2]);
+  heads[2].columns = {{"Gerät", 28}, {"Haus", 12},    {"Raum", 16}, {"Patchfeld", 10},
+                      {"Port", 8},   {"Richtung", 8}, {"Ziel", 22}};
+  return heads;
+}
 
-  dev.title = std::move(titles[0]);
-  dev.columns = {{"Name", 28},  {"Haus", 12},           {"Raum", 16}, {"IP-Adresse", 18},
-                 {"Notiz", 30}, {T("nd_patch_pf"), 10}, {"Port", 12}, {T("nd_patch_dir"), 12},
-                 {"Ziel", 22}};
-  con.title = std::move(titles[1]);
-  con.columns = {{"Von", 28},          {"Nach", 28},        {"Kabeltyp", 16},  {"Stecker Von", 12},
-                 {"Stecker Nach", 12}, {"Bezeichnung", 18}, {"Länge (m)", 10}, {"Notiz", 25}};
-  pat.title = std::move(titles[2]);
-  pat.columns = {{"Gerät", 28}, {"Haus", 12},    {"Raum", 16}, {"Patchfeld", 10},
-                 {"Port", 8},   {"Richtung", 8}, {"Ziel", 22}};
-
-  const auto& nodes = doc.nodes.items();
-  for (const Node& nd : nodes) {
-    if (nd.patch_entries.empty()) {
-      dev.rows.push_back({nd.name, nd.haus, nd.raum, nd.ip, nd.info, "", "", "", ""});
-      continue;
-    }
-    bool first = true;
-    for (const PatchEntry& pe : nd.patch_entries) {
-      if (first)
-        dev.rows.push_back(
-            {nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel});
-      else
-        dev.rows.push_back({"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel});
-      first = false;
-    }
-    book.patch_entries += nd.patch_entries.size();
-  }
-  book.devices = nodes.size();
-
-  auto device_name = [&](std::int64_t id) {
-    const Node* nd = doc.nodes.find(id);
-    return nd ? nd->name : std::to_string(id);
-  };
-  for (const Connection& c : doc.connections.items()) {
-    con.rows.push_back({device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a, c.stecker_b,
-                        c.kabel_bezeichnung, c.meter, c.info});
-  }
-  book.cables = doc.connections.size();
-
-  std::vector<std::size_t> order(nodes.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const Node& x = nodes[a];
-    const Node& y = nodes[b];
-    if (x.haus != y.haus) return cp_less(x.haus, y.haus);
-    return cp_less(x.name, y.name);
-  });
-  pat.rows.reserve(book.patch_entries);
-  pat.fills.reserve(book.patch_entries);
-  for (std::size_t idx : order) {
-    const Node& nd = nodes[idx];
-    for (const PatchEntry& pe : nd.patch_entries) {
-      pat.rows.push_back({nd.name, nd.haus, nd.raum,
-                          pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld, pe.port,
-                          direction_code(pe.richtung), pe.ziel});
-      pat.fills.push_back(pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
-    }
-  }
-
-  // Most cells need no change; only those that may hold something the format cannot are rebuilt.
+// Most cells need no change; only those that may hold something the format cannot are rebuilt.
+void fit_cells(std::vector<std::string>& row) {
   auto needs_fit = [](const std::string& v) {
     if (v.size() > XLSX_CELL_MAX) return true;
     for (unsigned char ch : v)
       if (ch < 0x20 || ch == 0xEF) return true;
     return false;
   };
-  for (SheetTable& s : book.sheets)
-    for (auto& row : s.rows)
-      for (std::string& cell : row)
-        if (needs_fit(cell)) cell = xlsx_cell_text(cell);
+  for (std::string& cell : row)
+    if (needs_fit(cell)) cell = xlsx_cell_text(cell);
+}
+
+// The data rows of sheet `sheet` (0 devices, 1 connections, 2 patch assignments), made one at a time so
+// that a workbook can be written without holding its tables.
+void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row) {
+  const auto& nodes = doc.nodes.items();
+  std::vector<std::string> row;
+  auto send = [&](RowFill fill) {
+    fit_cells(row);
+    take_row(row, fill);
+  };
+  if (sheet == 0) {
+    for (const Node& nd : nodes) {
+      if (nd.patch_entries.empty()) {
+        row = {nd.name, nd.haus, nd.raum, nd.ip, nd.info, "", "", "", ""};
+        send(RowFill::none);
+        continue;
+      }
+      bool first = true;
+      for (const PatchEntry& pe : nd.patch_entries) {
+        if (first)
+          row = {nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel};
+        else
+          row = {"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel};
+        send(RowFill::none);
+        first = false;
+      }
+    }
+  } else if (sheet == 1) {
+    auto device_name = [&](std::int64_t id) {
+      const Node* nd = doc.nodes.find(id);
+      return nd ? nd->name : std::to_string(id);
+    };
+    for (const Connection& c : doc.connections.items()) {
+      row = {device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a,
+             c.stecker_b,           c.kabel_bezeichnung,   c.meter,      c.info};
+      send(RowFill::none);
+    }
+  } else {
+    std::vector<std::size_t> order(nodes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const Node& x = nodes[a];
+      const Node& y = nodes[b];
+      if (x.haus != y.haus) return cp_less(x.haus, y.haus);
+      return cp_less(x.name, y.name);
+    });
+    for (std::size_t idx : order) {
+      const Node& nd = nodes[idx];
+      for (const PatchEntry& pe : nd.patch_entries) {
+        row = {nd.name, nd.haus,
+               nd.raum, pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld,
+               pe.port, direction_code(pe.richtung),
+               pe.ziel};
+        send(pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
+      }
+    }
+  }
+}
+
+std::size_t patch_entry_count(const Document& doc) {
+  std::size_t n = 0;
+  for (const Node& nd : doc.nodes) n += nd.patch_entries.size();
+  return n;
+}
+
+}  // namespace
+
+WorkbookTables build_workbook(const Document& doc) {
+  WorkbookTables book;
+  book.sheets = sheet_heads();
+  book.devices = doc.nodes.size();
+  book.cables = doc.connections.size();
+  book.patch_entries = patch_entry_count(doc);
+  book.sheets[2].rows.reserve(book.patch_entries);
+  book.sheets[2].fills.reserve(book.patch_entries);
+  for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+    SheetTable& s = book.sheets[i];
+    sheet_rows(doc, i, [&](const std::vector<std::string>& cells, RowFill fill) {
+      s.rows.push_back(cells);
+      if (i == 2) s.fills.push_back(fill);
+    });
+  }
   return book;
 }
 
@@ -292,10 +329,15 @@ double lxw_column_width(double chars) {
   return chars > (digit_px + padding_px) / digit_px ? chars - padding_px / digit_px : chars;
 }
 
+// The sheets' titles and columns (`heads`, their rows unused) and where their rows come from.
+struct WorkbookSource {
+  const std::array<SheetTable, 3>& heads;
+  std::function<void(std::size_t sheet, const RowSink& take_row)> rows;
+};
+
 // Writes one workbook file directly to `file`; the caller makes it atomic. Errors name `shown`, the file
-// the user chose.
-// The library's temporary files go to `temp_dir`.
-Status write_xlsx_file(const WorkbookTables& book, const std::string& file, const std::string& shown,
+// the user chose. The library's temporary files go to `temp_dir`.
+Status write_xlsx_file(const WorkbookSource& book, const std::string& file, const std::string& shown,
                        const std::string& temp_dir) {
   auto temp_errors = std::make_shared<TempFileErrors>();
   current_temp_errors = temp_errors;
@@ -310,6 +352,9 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
   std::string tmpdir = temp_dir;
   lxw_workbook_options options{};
   options.tmpdir = tmpdir.data();
+  // Each row goes to the sheet's temporary file once the next one begins, as inline strings: memory holds
+  // one row instead of every cell and a table of shared strings. Rows must therefore come in order.
+  options.constant_memory = LXW_TRUE;
   lxw_workbook* wb = workbook_new_opt(file.c_str(), &options);
   if (!wb) return Status::failure("Arbeitsmappe kann nicht angelegt werden: " + shown);
 
@@ -353,7 +398,8 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
   };
 
   lxw_error err = LXW_NO_ERROR;
-  for (const SheetTable& s : book.sheets) {
+  for (std::size_t i = 0; i < book.heads.size(); ++i) {
+    const SheetTable& s = book.heads[i];
     lxw_worksheet* ws = workbook_add_worksheet(wb, s.title.c_str());
     if (!ws) {
       workbook_close(wb);
@@ -367,13 +413,13 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
       worksheet_set_column(ws, col, col, lxw_column_width(s.columns[c].width), nullptr);
       if (err == LXW_NO_ERROR) err = worksheet_write_string(ws, 0, col, s.columns[c].header.c_str(), header);
     }
-    for (std::size_t r = 0; r < s.rows.size() && err == LXW_NO_ERROR; ++r) {
-      lxw_format* f = plain;
-      if (!s.fills.empty()) f = s.fills[r] == RowFill::incoming ? incoming : outgoing;
-      const auto row = static_cast<lxw_row_t>(r + 1);
-      for (std::size_t c = 0; c < s.rows[r].size() && err == LXW_NO_ERROR; ++c)
-        err = worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), cell_value(s.rows[r][c]), f);
-    }
+    lxw_row_t row = 0;
+    book.rows(i, [&](const std::vector<std::string>& cells, RowFill fill) {
+      ++row;
+      lxw_format* f = fill == RowFill::none ? plain : fill == RowFill::incoming ? incoming : outgoing;
+      for (std::size_t c = 0; c < cells.size() && err == LXW_NO_ERROR; ++c)
+        err = worksheet_write_string(ws, row, static_cast<lxw_col_t>(c), cell_value(cells[c]), f);
+    });
   }
   // The library reports a failed write only as its own code; the system's reason is still in errno.
   errno = 0;
@@ -394,12 +440,12 @@ Status write_xlsx_file(const WorkbookTables& book, const std::string& file, cons
 
 }  // namespace
 
-Status write_workbook(const WorkbookTables& book, const std::string& path) {
+namespace {
+
+Status write_atomically(const WorkbookSource& book, const std::string& path) {
   const QString target = QString::fromStdString(path);
   const QFileInfo info(target);
   if (info.isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
-  for (const SheetTable& s : book.sheets)
-    if (Status st = sheet_fits(s.title, s.rows.size()); !st) return st;
 
   // The library writes only to a named file: write a temporary one beside the target and rename it over.
   QTemporaryFile tmp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
@@ -431,6 +477,27 @@ Status write_workbook(const WorkbookTables& book, const std::string& path) {
   return Status::success();
 }
 
+}  // namespace
+
+Status write_workbook(const WorkbookTables& book, const std::string& path) {
+  for (const SheetTable& s : book.sheets)
+    if (Status st = sheet_fits(s.title, s.rows.size()); !st) return st;
+  return write_atomically({book.sheets,
+                           [&](std::size_t sheet, const RowSink& take_row) {
+                             const SheetTable& s = book.sheets[sheet];
+                             for (std::size_t r = 0; r < s.rows.size(); ++r)
+                               take_row(s.rows[r], s.fills.empty() ? RowFill::none : s.fills[r]);
+                           }},
+                          path);
+}
+
+Status write_workbook(const Document& doc, const std::string& path) {
+  if (Status st = workbook_fits(doc); !st) return st;
+  const std::array<SheetTable, 3> heads = sheet_heads();
+  return write_atomically(
+      {heads, [&](std::size_t sheet, const RowSink& take_row) { sheet_rows(doc, sheet, take_row); }}, path);
+}
+
 std::string xlsx_proposal(const std::optional<std::string>& file_path) {
   std::string base = "Kolvera";
   if (file_path && !file_path->empty()) base = strip_last_extension(file_name_of(*file_path));
@@ -450,15 +517,14 @@ void export_xlsx(const Document& doc, const std::optional<std::string>& file_pat
     if (!chosen || chosen->empty()) return;
     const std::string path = with_default_extension(*chosen, ".xlsx");
 
-    // Refused before the tables are built: a sheet too long for the format would otherwise fail only
+    // Refused before anything is written: a sheet too long for the format would otherwise fail only
     // after most of the work.
     if (Status st = workbook_fits(doc); !st) {
       ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
       return;
     }
     std::optional<BusyScope> busy(std::in_place, ports.status);
-    const WorkbookTables book = build_workbook(doc);
-    const Status written = write_workbook(book, path);
+    const Status written = write_workbook(doc, path);
     busy.reset();
     if (Status st = written; !st) {
       ports.boxes.error(std::string(kError), std::string(kFailed) + st.error);
@@ -467,9 +533,10 @@ void export_xlsx(const Document& doc, const std::optional<std::string>& file_pat
     const std::string name = file_name_of(path);
     ports.status.show_status("Excel exportiert: " + name);
     ports.boxes.info("Excel Export", "Gespeichert:\n" + name + "\n\n  Blatt 1: Geräte (" +
-                                         std::to_string(book.devices) + ")\n  Blatt 2: Verbindungen (" +
-                                         std::to_string(book.cables) + ")\n  Blatt 3: Patchbelegung (" +
-                                         std::to_string(book.patch_entries) + " Einträge)");
+                                         std::to_string(doc.nodes.size()) + ")\n  Blatt 2: Verbindungen (" +
+                                         std::to_string(doc.connections.size()) +
+                                         ")\n  Blatt 3: Patchbelegung (" +
+                                         std::to_string(patch_entry_count(doc)) + " Einträge)");
   } catch (const std::exception& e) {
     ports.boxes.error(std::string(kError), std::string(kFailed) + e.what());
   }

@@ -465,6 +465,16 @@ Status write_atomically(const WorkbookSource& book, const std::string& path) {
     return Status::failure(
         io_error("Datei kann nicht geschrieben werden: ", path, part_dir.errorString().toStdString()));
   if (Status st = write_xlsx_file(book, tmp_path, path, part_dir.path().toStdString()); !st) return st;
+  // Space a file system promised but cannot deliver shows when the file goes to the disk, not in the writes.
+  {
+    const int fd = ::open(tmp_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
+      const std::string why = qt_error_string(errno).toStdString();
+      if (fd >= 0) ::close(fd);
+      return Status::failure(io_error("Fehler beim Schreiben von ", path, why));
+    }
+    ::close(fd);
+  }
 
   // The temporary file was made private; the workbook gets the old file's permissions or the usual ones.
   const QFileDevice::Permissions perms = info.exists() ? QFile::permissions(target)

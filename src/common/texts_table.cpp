@@ -363,7 +363,6 @@ constexpr std::array kRows = std::to_array<TextRow>({
 
     {"pdf_spool_failed", "Die PDF-Seiten konnten nicht zwischengespeichert werden: {} ({})",
      "The PDF pages could not be kept in a temporary file: {} ({})"},
-    {"pdf_document", "PDF-Dokument", "PDF document"},
 });
 // clang-format on
 

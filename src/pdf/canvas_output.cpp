@@ -377,13 +377,14 @@ Status Canvas::assemble(void* sink, const std::string& shown) {
 }
 
 Result<std::string> Canvas::bytes() {
-  if (Status st = ready(T("pdf_document")); !st) return Error{st.error};
+  // No file is chosen: the error names the document's kind instead.
+  if (Status st = ready("PDF"); !st) return Error{st.error};
   std::string out;
   // The pages' content and a little for every object: one allocation instead of a string that doubles.
   out.reserve(doc_->spill.end() + 64 * 1024 + static_cast<std::size_t>(page_count_) * 512);
   HPDF_Stream sink = HPDF_CallbackWriter_New(doc_->pdf->mmgr, append_to_string, &out);
   if (!sink) return Error{"The PDF library could not assemble the document."};
-  const Status st = assemble(sink, T("pdf_document"));
+  const Status st = assemble(sink, "PDF");
   HPDF_Stream_Free(sink);
   if (!st) return Error{st.error};
   return out;

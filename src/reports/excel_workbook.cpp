@@ -239,25 +239,28 @@ void fit_cells(std::vector<std::string>& row) {
 // that a workbook can be written without holding its tables.
 void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row) {
   const auto& nodes = doc.nodes.items();
+  // One row, its texts reused from row to row.
   std::vector<std::string> row;
-  auto send = [&](RowFill fill) {
+  auto send = [&](std::initializer_list<std::string_view> cells, RowFill fill) {
+    row.resize(cells.size());
+    std::size_t i = 0;
+    for (std::string_view cell : cells) row[i++].assign(cell);
     fit_cells(row);
     take_row(row, fill);
   };
   if (sheet == 0) {
     for (const Node& nd : nodes) {
       if (nd.patch_entries.empty()) {
-        row = {nd.name, nd.haus, nd.raum, nd.ip, nd.info, "", "", "", ""};
-        send(RowFill::none);
+        send({nd.name, nd.haus, nd.raum, nd.ip, nd.info, "", "", "", ""}, RowFill::none);
         continue;
       }
       bool first = true;
       for (const PatchEntry& pe : nd.patch_entries) {
         if (first)
-          row = {nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel};
+          send({nd.name, nd.haus, nd.raum, nd.ip, nd.info, pe.patchfeld, pe.port, pe.richtung, pe.ziel},
+               RowFill::none);
         else
-          row = {"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel};
-        send(RowFill::none);
+          send({"", "", "", "", "", pe.patchfeld, pe.port, pe.richtung, pe.ziel}, RowFill::none);
         first = false;
       }
     }
@@ -267,9 +270,9 @@ void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row)
       return nd ? nd->name : std::to_string(id);
     };
     for (const Connection& c : doc.connections.items()) {
-      row = {device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a,
-             c.stecker_b,           c.kabel_bezeichnung,   c.meter,      c.info};
-      send(RowFill::none);
+      send({device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a, c.stecker_b,
+            c.kabel_bezeichnung, c.meter, c.info},
+           RowFill::none);
     }
   } else {
     std::vector<std::size_t> order(nodes.size());
@@ -283,11 +286,9 @@ void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row)
     for (std::size_t idx : order) {
       const Node& nd = nodes[idx];
       for (const PatchEntry& pe : nd.patch_entries) {
-        row = {nd.name, nd.haus,
-               nd.raum, pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld,
-               pe.port, direction_code(pe.richtung),
-               pe.ziel};
-        send(pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
+        send({nd.name, nd.haus, nd.raum, pe.patchfeld.empty() ? std::string() : "PF" + pe.patchfeld, pe.port,
+              direction_code(pe.richtung), pe.ziel},
+             pe.richtung == "ankommend" ? RowFill::incoming : RowFill::outgoing);
       }
     }
   }

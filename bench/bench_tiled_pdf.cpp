@@ -78,14 +78,15 @@ void BM_TiledPdf(benchmark::State& s) {
 BENCHMARK(BM_TiledPdf)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // Hostile shapes: a far waypoint (one column of thousands of tiles, A3 at 0.5), many random waypoints
-// and one device with a very long patch list (both at 1.5).
+// and one device with a very long patch list (both at 1.5), and the random waypoints at 4.0, a file of
+// more than a gigabyte whose peak memory must stay far below its size (kind 3).
 Document hostile(int kind) {
   Document d;
   if (kind == 0) {
     d.add_node(kolvera::Num(0), kolvera::Num(0), "A");
     d.add_node(kolvera::Num(300), kolvera::Num(0), "B");
     d.add_connection(1, 2).waypoints = {{kolvera::Num(100), kolvera::Num(10000000)}};
-  } else if (kind == 1) {
+  } else if (kind == 1 || kind == 3) {
     std::uint64_t seed = 42;
     auto next = [&seed] {
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -110,9 +111,9 @@ void BM_HostileTiledPdf(benchmark::State& s) {
   const int kind = static_cast<int>(s.range(0));
   auto it = cache.find(kind);
   if (it == cache.end()) it = cache.emplace(kind, hostile(kind)).first;
-  tiled(s, it->second, kind == 0 ? "A3" : "A4", kind == 0 ? 0.5 : 1.5);
+  tiled(s, it->second, kind == 0 ? "A3" : "A4", kind == 0 ? 0.5 : kind == 3 ? 4.0 : 1.5);
 }
-BENCHMARK(BM_HostileTiledPdf)->Arg(0)->Arg(1)->Arg(2)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileTiledPdf)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void register_reference_benchmarks() {
   for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {

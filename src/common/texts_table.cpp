@@ -360,6 +360,9 @@ constexpr std::array kRows = std::to_array<TextRow>({
 
     {"xlsx_too_many_rows", "Das Blatt „{}“ hätte {} Zeilen; ein Blatt fasst höchstens {} Zeilen.",
      "The sheet “{}” would have {} rows; a sheet holds at most {} rows."},
+
+    {"pdf_spool_failed", "Die PDF-Seiten konnten nicht zwischengespeichert werden: {} ({})",
+     "The PDF pages could not be kept in a temporary file: {} ({})"},
 });
 // clang-format on
 

@@ -19,9 +19,12 @@
 // - Pictures are decoded with an allocation limit and embedded once per document, keyed by their data;
 //   transparency becomes a soft mask (PDF 1.4). A picture that cannot be decoded or embedded is left
 //   out and libharu's error state reset, so the rest of the document is still written.
-// - Content streams are Flate-compressed as they are drawn, so memory grows with the compressed document
-//   (`qpdf --qdf` shows them as text); bytes() hands the file over in one string, without a second copy.
-// - save() writes atomically: a failed write keeps the old file and returns the reason.
+// - Content streams are Flate-compressed as they are drawn and wait, finished, in a temporary file beside
+//   the target (or in TMPDIR), so memory holds the page being drawn, not the document; bytes() hands the
+//   file over in one string, without a second copy.
+// - save() writes atomically, straight from that temporary file into the target's: memory stays the same
+//   whatever the file's size. A failed write keeps the old file and returns the chosen file and the
+//   system's reason.
 //
 // Not thread-safe; one Canvas per document and call. Drawing state (colours, line width, dash, font)
 // persists across calls like a PDF graphics state, but begin_page() starts every page from defaults.
@@ -66,7 +69,9 @@ class Canvas {
   // Shapes farther than this outside the page are not written.
   static constexpr double CULL_MARGIN = 200.0;
 
-  Canvas();  // throws LocatedError when libharu cannot start
+  // `target`: the file the document is meant for; its finished pages wait beside it. Without one they wait
+  // in the system's temporary folder. Throws LocatedError when libharu cannot start.
+  explicit Canvas(const std::string& target = {});
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -141,7 +146,7 @@ class Canvas {
 
   // The document as PDF bytes, the current page ended; an error when libharu failed while drawing.
   Result<std::string> bytes();
-  // Writes bytes() to `path` atomically.
+  // Writes the same bytes to `path` atomically, without holding them.
   Status save(const std::string& path);
 
  private:
@@ -155,6 +160,10 @@ class Canvas {
   };
 
   void need_page() const;
+  // Ends the current page and says whether the document can be written; errors name `shown`.
+  Status ready(const std::string& shown);
+  // Hands the finished document to `sink` (an HPDF_Stream writing where the caller wants).
+  Status assemble(void* sink, const std::string& shown);
   void flush_content();  // hands ops_ to the content stream being drawn
   void finish_page();
   void apply_state();

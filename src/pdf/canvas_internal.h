@@ -43,18 +43,22 @@ std::string hex_code(unsigned long code);
 void put_num(std::string& out, double v, int decimals = 2);
 void put_nums(std::string& out, std::initializer_list<double> vs, std::string_view op, int decimals = 2);
 
-// Finished content streams, compressed, wait in one anonymous temporary file until the document is
+// Finished content streams, compressed, wait in one unnamed temporary file until the document is
 // assembled; libharu reads each back through a stream of its own. Memory then holds the page being
-// drawn, not the document. Without a temporary file they stay in memory.
+// drawn, not the document. Without a temporary file they stay in memory. Every write and read is
+// checked; the first failure's errno is kept for the error the document then fails with.
 class ContentSpill {
  public:
-  ContentSpill();
+  // The file lies in `dir` (beside the document's target), or in the system's temporary folder (TMPDIR)
+  // when `dir` is empty or takes no file.
+  explicit ContentSpill(const std::string& dir = {});
   ~ContentSpill();
   ContentSpill(const ContentSpill&) = delete;
   ContentSpill& operator=(const ContentSpill&) = delete;
 
-  bool available() const { return file_ != nullptr && !failed_; }
-  bool failed() const { return failed_; }
+  bool available() const { return fd_ >= 0 && error_ == 0; }
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }
   std::uint64_t end() const { return end_; }
   void write(const unsigned char* data, std::size_t size);
   // A read stream of libharu over [start, start + size) of the file; it lives as long as this spill.
@@ -66,8 +70,10 @@ class ContentSpill {
   };
 
  private:
-  std::FILE* file_ = nullptr;
-  bool failed_ = false;
+  void note(int error);
+
+  int fd_ = -1;
+  int error_ = 0;
   std::uint64_t end_ = 0;
   std::vector<std::unique_ptr<Span>> spans_;
   friend HPDF_STATUS spill_read(HPDF_Stream, HPDF_BYTE*, HPDF_UINT*);
@@ -134,6 +140,8 @@ struct Canvas::Doc {
   }
   State want, have;
   std::vector<std::pair<State, State>> stack;
+
+  explicit Doc(const std::string& spool_dir) : spill(spool_dir) {}
 
   detail::ContentSpill spill;
   detail::ContentDeflater page_content{&spill};  // the current page's content stream

@@ -2,11 +2,20 @@
 // finished file.
 #include "pdf/canvas.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include "common/errors.h"
 #include "common/files.h"
+#include "common/texts.h"
 #include "pdf/canvas_internal.h"
 
 namespace kolvera::pdf {
@@ -30,6 +39,44 @@ HPDF_STATUS append_to_string(HPDF_Stream stream, const HPDF_BYTE* ptr, HPDF_UINT
   return HPDF_OK;
 }
 
+// libharu's output on its way into the target's temporary file, in blocks: libharu writes a few bytes
+// at a time.
+struct FileSink {
+  static constexpr std::size_t BLOCK = 1 << 20;
+  QSaveFile* file;
+  std::string block;
+  std::string why;  // the reason of a failed write
+  bool flush() {
+    if (block.empty() || !why.empty()) return why.empty();
+    const bool ok = write_all(*file, block, why);
+    block.clear();
+    return ok;
+  }
+};
+
+HPDF_STATUS append_to_file(HPDF_Stream stream, const HPDF_BYTE* ptr, HPDF_UINT size) {
+  auto* sink = static_cast<FileSink*>(stream->attr);
+  sink->block.append(reinterpret_cast<const char*>(ptr), size);
+  if (sink->block.size() >= FileSink::BLOCK && !sink->flush()) return HPDF_FILE_IO_ERROR;
+  return HPDF_OK;
+}
+
+std::string write_failure(const std::string& path, const std::string& why) {
+  return "Fehler beim Schreiben von " + path + " (" + why + ")";
+}
+
+// An unnamed file in `dir`, so nothing is left behind whatever happens to the process; -1 when none can
+// be made there.
+int unnamed_file(const std::string& dir) {
+  if (dir.empty()) return -1;
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = dir + "/.pdf-pages-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
 }  // namespace
 
 namespace detail {
@@ -39,11 +86,19 @@ HPDF_STATUS spill_read(HPDF_Stream stream, HPDF_BYTE* ptr, HPDF_UINT* size) {
   const std::uint64_t left = span->size - span->pos;
   const auto want = static_cast<std::uint64_t>(*size);
   const std::size_t n = static_cast<std::size_t>(std::min(left, want));
-  std::FILE* f = span->spill->file_;
-  if (n > 0 && (std::fseek(f, static_cast<long>(span->start + span->pos), SEEK_SET) != 0 ||
-                std::fread(ptr, 1, n, f) != n)) {
-    *size = 0;
-    return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, 0);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r =
+        ::pread(span->spill->fd_, ptr + got, n - got, static_cast<off_t>(span->start + span->pos + got));
+    if (r > 0) {
+      got += static_cast<std::size_t>(r);
+    } else if (r < 0 && errno == EINTR) {
+      continue;
+    } else {
+      span->spill->note(r < 0 ? errno : EIO);
+      *size = 0;
+      return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, 0);
+    }
   }
   span->pos += n;
   *size = static_cast<HPDF_UINT>(n);
@@ -58,7 +113,8 @@ HPDF_STATUS spill_seek(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode) {
                             : mode == HPDF_SEEK_END ? static_cast<std::int64_t>(span->size)
                                                     : 0;
   const std::int64_t to = base + pos;
-  if (to < 0 || to > static_cast<std::int64_t>(span->size)) return HPDF_SetError(stream->error, HPDF_STREAM_EOF, 0);
+  if (to < 0 || to > static_cast<std::int64_t>(span->size))
+    return HPDF_SetError(stream->error, HPDF_STREAM_EOF, 0);
   span->pos = static_cast<std::uint64_t>(to);
   return HPDF_OK;
 }
@@ -73,24 +129,39 @@ HPDF_UINT32 spill_size(HPDF_Stream stream) {
 
 }  // namespace
 
-ContentSpill::ContentSpill() : file_(std::tmpfile()) {}
+ContentSpill::ContentSpill(const std::string& dir) : fd_(unnamed_file(dir)) {
+  if (fd_ < 0) fd_ = unnamed_file(QDir::tempPath().toStdString());
+}
 
 ContentSpill::~ContentSpill() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ContentSpill::note(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
 }
 
 void ContentSpill::write(const unsigned char* data, std::size_t size) {
   if (!available() || size == 0) return;
-  if (std::fseek(file_, static_cast<long>(end_), SEEK_SET) != 0 || std::fwrite(data, 1, size, file_) != size) {
-    failed_ = true;
-    return;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(end_ + done));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      note(n < 0 ? errno : ENOSPC);
+      return;
+    }
   }
   end_ += size;
 }
 
 HPDF_Stream ContentSpill::reader(HPDF_MMgr mmgr, std::uint64_t start, std::uint64_t size) {
   spans_.push_back(std::make_unique<Span>(Span{this, start, size, 0}));
-  HPDF_Stream s = HPDF_CallbackReader_New(mmgr, spill_read, spill_seek, spill_tell, spill_size, spans_.back().get());
+  HPDF_Stream s =
+      HPDF_CallbackReader_New(mmgr, spill_read, spill_seek, spill_tell, spill_size, spans_.back().get());
   if (s) s->size = static_cast<HPDF_UINT>(size);
   return s;
 }
@@ -103,7 +174,8 @@ ContentDeflater::~ContentDeflater() {
 
 void ContentDeflater::start(HPDF_Dict content) {
   if (!ready_) {
-    if (deflateInit(&z_, DEFLATE_LEVEL) != Z_OK) throw LocatedError("The PDF compression could not be started.");
+    if (deflateInit(&z_, DEFLATE_LEVEL) != Z_OK)
+      throw LocatedError("The PDF compression could not be started.");
     ready_ = true;
   } else {
     deflateReset(&z_);
@@ -118,8 +190,10 @@ void ContentDeflater::start(HPDF_Dict content) {
 }
 
 void ContentDeflater::send(const unsigned char* data, std::size_t size) {
-  if (spilling_) spill_->write(data, size);
-  else HPDF_Stream_Write(content_->stream, data, static_cast<HPDF_UINT>(size));
+  if (spilling_)
+    spill_->write(data, size);
+  else
+    HPDF_Stream_Write(content_->stream, data, static_cast<HPDF_UINT>(size));
 }
 
 void ContentDeflater::drain(int flush) {
@@ -157,7 +231,10 @@ void ContentDeflater::finish() {
 
 }  // namespace detail
 
-Canvas::Canvas() : doc_(std::make_unique<Doc>()) {
+Canvas::Canvas(const std::string& target)
+    : doc_(std::make_unique<Doc>(
+          target.empty() ? std::string()
+                         : QFileInfo(QString::fromStdString(target)).absolutePath().toStdString())) {
   doc_->pdf = HPDF_New(&Doc::on_error, doc_.get());
   if (!doc_->pdf) throw LocatedError("The PDF library could not be started.");
   // Pictures are compressed by libharu, content streams by the canvas as they are written
@@ -214,7 +291,8 @@ Canvas::Form Canvas::make_form(PageSize space, const std::function<void()>& draw
   HPDF_Dict_AddName(form, "Type", "XObject");
   HPDF_Dict_AddName(form, "Subtype", "Form");
   HPDF_Dict_Add(form, "BBox",
-                HPDF_Box_Array_New(mmgr, HPDF_Box{0, 0, static_cast<HPDF_REAL>(space.w), static_cast<HPDF_REAL>(space.h)}));
+                HPDF_Box_Array_New(
+                    mmgr, HPDF_Box{0, 0, static_cast<HPDF_REAL>(space.w), static_cast<HPDF_REAL>(space.h)}));
   HPDF_Dict_Add(form, "Resources", HPDF_Dict_New(mmgr));
 
   // The page's own content and drawing state wait while the form is drawn.
@@ -271,38 +349,73 @@ void Canvas::place_form(Form form) {
 
 // ---- output
 
-Result<std::string> Canvas::bytes() {
-  if (in_form_) return Error{"The PDF document is still drawing a form."};
+Status Canvas::ready(const std::string& shown) {
+  if (in_form_) return Status::failure("The PDF document is still drawing a form.");
   finish_page();
+  if (doc_->spill.failed())
+    return Status::failure(T("pdf_spool_failed", shown, qt_error_string(doc_->spill.error()).toStdString()));
   if (doc_->error != HPDF_OK)
-    return Error{"The PDF library reported error " + hex_code(doc_->error) + " (detail " +
-                 std::to_string(doc_->detail) + ")."};
-  if (page_count_ == 0) return Error{"The PDF document has no page."};
-  if (doc_->spill.failed()) return Error{"The PDF pages could not be kept in a temporary file."};
+    return Status::failure("The PDF library reported error " + hex_code(doc_->error) + " (detail " +
+                           std::to_string(doc_->detail) + ").");
+  if (page_count_ == 0) return Status::failure("The PDF document has no page.");
+  return Status::success();
+}
+
+Status Canvas::assemble(void* sink, const std::string& shown) {
+  // HPDF_SaveToStream writes into the document's stream, whatever kind it is; only a memory stream would
+  // be emptied first.
+  HPDF_Stream own = doc_->pdf->stream;
+  doc_->pdf->stream = static_cast<HPDF_Stream>(sink);
+  const HPDF_STATUS st = HPDF_SaveToStream(doc_->pdf);
+  doc_->pdf->stream = own;
+  if (st == HPDF_OK && doc_->error == HPDF_OK) return Status::success();
+  const HPDF_STATUS e = doc_->error != HPDF_OK ? doc_->error : st;
+  doc_->reset_error();
+  if (doc_->spill.failed())
+    return Status::failure(T("pdf_spool_failed", shown, qt_error_string(doc_->spill.error()).toStdString()));
+  return Status::failure("The PDF library could not assemble the document (error " + hex_code(e) + ").");
+}
+
+Result<std::string> Canvas::bytes() {
+  // No file is chosen: the error names the document's kind instead.
+  if (Status st = ready("PDF"); !st) return Error{st.error};
   std::string out;
   // The pages' content and a little for every object: one allocation instead of a string that doubles.
   out.reserve(doc_->spill.end() + 64 * 1024 + static_cast<std::size_t>(page_count_) * 512);
   HPDF_Stream sink = HPDF_CallbackWriter_New(doc_->pdf->mmgr, append_to_string, &out);
   if (!sink) return Error{"The PDF library could not assemble the document."};
-  // HPDF_SaveToStream writes into the document's stream, whatever kind it is; only a memory stream would
-  // be emptied first.
-  HPDF_Stream own = doc_->pdf->stream;
-  doc_->pdf->stream = sink;
-  const HPDF_STATUS st = HPDF_SaveToStream(doc_->pdf);
-  doc_->pdf->stream = own;
+  const Status st = assemble(sink, "PDF");
   HPDF_Stream_Free(sink);
-  if (st != HPDF_OK || doc_->error != HPDF_OK) {
-    const HPDF_STATUS e = doc_->error != HPDF_OK ? doc_->error : st;
-    doc_->reset_error();
-    return Error{"The PDF library could not assemble the document (error " + hex_code(e) + ")."};
-  }
+  if (!st) return Error{st.error};
   return out;
 }
 
 Status Canvas::save(const std::string& path) {
-  auto data = bytes();
-  if (!data) return Status::failure(data.error());
-  return write_file_atomic(path, *data);
+  if (Status st = ready(path); !st) return st;
+  const QString target = QString::fromStdString(path);
+  if (QFileInfo(target).isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
+  QSaveFile f(target);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" +
+                           f.errorString().toStdString() + ")");
+  FileSink out{&f, {}, {}};
+  out.block.reserve(FileSink::BLOCK + 64 * 1024);
+  HPDF_Stream sink = HPDF_CallbackWriter_New(doc_->pdf->mmgr, append_to_file, &out);
+  if (!sink) return Status::failure("The PDF library could not assemble the document.");
+  const Status st = assemble(sink, path);
+  HPDF_Stream_Free(sink);
+  if (!st || !out.flush()) {
+    f.cancelWriting();
+    return out.why.empty() ? st : Status::failure(write_failure(path, out.why));
+  }
+  // Space a file system promised but cannot deliver shows here, not in the writes.
+  if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+    const std::string why = qt_error_string(errno).toStdString();
+    f.cancelWriting();
+    return Status::failure(write_failure(path, why));
+  }
+  if (!f.commit()) return Status::failure(write_failure(path, f.errorString().toStdString()));
+  return Status::success();
 }
 
 }  // namespace kolvera::pdf

@@ -400,7 +400,7 @@ Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& ge
 
   const CablePaths cables = cable_paths(doc, geo, g);
   const TileBuckets buckets = index_tiles(doc, geo, g, cables);
-  Canvas c;
+  Canvas c(path);
   TileWriter w(c, doc, geo, g, options, single_page_title(project_file.value_or(std::string())), cables);
   for (long long row = 0; row < g.n_rows; ++row)
     for (long long col = 0; col < g.n_cols; ++col) w.page(row, col, buckets);

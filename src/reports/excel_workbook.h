@@ -5,6 +5,7 @@
 //   build_workbook(doc)          -> the three tables, cell texts already made fit for the file format
 //   write_workbook(book, path)   -> writes beside the target and renames it over; the old file survives
 //                                   any failure
+//   write_workbook(doc, path)    -> the same workbook made row by row from the document, without its tables
 //   export_xlsx(...)             -> the File › Export as Excel command: dialog, write, status, boxes
 #include <array>
 #include <cstddef>
@@ -62,6 +63,9 @@ Status workbook_fits(const Document& doc, std::size_t rows_max = XLSX_ROWS_MAX);
 // Writes the workbook; refuses a sheet of too many rows before writing anything. The error text names
 // the path and the reason.
 Status write_workbook(const WorkbookTables& book, const std::string& path);
+// The workbook of build_workbook(doc), written as the rows are made: memory holds one row of it. What
+// the export command writes.
+Status write_workbook(const Document& doc, const std::string& path);
 
 // The file name the save dialog proposes: the project file's name without its last extension, or
 // "Kolvera" for a project without a file, followed by "_export.xlsx".

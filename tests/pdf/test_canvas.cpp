@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 
+#include <cstdint>
+
+#include "common/files.h"
+#include "common/texts.h"
 #include "pdf/canvas.h"
 #include "pdf/pdf_readers.h"
 #include "pdf/single_page_fixture.h"
+#include "support/disk_full.h"
 
 namespace kolvera::pdf {
 namespace {
@@ -201,6 +207,93 @@ TEST_F(CanvasTest, FailedWritesReportAndKeepNothingHalfWritten) {
   EXPECT_EQ(page_count(old), 1);
   Canvas empty;
   EXPECT_FALSE(empty.bytes().ok());
+}
+
+// Pages of lines between scattered points, which compress little, a form shown on each and some text;
+// the same document every time.
+void draw_scattered(Canvas& c, int pages, int lines_per_page) {
+  std::uint64_t seed = 7;
+  auto next = [&seed](double range) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>((seed >> 33) % 100000) / 100000.0 * range;
+  };
+  const Canvas::Form mark = c.make_form(landscape_page("A4"), [&] { c.rect(10, 10, 40, 20, true, true); });
+  for (int p = 0; p < pages; ++p) {
+    c.begin_page(landscape_page("A4"));
+    c.place_form(mark);
+    c.set_font(Font::Helvetica, 10);
+    c.draw_string(40, 40, "Seite " + std::to_string(p + 1));
+    for (int i = 0; i < lines_per_page; ++i) {
+      c.set_stroke(Rgb{next(1), next(1), next(1)});
+      c.line(next(840), next(590), next(840), next(590));
+    }
+  }
+}
+
+TEST_F(CanvasTest, TheFileWrittenFromTheSpoolEqualsTheDocumentInMemory) {
+  Canvas in_memory, written(files.path("out.pdf"));
+  draw_scattered(in_memory, 5, 3000);
+  draw_scattered(written, 5, 3000);
+  const Result<std::string> bytes = in_memory.bytes();
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  const std::string p = save(written);
+  EXPECT_EQ(read_file(p).value(), *bytes);
+  EXPECT_EQ(page_count(p), 5);
+}
+
+TEST_F(CanvasTest, AFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+  const std::string target = files.write("alt.pdf", "old pdf");
+  Canvas c(target);
+  // A picture of noise: the file grows past the limit while the spooled pages stay below it.
+  QImage noise(300, 300, QImage::Format_RGB32);
+  std::uint32_t seed = 1;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, seed >> 8);
+    }
+  c.begin_page(landscape_page("A4"));
+  ASSERT_TRUE(c.draw_image(noise, "noise", 10, 10, 300, 300));
+  Status st;
+  {
+    kolvera::testing::DiskFull full(64 * 1024);
+    st = c.save(target);
+  }
+  EXPECT_EQ(st.error,
+            "Fehler beim Schreiben von " + target + " (" + kolvera::testing::DiskFull::reason() + ")");
+  EXPECT_EQ(read_file(target).value(), "old pdf");
+  EXPECT_EQ(QDir(QString::fromStdString(files.path("")))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"alt.pdf"});
+}
+
+// The finished pages wait in a temporary file; when it cannot take them, the export fails naming the
+// chosen file and the system's reason, in the interface's language, and the old file stays.
+TEST_F(CanvasTest, PagesThatCannotBeSpooledFailWithTheFileAndTheReason) {
+  struct Case {
+    const char* lang;
+    std::string text;
+  } cases[] = {
+      {"de", "Die PDF-Seiten konnten nicht zwischengespeichert werden: "},
+      {"en", "The PDF pages could not be kept in a temporary file: "},
+  };
+  for (const Case& k : cases) {
+    set_language(k.lang);
+    const std::string target = files.write("alt.pdf", "old pdf");
+    Canvas c;
+    Status st;
+    {
+      kolvera::testing::DiskFull full(64 * 1024);
+      draw_scattered(c, 4, 4000);
+      st = c.save(target);
+    }
+    EXPECT_EQ(st.error, k.text + target + " (" + kolvera::testing::DiskFull::reason() + ")") << k.lang;
+    EXPECT_EQ(read_file(target).value(), "old pdf");
+    EXPECT_EQ(QDir(QString::fromStdString(files.path("")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"alt.pdf"});
+  }
+  set_language("de");
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 #include "common/files.h"
-#include "support/disk_full.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "pdf/scripted_ports.h"
 #include "reports/excel_workbook.h"
+#include "support/disk_full.h"
 
 namespace kolvera {
 namespace {
@@ -36,7 +35,8 @@ Document three_entry_project() {
   n.raum = "R";
   n.ip = "1.2.3.4";
   n.info = "i";
-  n.patch_entries = {{"1", "1", "ankommend", "a", {}}, {"2", "2", "abgehend", "b", {}}, {"3", "3", "", "c", {}}};
+  n.patch_entries = {
+      {"1", "1", "ankommend", "a", {}}, {"2", "2", "abgehend", "b", {}}, {"3", "3", "", "c", {}}};
   d.add_node(Num(0), Num(0), "Leer");
   d.add_connection(1, 2);
   return d;
@@ -47,10 +47,18 @@ TEST(ExcelWorkbook, CellTextDropsWhatTheFormatCannotHoldAndCutsAtTheCellLimit) {
     std::string in, out;
   } cases[] = {
       {"plain", "plain"},
-      {"a\x01" "b\x08" "c\x0b" "d\x0c" "e\x1f" "f", "abcdef"},
+      {"a\x01"
+       "b\x08"
+       "c\x0b"
+       "d\x0c"
+       "e\x1f"
+       "f",
+       "abcdef"},
       {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
       {std::string("nul") + '\0' + "x", "nulx"},
-      {"\xEF\xBF\xBE" "keep\xEF\xBF\xBF", "keep"},
+      {"\xEF\xBF\xBE"
+       "keep\xEF\xBF\xBF",
+       "keep"},
       {"=SUMME(A1)", "=SUMME(A1)"},
   };
   for (const Case& c : cases) EXPECT_EQ(xlsx_cell_text(c.in), c.out) << c.in;
@@ -86,8 +94,8 @@ TEST(ExcelWorkbook, RowsOfDevicesEntriesAndCables) {
 
 TEST(ExcelWorkbook, PatchSheetSortsByBuildingThenNameByCodePointsAndStably) {
   Document d;
-  const char* devices[][2] = {{"B", "x"}, {"", "z"}, {"A", "switch 1"}, {"A", "Switch 2"}, {"A", "Ärger"},
-                              {"", "z"}};
+  const char* devices[][2] = {{"B", "x"},        {"", "z"},      {"A", "switch 1"},
+                              {"A", "Switch 2"}, {"A", "Ärger"}, {"", "z"}};
   for (auto& [haus, name] : devices) {
     Node& n = d.add_node(Num(0), Num(0), name);
     n.haus = haus;
@@ -121,7 +129,8 @@ TEST(ExcelWorkbook, SheetsLongerThanTheRowLimitAreNamedBeforeAnythingIsBuilt) {
   Document cables;
   cables.add_node(Num(0), Num(0), "A");
   for (int i = 0; i < 4; ++i) cables.add_connection(1, 1);
-  EXPECT_EQ(workbook_fits(cables, 4).error, "Das Blatt „Verbindungen“ hätte 5 Zeilen; ein Blatt fasst höchstens 4 Zeilen.");
+  EXPECT_EQ(workbook_fits(cables, 4).error,
+            "Das Blatt „Verbindungen“ hätte 5 Zeilen; ein Blatt fasst höchstens 4 Zeilen.");
   EXPECT_TRUE(workbook_fits(cables));
 }
 
@@ -195,9 +204,45 @@ TEST_F(ExcelExport, FailedWriteKeepsTheOldFileAndSaysSo) {
   EXPECT_THAT(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), ElementsAre("alt.xlsx"));
 }
 
+// The sheets wait in temporary files of their own before they are packed; a write that fails there must
+// fail the export too, although the packed file, being compressed, would still fit.
+TEST_F(ExcelExport, FailedWriteOfASheetKeepsTheOldFileAndSaysSo) {
+  const std::string target = dir + "/t.xlsx";
+  ASSERT_TRUE(write_file_atomic(target, "old workbook"));
+  Document d;
+  for (int i = 0; i < 800; ++i) {
+    Node& n = d.add_node(Num(0), Num(0), "Gerät");
+    n.haus = "Haus";
+    n.raum = "Raum";
+    n.info = "Notiz";
+  }
+  for (int i = 0; i < 800; ++i) d.add_connection(1, 2);
+  p.save_answers.push_back(target);
+  {
+    DiskFull full(64 * 1024);
+    export_xlsx(d, std::nullopt, project_dir, p.ports());
+  }
+  EXPECT_TRUE(p.infos.empty());
+  ASSERT_EQ(p.errors.size(), 1u);
+  EXPECT_THAT(p.errors[0], StartsWith("Excel Export fehlgeschlagen:\n"));
+  EXPECT_THAT(p.errors[0], HasSubstr(target + " (" + DiskFull::reason() + ")"));
+  EXPECT_EQ(read_file(target).value(), "old workbook");
+  EXPECT_THAT(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              ElementsAre("t.xlsx"));
+
+  // With room, the same project is written whole.
+  p.save_answers.push_back(target);
+  export_xlsx(d, std::nullopt, project_dir, p.ports());
+  EXPECT_EQ(p.errors.size(), 1u);
+  EXPECT_THAT(p.infos, ElementsAre(HasSubstr("Blatt 1: Geräte (800)")));
+  EXPECT_THAT(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              ElementsAre("t.xlsx"));
+}
+
 TEST_F(ExcelExport, ErrorsBeforeAndAtTheTargetAreReported) {
   // A project folder that cannot be made, and a folder chosen as the file.
-  export_xlsx(Document{}, std::nullopt, [] { return Result<std::string>(Error{"kein Ordner"}); }, p.ports());
+  export_xlsx(
+      Document{}, std::nullopt, [] { return Result<std::string>(Error{"kein Ordner"}); }, p.ports());
   EXPECT_TRUE(p.saves.empty());
   QDir(tmp.path()).mkdir("box.xlsx");
   p.save_answers.push_back(dir + "/box.xlsx");

@@ -2,11 +2,13 @@
 """Writes the fixture workbooks with the program's writer and reads them back with openpyxl."""
 import atexit
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 import openpyxl
 
@@ -20,8 +22,16 @@ def load(name):
     return openpyxl.load_workbook(os.path.join(OUT, name))
 
 
+# The cells are inline strings, where openpyxl leaves the format's "_xHHHH_" escapes as they are (it
+# undoes them only in a shared-string table); they are undone here as the format defines them.
+def unescape(value):
+    if not isinstance(value, str):
+        return value
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), value)
+
+
 def rows(ws):
-    return [[("" if c.value is None else c.value) for c in r] for r in ws.iter_rows()]
+    return [[("" if c.value is None else unescape(c.value)) for c in r] for r in ws.iter_rows()]
 
 
 DEVICE_HEADERS = ["Name", "Haus", "Raum", "IP-Adresse", "Notiz", "Patchfeld", "Port", "Richtung", "Ziel"]
@@ -125,6 +135,17 @@ class Variants(unittest.TestCase):
         h = rows(wb.worksheets[0])[0]
         self.assertEqual((h[0], h[5], h[7]), ("Name", "Panel", "Direction"))
         self.assertEqual(rows(wb.worksheets[2])[0], PATCH_HEADERS)
+
+    def test_rows_written_as_made_equal_the_tables(self):
+        # The same parts, byte for byte, but the creation time.
+        with zipfile.ZipFile(os.path.join(OUT, "full.xlsx")) as a, \
+                zipfile.ZipFile(os.path.join(OUT, "full-direct.xlsx")) as b:
+            self.assertEqual(a.namelist(), b.namelist())
+            for name in a.namelist():
+                if name != "docProps/core.xml":
+                    self.assertEqual(a.read(name), b.read(name), name)
+        self.assertEqual([rows(ws) for ws in load("full-direct.xlsx").worksheets],
+                         [rows(ws) for ws in load("full.xlsx").worksheets])
 
     def test_empty_project_has_header_rows_only(self):
         wb = load("empty.xlsx")

@@ -17,8 +17,10 @@ Document sample() {
   sw.raum = "R1";
   sw.ip = "10.0.0.2";
   sw.info = "=HYPERLINK(\"x\")";
-  sw.patch_entries = {{"3", "1", "ankommend", "Büro", {}}, {"", "2", "abgehend", "_x0041_", {}},
-                      {"4", "3", "", "bell\x07here", {}}, {"5", "4", "quer", "tab\there", {}}};
+  sw.patch_entries = {{"3", "1", "ankommend", "Büro", {}},
+                      {"", "2", "abgehend", "_x0041_", {}},
+                      {"4", "3", "", "bell\x07here", {}},
+                      {"5", "4", "quer", "tab\there", {}}};
   d.add_node(Num(0), Num(0), "Kamera").haus = "";
   Node& a = d.add_node(Num(0), Num(0), "switch 1");
   a.haus = "A";
@@ -44,12 +46,20 @@ bool write(const Document& d, const std::string& path) {
   return st.ok();
 }
 
+// The export command's way: rows made as they are written, no tables.
+bool write_direct(const Document& d, const std::string& path) {
+  const Status st = write_workbook(d, path);
+  if (!st) std::fprintf(stderr, "%s\n", st.error.c_str());
+  return st.ok();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string dir = argv[1];
   bool ok = write(sample(), dir + "/full.xlsx");
+  ok = write_direct(sample(), dir + "/full-direct.xlsx") && ok;
   ok = write(Document{}, dir + "/empty.xlsx") && ok;
   set_language("en");
   ok = write(sample(), dir + "/english.xlsx") && ok;

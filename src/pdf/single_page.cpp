@@ -430,7 +430,7 @@ void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const
 
 Status render_single_page(const std::string& path, const Document& doc, const Geometry& geo,
                           const SinglePageOptions& opt) {
-  Canvas c;
+  Canvas c(path);
   draw_single_page(c, doc, geo, opt);
   return c.save(path);
 }

@@ -261,7 +261,8 @@ template <class R>
 struct Chunk {
   std::size_t from = 0, to = 0;
   std::size_t first = 0;
-  std::vector<R> records;  // read, in order, up to the first refused one
+  std::size_t read = 0;   // records read, from `first` on
+  std::vector<R> beyond;  // those read past the room made for all, in order
   std::vector<DeviceIcon> icons;
   Status status;              // the first refused record
   bool unsplittable = false;  // a run the parser refused, before any refused record
@@ -269,15 +270,11 @@ struct Chunk {
 };
 
 template <class R>
-void read_chunk(const std::vector<ElementRun>& runs, Chunk<R>& chunk, std::string_view member,
-                std::int64_t counter, std::string_view counter_key, bool want_icons) {
+void read_chunk(const std::vector<ElementRun>& runs, std::vector<R>& all, Chunk<R>& chunk,
+                std::string_view member, std::int64_t counter, std::string_view counter_key,
+                bool want_icons) {
   try {
     PieceParser parser(piece_parser());
-    std::size_t count = 0, bytes = 0;
-    for (std::size_t r = chunk.from; r < chunk.to; ++r) count += runs[r].count, bytes += runs[r].text.size();
-    // Room by what the text can hold, not by the number of elements: an array of a million zeros is
-    // refused at its first one and must not cost a million records first.
-    chunk.records.reserve(std::min(count, 2 * bytes / sizeof(R) + 1));
     std::size_t i = chunk.first;
     for (std::size_t r = chunk.from; r < chunk.to; ++r) {
       JsonElement run = parser.parse(runs[r].text, "[]");
@@ -288,11 +285,12 @@ void read_chunk(const std::vector<ElementRun>& runs, Chunk<R>& chunk, std::strin
         if (!chunk.status) continue;  // the rest need only be JSON, as the whole parse demands
         if (want_icons)
           if (std::optional<DeviceIcon> icon = device_icon(e)) chunk.icons.push_back(std::move(*icon));
-        R& record = chunk.records.emplace_back();
+        R& record = i < all.size() ? all[i] : chunk.beyond.emplace_back();
         if (Status st = read_record(e, member, i, counter, counter_key, record); !st) {
-          chunk.records.pop_back();
           chunk.status = std::move(st);
+          continue;
         }
+        ++chunk.read;
         ++i;
       }
       if (seen != runs[r].count) throw Unsplittable{};
@@ -309,8 +307,8 @@ void read_chunk(const std::vector<ElementRun>& runs, Chunk<R>& chunk, std::strin
 template <class R>
 Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member, RecordMap<R>& into,
                    std::int64_t& counter, std::string_view counter_key, std::vector<DeviceIcon>* icons) {
-  std::size_t total = 0;
-  for (const ElementRun& r : runs) total += r.text.size();
+  std::size_t total = 0, records = 0;
+  for (const ElementRun& r : runs) total += r.text.size(), records += r.count;
   const std::size_t count = std::clamp<std::size_t>(total / CHUNK_BYTES, 1, parallel_threads());
   std::vector<Chunk<R>> chunks(count);
   std::size_t at = 0, bytes = 0, first = 0;
@@ -324,9 +322,14 @@ Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member,
     }
     chunks[k].to = at;
   }
+  // Records are read in their final places, since moving a large project's records over cost more than
+  // reading them; but room is made only for as many as the text can hold at twice its size, so that an
+  // array of a million zeros, refused at its first one, does not cost a million records first. Records
+  // past that room (only where records are very short) are kept by their chunk.
+  std::vector<R> all(std::min(records, 2 * total / sizeof(R) + 1));
   const std::int64_t base = counter;
   const auto job = [&](std::size_t k) {
-    read_chunk(runs, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].first), counter_key,
+    read_chunk(runs, all, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].first), counter_key,
                icons != nullptr);
   };
   // A chunk keeps what it met, so nothing is thrown out of the jobs.
@@ -334,20 +337,33 @@ Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member,
     for (std::size_t k = from; k < to; ++k) job(k);
   });
 
-  // Every chunk checked the whole of its runs: the refusal stands only where the text is JSON throughout.
+  // Every chunk checked the whole of its runs: a refusal stands only where the text is JSON throughout.
   for (Chunk<R>& c : chunks) {
     if (c.thrown) std::rethrow_exception(c.thrown);
     if (c.unsplittable) throw Unsplittable{};
   }
+  Status status;
+  std::size_t kept = 0;
   for (Chunk<R>& c : chunks) {
     if (icons)
       icons->insert(icons->end(), std::make_move_iterator(c.icons.begin()),
                     std::make_move_iterator(c.icons.end()));
-    counter = base + static_cast<std::int64_t>(c.first + c.records.size());
-    into.append(std::move(c.records));
-    if (!c.status) return c.status;
+    kept = c.first + c.read;
+    if (!c.status) {
+      status = std::move(c.status);
+      break;
+    }
   }
-  return {};
+  counter = base + static_cast<std::int64_t>(kept);
+  all.resize(std::min(all.size(), kept));
+  for (Chunk<R>& c : chunks) {
+    if (all.size() == kept) break;
+    const std::size_t take = std::min(c.beyond.size(), kept - all.size());
+    all.insert(all.end(), std::make_move_iterator(c.beyond.begin()),
+               std::make_move_iterator(c.beyond.begin() + static_cast<std::ptrdiff_t>(take)));
+  }
+  into.append(std::move(all));
+  return status;
 }
 
 // The members of a text cut by split_members; every piece parsed on its own with one small parser.

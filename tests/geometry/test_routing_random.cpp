@@ -3,6 +3,7 @@
 // Every route must be the very same point list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "geometry/geometry.h"
 #include "geometry/hit_tests.h"
 #include "naive_routing.h"
+#include "support/generate.h"
 
 namespace kolvera {
 namespace {
@@ -220,12 +222,21 @@ TEST(RoutingRandom, CableHitTestEqualsThePlainScan) {
   EXPECT_LT(hits, probes);
 }
 
+// The reference project beside the repository, or a generated one of its size where it is absent.
 TEST(RoutingRandom, ReferenceProject) {
-  std::ifstream in(std::string(KOLVERA_BENCH_DATA) + "/project_200.json", std::ios::binary);
-  if (!in) GTEST_SKIP() << "reference project not present";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = load_data_text(ss.str());
+  const std::string path = std::string(KOLVERA_BENCH_DATA) + "/project_200.json";
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  } else {
+    std::fprintf(stderr, "reference project missing: %s; a generated project of 200 devices instead\n",
+                 path.c_str());
+    text = project_data(bench::generate_project(200, 1), JsonWriter::Style::Indented);
+  }
+  auto doc = load_data_text(text);
   ASSERT_TRUE(doc) << doc.error();
   Tally tally;
   compare_all(*doc, tally);

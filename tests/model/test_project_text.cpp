@@ -6,8 +6,10 @@
 #include <string>
 
 #include "common/json.h"
+#include "common/parallel.h"
 #include "model/document.h"
 #include "model/project_text.h"
+#include "support/generate.h"
 
 namespace kolvera {
 namespace {
@@ -124,6 +126,16 @@ TEST(ProjectText, CutLoadEqualsTheWholeParse) {
             return s + "]";
           }() +
           "}",
+      // Records too short for room to be made for all of them in advance, ids given again among them.
+      R"({"connections": )" +
+          [] {
+            std::string s = "[";
+            for (int i = 1; i <= 40000; ++i)
+              s += std::string(i > 1 ? "," : "") + R"({"id": )" + std::to_string(i % 30011 + 1) +
+                   R"(, "src_id": 1, "dst_id": 2})";
+            return s + "]";
+          }() +
+          "}",
   };
   for (const std::string& text : cases) {
     std::vector<DeviceIcon> want_icons, got_icons;
@@ -131,6 +143,30 @@ TEST(ProjectText, CutLoadEqualsTheWholeParse) {
     EXPECT_EQ(loaded(text, &got_icons), want) << text.substr(0, 200);
     EXPECT_EQ(got_icons, want_icons) << text.substr(0, 200);
   }
+}
+
+// A large generated project read side by side, on four threads whatever the machine: the test through
+// which the thread sanitizer sees the parallel load (bracket index, shares of records, devices beside
+// cables).
+TEST(ProjectText, LargeProjectReadSideBySideEqualsTheWholeParse) {
+  struct Forced {
+    Forced() { force_parallel_threads(4); }
+    ~Forced() { force_parallel_threads(0); }
+  } forced;
+  const std::string text = project_data(bench::generate_project(6000, 3), JsonWriter::Style::Indented);
+  const auto m = split_members(text);
+  ASSERT_TRUE(m);
+  for (const char* key : {"nodes", "connections"}) {
+    const auto it = std::find_if(m->begin(), m->end(), [&](const TextMember& t) { return t.key == key; });
+    ASSERT_NE(it, m->end());
+    // A share for each of the four threads (a share is at least eight runs).
+    EXPECT_GE(it->value.size(), 4 * 8 * element_run_bytes()) << key;
+  }
+  std::vector<DeviceIcon> want_icons, got_icons;
+  const std::string want = whole(text, &want_icons);
+  EXPECT_EQ(loaded(text, &got_icons), want);
+  EXPECT_EQ(got_icons, want_icons);
+  EXPECT_FALSE(got_icons.empty());
 }
 
 TEST(ProjectText, MembersAndRecordsAreCutWhereTheFileHasThem) {

@@ -37,6 +37,13 @@ std::string simdjson_message(simdjson::error_code e) {
 
 }  // namespace
 
+std::optional<std::string> json_fault_message(std::string_view text) {
+  const std::optional<JsonFault> f = find_json_fault(text);
+  if (!f) return std::nullopt;
+  return "Ungültiges JSON in Zeile " + std::to_string(f->line) + ", Spalte " + std::to_string(f->column) + ": " +
+         f->what;
+}
+
 Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_view text) {
   if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) {
     return Error{"Ungültiges JSON: Der Text beginnt mit einer Byte-Order-Markierung (BOM)."};
@@ -52,10 +59,7 @@ Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_v
   auto r = parser.parse(text.data(), text.size(), true);
   if (r.error() != simdjson::SUCCESS) {
     // simdjson says what went wrong but not where; a scan of the text finds the place.
-    if (std::optional<JsonFault> f = find_json_fault(text)) {
-      return Error{"Ungültiges JSON in Zeile " + std::to_string(f->line) + ", Spalte " + std::to_string(f->column) +
-                   ": " + f->what};
-    }
+    if (std::optional<std::string> m = json_fault_message(text)) return Error{*m};
     return Error{"Ungültiges JSON: " + simdjson_message(r.error())};
   }
   return r.value_unsafe();

@@ -20,5 +20,8 @@ struct JsonFault {
 // integer, UTF-8, strict escapes and surrogate pairs, at most `max_depth` open objects and arrays), or
 // none when the scan finds nothing wrong.
 std::optional<JsonFault> find_json_fault(std::string_view text, std::size_t max_depth = JSON_MAX_DEPTH);
+// The message parse_json (common/json.h) gives a text the scan finds at fault, found without the parser's
+// buffers (several times the text's size); none when the scan finds nothing wrong.
+std::optional<std::string> json_fault_message(std::string_view text);
 
 }  // namespace kolvera

@@ -2,6 +2,7 @@
 // Work over many independent items shared by a few threads: for the first build of a large project's
 // derived data, where each item's result has its own place and nothing else is written.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -10,9 +11,21 @@
 
 namespace kolvera {
 
-// How many threads work shared out here may use: the cores, at most eight.
+namespace detail {
+inline std::atomic<std::size_t> forced_threads{0};
+}  // namespace detail
+
+// How many threads work shared out here may use: the cores, at most eight, or what
+// force_parallel_threads set.
 inline std::size_t parallel_threads() {
+  if (const std::size_t forced = detail::forced_threads.load(std::memory_order_relaxed)) return forced;
   return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Makes parallel_threads() give `n` whatever the machine (0: the machine's count again), so that tests
+// run the threaded paths on a runner of one core too.
+inline void force_parallel_threads(std::size_t n) {
+  detail::forced_threads.store(n, std::memory_order_relaxed);
 }
 
 // Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to

@@ -83,7 +83,8 @@ bool Document::remove_node(std::int64_t id) {
 
 std::size_t Document::remove_nodes(const std::unordered_set<std::int64_t>& ids) {
   const std::size_t gone = nodes.erase_if([&](const Node& n) { return ids.count(n.id) != 0; });
-  connections.erase_if([&](const Connection& c) { return ids.count(c.src_id) != 0 || ids.count(c.dst_id) != 0; });
+  connections.erase_if(
+      [&](const Connection& c) { return ids.count(c.src_id) != 0 || ids.count(c.dst_id) != 0; });
   touch();
   return gone;
 }
@@ -129,7 +130,8 @@ std::string record_label(std::string_view member, std::size_t index, JsonElement
   if (e.type() == element_type::OBJECT) {
     auto id = JsonObject(e).at_key("id");
     if (!id.error()) {
-      if (id.value_unsafe().type() == element_type::INT64) s += " (id " + format_int(id.value_unsafe().get_int64().value_unsafe()) + ")";
+      if (id.value_unsafe().type() == element_type::INT64)
+        s += " (id " + format_int(id.value_unsafe().get_int64().value_unsafe()) + ")";
     }
   }
   return s;
@@ -171,7 +173,8 @@ template <class R>
 Status load_record_value(JsonElement arr, std::string_view member, RecordMap<R>& into, std::int64_t& counter,
                          std::string_view counter_key, const std::function<void(JsonElement)>& seen = {}) {
   if (arr.type() == element_type::NULL_VALUE) return {};
-  if (arr.type() != element_type::ARRAY) return Status::failure("„" + std::string(member) + "“ muss eine Liste sein");
+  if (arr.type() != element_type::ARRAY)
+    return Status::failure("„" + std::string(member) + "“ muss eine Liste sein");
   JsonArray a(arr);
   auto each = [&](auto&& f) -> Status {
     for (JsonElement e : a) {
@@ -205,7 +208,8 @@ class WholeSource {
     return found;
   }
   template <class R>
-  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
+  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter,
+                 std::string_view counter_key) {
     auto v = member(key);
     return v ? load_record_value(*v, key, into, counter, counter_key) : Status{};
   }
@@ -248,18 +252,17 @@ simdjson::dom::parser& piece_parser() {
   return pieces;
 }
 
-// Runs of records of about this many bytes are parsed at a time: few parser calls, small buffers.
-constexpr std::size_t RUN_BYTES = 64 * 1024;
 // A share of a record array for one thread is at least this large: threads cost more than small ones.
-constexpr std::size_t CHUNK_BYTES = 8 * RUN_BYTES;
+constexpr std::size_t CHUNK_BYTES = KOLVERA_RECORD_CHUNK_BYTES;
 
-// Records [from, to) of a cut array, read as one thread's share into their places in `all`: each is
-// the `from + k`-th record and finds the counter where the records before it left it, since every
-// record read raises it by one.
+// Runs [from, to) of a cut array, read as one thread's share: its records are the `first`-th on, and
+// each finds the counter where the records before it left it, since every record read raises it by one.
 template <class R>
 struct Chunk {
   std::size_t from = 0, to = 0;
-  std::size_t read = 0;  // records read into their places, from `from` on
+  std::size_t first = 0;
+  std::size_t read = 0;   // records read, from `first` on
+  std::vector<R> beyond;  // those read past the room made for all, in order
   std::vector<DeviceIcon> icons;
   Status status;              // the first refused record
   bool unsplittable = false;  // a run the parser refused, before any refused record
@@ -267,33 +270,30 @@ struct Chunk {
 };
 
 template <class R>
-void read_chunk(const std::vector<std::string_view>& recs, std::vector<R>& all, Chunk<R>& chunk,
-                std::string_view member, std::int64_t counter, std::string_view counter_key, bool want_icons) {
+void read_chunk(const std::vector<ElementRun>& runs, std::vector<R>& all, Chunk<R>& chunk,
+                std::string_view member, std::int64_t counter, std::string_view counter_key,
+                bool want_icons) {
   try {
     PieceParser parser(piece_parser());
-    for (std::size_t a = chunk.from; a < chunk.to;) {
-      std::size_t b = a, bytes = 0;
-      do bytes += recs[b++].size();
-      while (b < chunk.to && bytes < RUN_BYTES);
-      // The run as it stands in the file, separators included, made an array of its own.
-      const char* first = recs[a].data();
-      const char* last = recs[b - 1].data() + recs[b - 1].size();
-      JsonElement run = parser.parse(std::string_view(first, static_cast<std::size_t>(last - first)), "[]");
+    std::size_t i = chunk.first;
+    for (std::size_t r = chunk.from; r < chunk.to; ++r) {
+      JsonElement run = parser.parse(runs[r].text, "[]");
       if (run.type() != element_type::ARRAY) throw Unsplittable{};
-      std::size_t i = a;
+      std::size_t seen = 0;
       for (JsonElement e : JsonArray(run)) {
-        if (i == b) throw Unsplittable{};  // more records than the cut saw
+        if (++seen > runs[r].count) throw Unsplittable{};  // more records than the cut saw
+        if (!chunk.status) continue;  // the rest need only be JSON, as the whole parse demands
         if (want_icons)
           if (std::optional<DeviceIcon> icon = device_icon(e)) chunk.icons.push_back(std::move(*icon));
-        if (Status st = read_record(e, member, i, counter, counter_key, all[i]); !st) {
+        R& record = i < all.size() ? all[i] : chunk.beyond.emplace_back();
+        if (Status st = read_record(e, member, i, counter, counter_key, record); !st) {
           chunk.status = std::move(st);
-          return;
+          continue;
         }
         ++chunk.read;
         ++i;
       }
-      if (i != b) throw Unsplittable{};
-      a = b;
+      if (seen != runs[r].count) throw Unsplittable{};
     }
   } catch (const Unsplittable&) {
     chunk.unsplittable = true;
@@ -305,25 +305,31 @@ void read_chunk(const std::vector<std::string_view>& recs, std::vector<R>& all, 
 // The records of a cut array, read in chunks side by side and put into the map in the file's order:
 // the same records, counter and first failure as reading them one after the other.
 template <class R>
-Status read_chunks(const std::vector<std::string_view>& recs, std::string_view member, RecordMap<R>& into,
+Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member, RecordMap<R>& into,
                    std::int64_t& counter, std::string_view counter_key, std::vector<DeviceIcon>* icons) {
-  std::size_t total = 0;
-  for (std::string_view r : recs) total += r.size();
+  std::size_t total = 0, records = 0;
+  for (const ElementRun& r : runs) total += r.text.size(), records += r.count;
   const std::size_t count = std::clamp<std::size_t>(total / CHUNK_BYTES, 1, parallel_threads());
   std::vector<Chunk<R>> chunks(count);
-  std::size_t at = 0, bytes = 0;
+  std::size_t at = 0, bytes = 0, first = 0;
   for (std::size_t k = 0; k < count; ++k) {
     chunks[k].from = at;
+    chunks[k].first = first;
     const std::size_t until = total * (k + 1) / count;
-    while (at < recs.size() && (k + 1 == count || bytes < until)) bytes += recs[at++].size();
+    while (at < runs.size() && (k + 1 == count || bytes < until)) {
+      bytes += runs[at].text.size();
+      first += runs[at++].count;
+    }
     chunks[k].to = at;
   }
-  // Every record is read in its final place: moving a large project's records over cost more than
-  // reading them.
-  std::vector<R> all(recs.size());
+  // Records are read in their final places, since moving a large project's records over cost more than
+  // reading them; but room is made only for as many as the text can hold at twice its size, so that an
+  // array of a million zeros, refused at its first one, does not cost a million records first. Records
+  // past that room (only where records are very short) are kept by their chunk.
+  std::vector<R> all(std::min(records, 2 * total / sizeof(R) + 1));
   const std::int64_t base = counter;
   const auto job = [&](std::size_t k) {
-    read_chunk(recs, all, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].from), counter_key,
+    read_chunk(runs, all, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].first), counter_key,
                icons != nullptr);
   };
   // A chunk keeps what it met, so nothing is thrown out of the jobs.
@@ -331,21 +337,33 @@ Status read_chunks(const std::vector<std::string_view>& recs, std::string_view m
     for (std::size_t k = from; k < to; ++k) job(k);
   });
 
+  // Every chunk checked the whole of its runs: a refusal stands only where the text is JSON throughout.
   for (Chunk<R>& c : chunks) {
     if (c.thrown) std::rethrow_exception(c.thrown);
     if (c.unsplittable) throw Unsplittable{};
+  }
+  Status status;
+  std::size_t kept = 0;
+  for (Chunk<R>& c : chunks) {
     if (icons)
       icons->insert(icons->end(), std::make_move_iterator(c.icons.begin()),
                     std::make_move_iterator(c.icons.end()));
-    counter = base + static_cast<std::int64_t>(c.from + c.read);
+    kept = c.first + c.read;
     if (!c.status) {
-      all.resize(c.from + c.read);
-      into.append(std::move(all));
-      return c.status;
+      status = std::move(c.status);
+      break;
     }
   }
+  counter = base + static_cast<std::int64_t>(kept);
+  all.resize(std::min(all.size(), kept));
+  for (Chunk<R>& c : chunks) {
+    if (all.size() == kept) break;
+    const std::size_t take = std::min(c.beyond.size(), kept - all.size());
+    all.insert(all.end(), std::make_move_iterator(c.beyond.begin()),
+               std::make_move_iterator(c.beyond.begin() + static_cast<std::ptrdiff_t>(take)));
+  }
   into.append(std::move(all));
-  return {};
+  return status;
 }
 
 // The members of a text cut by split_members; every piece parsed on its own with one small parser.
@@ -367,14 +385,25 @@ class SplitSource {
     return bytes >= CHUNK_BYTES;
   }
 
-  // The members the load does not read must still be JSON, as the whole parse demands.
+  // The members the load does not read must still be JSON, as the whole parse demands. Arrays are
+  // parsed a run at a time, so that this costs no more than reading them.
   void check_the_rest() {
-    for (std::size_t i = 0; i < members_.size(); ++i)
-      if (!used_[i]) (void)parser_.parse(members_[i].value, "");
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+      if (used_[i]) continue;
+      if (!members_[i].runs) {
+        (void)parser_.parse(members_[i].value, "");
+        continue;
+      }
+      for (const ElementRun& r : *members_[i].runs) {
+        JsonElement run = parser_.parse(r.text, "[]");
+        if (run.type() != element_type::ARRAY || JsonArray(run).size() != r.count) throw Unsplittable{};
+      }
+    }
   }
 
   template <class R>
-  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter, std::string_view counter_key) {
+  Status records(std::string_view key, RecordMap<R>& into, std::int64_t& counter,
+                 std::string_view counter_key) {
     const TextMember* m = find(key);
     if (!m) return {};
     if (m->value.front() != '[') {
@@ -382,8 +411,8 @@ class SplitSource {
       PieceParser own(piece_parser());
       return load_record_value(own.parse(m->value, ""), key, into, counter, counter_key);
     }
-    if (!m->elements) throw Unsplittable{};
-    return read_chunks(*m->elements, key, into, counter, counter_key,
+    if (!m->runs) throw Unsplittable{};
+    return read_chunks(*m->runs, key, into, counter, counter_key,
                        icons_ && key == "nodes" ? icons_ : nullptr);
   }
 
@@ -444,7 +473,8 @@ Result<Document> load_from(Source& src) {
   if (!st) return Error{st.error};
   if (!cables) return Error{cables.error};
   if (!(st = src.records("textboxes", doc.textboxes, doc.counters.tb, "tb_id"))) return Error{st.error};
-  if (!(st = src.records("canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id"))) return Error{st.error};
+  if (!(st = src.records("canvas_images", doc.canvas_images, doc.counters.cimg, "cimg_id")))
+    return Error{st.error};
   if (!(st = src.records("zones", doc.zones, doc.counters.zone, "zone_id"))) return Error{st.error};
 
   if (auto v = src.member("changelog"); v && v->type() != element_type::NULL_VALUE) {
@@ -477,15 +507,20 @@ Result<Document> load_data_text(std::string_view text, std::vector<DeviceIcon>* 
       try {
         SplitSource src(*members, icons);
         Result<Document> doc = load_from(src);
-        if (doc) src.check_the_rest();
-        // A refused record is reported as the whole parse would report it: a syntax fault further on
-        // comes first there.
-        if (doc) return doc;
+        // A refusal is reported as the whole parse would report it: a syntax fault further on comes
+        // first there.
+        src.check_the_rest();
+        if (!doc && icons) icons->clear();
+        return doc;
       } catch (const Unsplittable&) {
       }
       if (icons) icons->clear();
     }
   }
+  // The parser's buffers are several times the text's size, and a fault is found without them: a hostile
+  // text (nesting beyond the limit, say) is refused for no more than its scan.
+  if (text.size() < 3 || std::memcmp(text.data(), "\xEF\xBB\xBF", 3) != 0)
+    if (std::optional<std::string> fault = json_fault_message(text)) return Error{*fault};
   // The parser for whole texts is used only for texts that are not cut (and keeps the size of the
   // largest of them).
   thread_local simdjson::dom::parser parser;

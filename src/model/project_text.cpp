@@ -21,7 +21,9 @@ constexpr std::size_t NONE = std::string_view::npos;
 // Records sit two levels down; a little room is left so that nothing near the limit is cut.
 constexpr std::size_t MAX_DEPTH = JSON_MAX_DEPTH - 4;
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::size_t skip_ws(std::string_view t, std::size_t i) {
   while (i < t.size() && is_ws(t[i])) ++i;
@@ -72,7 +74,8 @@ class BracketIndex {
  public:
   explicit BracketIndex(std::string_view t) : t_(t) {
     if (t.size() < INDEX_FROM || t.size() >= CLOSES) return;
-    const std::size_t count = std::clamp<std::size_t>(t.size() / (INDEX_FROM / 2), 1, parallel_threads());
+    const std::size_t count =
+        std::clamp<std::size_t>(t.size() / std::max<std::size_t>(INDEX_FROM / 2, 1), 1, parallel_threads());
     std::vector<Part> parts(count);
     for (std::size_t k = 0; k < count; ++k) {
       parts[k].from = t.size() * k / count;
@@ -81,6 +84,8 @@ class BracketIndex {
     parallel_ranges(count, 1, [&](std::size_t from, std::size_t to) {
       for (std::size_t k = from; k < to; ++k) scan(parts[k]);
     });
+    for (const Part& p : parts)
+      if (p.dense) return;
     std::size_t n = 0;
     bool within = false;
     for (const Part& p : parts) {
@@ -117,7 +122,10 @@ class BracketIndex {
 
  private:
   // Texts below this size are cut one byte after the other: threads would cost more.
-  static constexpr std::size_t INDEX_FROM = std::size_t{1} << 20;
+  static constexpr std::size_t INDEX_FROM = KOLVERA_BRACKET_INDEX_FROM;
+  // A project has a bracket in some 70 bytes. A text with more than one in this many is no project
+  // whose cut the index would speed up, and its index would outgrow the text: it is cut byte by byte.
+  static constexpr std::size_t DENSE = 8;
   // An entry is the bracket's place, with this bit for a closing one.
   static constexpr std::uint32_t CLOSES = std::uint32_t{1} << 31;
 
@@ -125,6 +133,7 @@ class BracketIndex {
     std::size_t from = 0, to = 0;
     std::vector<std::uint32_t> outside, within;  // brackets, had the part started outside / within a string
     bool odd_quotes = false;
+    bool dense = false;  // more brackets than an index is kept for: scanning stopped
   };
 
   static void note(Part& p, bool within, std::size_t at, char c) {
@@ -152,13 +161,16 @@ class BracketIndex {
     std::size_t j = p.from;
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
-    const __m128i o1 = _mm_set1_epi8('{'), c1 = _mm_set1_epi8('}'), o2 = _mm_set1_epi8('['), c2 = _mm_set1_epi8(']');
+    const __m128i o1 = _mm_set1_epi8('{'), c1 = _mm_set1_epi8('}'), o2 = _mm_set1_epi8('['),
+                  c2 = _mm_set1_epi8(']');
     for (; j + 16 <= p.to; j += 16) {
+      if (too_dense(p, j)) return;
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
       const auto mask = [&](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
       const unsigned quotes = mask(_mm_cmpeq_epi8(b, quote));
-      const unsigned brackets = mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, o1), _mm_cmpeq_epi8(b, c1)),
-                                                  _mm_or_si128(_mm_cmpeq_epi8(b, o2), _mm_cmpeq_epi8(b, c2))));
+      const unsigned brackets =
+          mask(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, o1), _mm_cmpeq_epi8(b, c1)),
+                            _mm_or_si128(_mm_cmpeq_epi8(b, o2), _mm_cmpeq_epi8(b, c2))));
       // Backslashes are rare in a project: their blocks go byte by byte.
       if (escaped || mask(_mm_cmpeq_epi8(b, slash)) != 0) {
         for (std::size_t k = j; k < j + 16; ++k) step(k);
@@ -174,7 +186,16 @@ class BracketIndex {
     }
 #endif
     for (; j < p.to; ++j) step(j);
+    if (too_dense(p, j)) return;
     p.odd_quotes = odd;
+  }
+
+  static bool too_dense(Part& p, std::size_t at) {
+    if ((p.outside.size() + p.within.size()) * DENSE <= at - p.from + 64) return false;
+    p.dense = true;
+    p.outside = {};
+    p.within = {};
+    return true;
   }
 
   std::string_view t_;
@@ -217,30 +238,44 @@ std::size_t value_end(std::string_view t, std::size_t i, std::size_t depth, Brac
 
 constexpr std::size_t FETCH_AHEAD = 16 * 1024;
 
-// The index just past the top-level array that opens at `i`, its elements appended to `out`; or NONE.
-std::size_t array_end(std::string_view t, std::size_t i, std::vector<std::string_view>& out,
+// The index just past the top-level array that opens at `i`, its elements appended to `out` in runs;
+// or NONE.
+std::size_t array_end(std::string_view t, std::size_t i, std::vector<ElementRun>& out,
                       BracketIndex& brackets) {
   i = skip_ws(t, i + 1);
   if (i < t.size() && t[i] == ']') return i + 1;
   // From the bracket index only the bytes between records are read, one here and one there, each a
   // wait for memory: the text ahead is fetched early.
   std::size_t fetched = i;
+  std::size_t run_from = i, run_count = 0;
   for (;;) {
     const std::size_t end = value_end(t, i, 2, brackets);
     if (end == NONE) return NONE;
-    out.push_back(t.substr(i, end - i));
+    ++run_count;
+    if (end - run_from >= element_run_bytes()) {
+      out.push_back(ElementRun{t.substr(run_from, end - run_from), run_count});
+      run_count = 0;
+    }
     if (brackets.built())
       for (const std::size_t until = std::min(t.size(), end + FETCH_AHEAD); fetched < until; fetched += 64)
         __builtin_prefetch(t.data() + fetched);
     i = skip_ws(t, end);
     if (i >= t.size()) return NONE;
-    if (t[i] == ']') return i + 1;
+    if (t[i] == ']') {
+      if (run_count != 0) out.push_back(ElementRun{t.substr(run_from, end - run_from), run_count});
+      return i + 1;
+    }
     if (t[i] != ',') return NONE;
     i = skip_ws(t, i + 1);
+    if (run_count == 0) run_from = i;
   }
 }
 
 }  // namespace
+
+std::size_t element_run_bytes() {
+  return std::max<std::size_t>(KOLVERA_RECORD_CHUNK_BYTES / 8, 1);
+}
 
 std::optional<std::vector<TextMember>> split_members(std::string_view t) {
   std::vector<TextMember> out;
@@ -266,8 +301,8 @@ std::optional<std::vector<TextMember>> split_members(std::string_view t) {
     TextMember m{key, {}, std::nullopt};
     std::size_t end = NONE;
     if (t[i] == '[') {
-      m.elements.emplace();
-      end = array_end(t, i, *m.elements, brackets);
+      m.runs.emplace();
+      end = array_end(t, i, *m.runs, brackets);
     } else {
       end = value_end(t, i, 1, brackets);
     }

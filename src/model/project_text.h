@@ -14,11 +14,25 @@
 
 namespace kolvera {
 
+// Records are parsed a run at a time: few parser calls, small buffers (an eighth of the size from which
+// record arrays are read in shares side by side; a build option).
+std::size_t element_run_bytes();
+
+// Consecutive elements of an array as they stand in the text, separators between them included. The cut
+// keeps runs rather than elements: an index of every element of an array of small ones would be many
+// times the text's size.
+struct ElementRun {
+  std::string_view text;
+  std::size_t count = 0;
+  bool operator==(const ElementRun&) const = default;
+};
+
 struct TextMember {
   std::string_view key;    // as written, without quotes
   std::string_view value;  // the value's text
-  // For an array value, its elements' texts (cut in the same pass); none for any other value.
-  std::optional<std::vector<std::string_view>> elements;
+  // For an array value, its elements in runs of at least element_run_bytes() (the last one aside), cut in
+  // the same pass; none for any other value.
+  std::optional<std::vector<ElementRun>> runs;
 };
 
 // The members of the top-level object in order, arrays cut into their elements, or none when the text is

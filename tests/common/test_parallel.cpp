@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,23 +29,38 @@ TEST(Parallel, RangesCoverEveryItemOnce) {
   }
 }
 
+// Threads are forced, so that the failures come from other threads on a runner of one core too.
 TEST(Parallel, TheFirstFailureByRangeReachesTheCaller) {
+  struct Forced {
+    Forced() { force_parallel_threads(4); }
+    ~Forced() { force_parallel_threads(0); }
+  } forced;
   std::atomic<std::size_t> done{0};
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  bool failed = false;
   try {
     parallel_ranges(100000, 10, [&](std::size_t from, std::size_t to) {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        threads.insert(std::this_thread::get_id());
+      }
       if (from > 0) throw std::runtime_error("range from " + std::to_string(from));
       done += to - from;
     });
-    if (std::thread::hardware_concurrency() > 1) ADD_FAILURE() << "no failure came through";
   } catch (const std::runtime_error& e) {
+    failed = true;
     // The range nearest the start that failed, whichever thread ended first.
     const std::size_t first_failed = done.load();
     EXPECT_EQ(std::string(e.what()), "range from " + std::to_string(first_failed));
   }
+  EXPECT_TRUE(failed) << "no failure came through";
+  EXPECT_EQ(threads.size(), 4u) << "the ranges did not run on threads of their own";
   int a = 0, b = 0;
   side_by_side([&] { a = 1; }, [&] { b = 2; });
   EXPECT_EQ(a + b, 3);
   EXPECT_THROW(side_by_side([] {}, [] { throw std::logic_error("b"); }), std::logic_error);
+  EXPECT_THROW(side_by_side([] { throw std::logic_error("a"); }, [] {}), std::logic_error);
 }
 
 }  // namespace

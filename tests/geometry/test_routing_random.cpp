@@ -3,13 +3,16 @@
 // Every route must be the very same point list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "common/parallel.h"
 #include "geometry/geometry.h"
 #include "geometry/hit_tests.h"
 #include "naive_routing.h"
+#include "support/generate.h"
 
 namespace kolvera {
 namespace {
@@ -220,16 +223,54 @@ TEST(RoutingRandom, CableHitTestEqualsThePlainScan) {
   EXPECT_LT(hits, probes);
 }
 
+// The reference project beside the repository, or a generated one of its size where it is absent.
 TEST(RoutingRandom, ReferenceProject) {
-  std::ifstream in(std::string(KOLVERA_BENCH_DATA) + "/project_200.json", std::ios::binary);
-  if (!in) GTEST_SKIP() << "reference project not present";
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto doc = load_data_text(ss.str());
+  const std::string path = std::string(KOLVERA_BENCH_DATA) + "/project_200.json";
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  if (in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  } else {
+    std::fprintf(stderr, "reference project missing: %s; a generated project of 200 devices instead\n",
+                 path.c_str());
+    text = project_data(bench::generate_project(200, 1), JsonWriter::Style::Indented);
+  }
+  auto doc = load_data_text(text);
   ASSERT_TRUE(doc) << doc.error();
   Tally tally;
   compare_all(*doc, tally);
   EXPECT_GT(tally.routes, 300);
+}
+
+// The card boxes and end ports of a large project are built side by side: with four threads forced,
+// whatever the machine, every route equals the one of a build on one thread. Under the thread sanitizer
+// this is the run of the parallel geometry on a large generated project.
+TEST(RoutingRandom, LargeProjectRoutesAsOnOneThread) {
+  const std::string text = project_data(bench::generate_project(12000, 5), JsonWriter::Style::Indented);
+  auto doc = load_data_text(text);
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_GE(doc->connections.size(), 4u * 4096);  // enough for each thread to get a share of the cables
+  const auto routes = [&](std::size_t threads) {
+    force_parallel_threads(threads);
+    const Geometry geo(*doc);
+    std::vector<Route> out;
+    for (std::size_t i = 0; i < doc->connections.size(); ++i) {
+      const Route* r = geo.route_at(i);
+      out.push_back(r ? *r : Route{});
+    }
+    force_parallel_threads(0);
+    return out;
+  };
+  const std::vector<Route> one = routes(1), four = routes(4);
+  ASSERT_EQ(one.size(), four.size());
+  std::size_t routed = 0;
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(four[i], one[i]) << "cable at " << i;
+    routed += !one[i].empty();
+  }
+  EXPECT_GT(routed, one.size() / 2);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // the record named), and lossless round trips of our own fixture and the reference projects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "common/files.h"
 #include "common/json.h"
 #include "model/document.h"
+#include "support/generate.h"
 
 namespace kolvera {
 namespace {
@@ -265,18 +267,30 @@ TEST(DocumentRoundTrip, StoredKindsOfTextMembersAreKept) {
   }
 }
 
+// The reference projects beside the repository; where one is absent, a generated project of its size
+// takes its place, so that the round trip never goes untried.
 TEST(DocumentRoundTrip, ReferenceProjectsLoadAndRewriteLosslessly) {
-  for (const char* name : {"project_200.json", "project_1000.json", "project_5000.json"}) {
-    SCOPED_TRACE(name);
-    const std::string path = std::string(KOLVERA_BENCH_DATA) + "/" + name;
-    auto file = read_file(path);
-    if (!file) GTEST_SKIP() << "reference file missing: " << path;
-    const bool has_cr = file->find('\r') != std::string::npos;
-    const std::string text = has_cr ? *file : lf_to_crlf(*file);
+  const struct {
+    const char* name;
+    int devices;
+  } references[] = {{"project_200.json", 200}, {"project_1000.json", 1000}, {"project_5000.json", 5000}};
+  for (const auto& ref : references) {
+    SCOPED_TRACE(ref.name);
+    const std::string path = std::string(KOLVERA_BENCH_DATA) + "/" + ref.name;
+    std::string file;
+    if (auto read = read_file(path)) {
+      file = std::move(*read);
+    } else {
+      std::fprintf(stderr, "reference file missing: %s; a generated project of %d devices instead\n",
+                   path.c_str(), ref.devices);
+      file = project_data(bench::generate_project(ref.devices, 1), Style::Indented);
+    }
+    const bool has_cr = file.find('\r') != std::string::npos;
+    const std::string text = has_cr ? file : lf_to_crlf(file);
 
-    auto d = load_data_text(*file);
+    auto d = load_data_text(file);
     ASSERT_TRUE(d) << d.error();
-    auto parsed = parse_json(*file);
+    auto parsed = parse_json(file);
     ASSERT_TRUE(parsed);
     const std::int64_t stored_node_id = parsed->root()["node_id"].get_int64().value();
     EXPECT_EQ(d->counters.node, stored_node_id + static_cast<std::int64_t>(d->nodes.size()));

@@ -1,5 +1,7 @@
 #include "app/qt_ports.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -55,8 +57,18 @@ std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many
   auto* dlg = new QFileDialog(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
   // Taking the dialog down (its file model and watcher, its saved state) takes a while: that waits
   // until the window has shown what the choice started, such as an opened project.
-  const auto take_down = qScopeGuard([dlg] {
+  const auto take_down = qScopeGuard([this, dlg] {
+    // The name field's completion list is a window of its own that takes every key while it is shown,
+    // and it stays up when Return in it chooses the file: it goes now, not with the dialog, and neither a
+    // folder read later nor a key that still reaches the field opens it again.
+    for (QCompleter* c : dlg->findChildren<QCompleter*>()) {
+      c->popup()->hide();
+      c->setCompletionMode(QCompleter::InlineCompletion);
+    }
     dlg->hide();
+    // Keys typed next belong to the window the dialog came from, also where no window manager hands
+    // it the focus back.
+    if (parent_ && parent_->isVisible()) parent_->activateWindow();
     QTimer::singleShot(500, dlg, &QObject::deleteLater);
   });
   dlg->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -123,9 +135,12 @@ bool QtMessageBoxes::ask_yes_no(const std::string& title, const std::string& tex
 Answer QtMessageBoxes::ask_yes_no_cancel(const std::string& title, const std::string& text) {
   switch (run_box(parent_, QMessageBox::Question, title, text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return Answer::yes;
-    case QMessageBox::No: return Answer::no;
-    default: return Answer::cancel;
+    case QMessageBox::Yes:
+      return Answer::yes;
+    case QMessageBox::No:
+      return Answer::no;
+    default:
+      return Answer::cancel;
   }
 }
 

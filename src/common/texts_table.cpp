@@ -325,6 +325,11 @@ constexpr std::array kRows = std::to_array<TextRow>({
     {"pdf_legend_off", "Legende: aus", "Legend: off"},
     {"pdf_legend_check", "Legende auf dem Ausdruck anzeigen (Kabeltypen + Status)", "Show legend on printout (cable types + status)"},
     {"pdf_pages_info", "Seiten", "pages"},
+    {"pdf_tiles_too_many",
+     "Der Plan ist zu groß für den mehrseitigen Druck: er ergäbe mehr als {} Seiten. Bitte einen kleineren "
+     "Maßstab wählen oder weit entfernte Wegpunkte prüfen.",
+     "The plan is too large for the multi-page print: it would take more than {} pages. Please choose a "
+     "smaller scale or check waypoints far away."},
     {"pdf_legend_page", "Legende", "Legend"},
     {"pdf_legend_sep", "sep. Seite", "sep. page"},
     {"pdf_theme_lbl", "PDF-Design:", "PDF design:"},

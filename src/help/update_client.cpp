@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "common/files.h"
+#include "common/texts.h"
 #include "help/signature.h"
 #include "help/version.h"
 
@@ -25,14 +26,57 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
 constexpr int kMaxRedirects = 5;
-constexpr const char* kLate = "Der Server hat nicht rechtzeitig geantwortet.";
-constexpr const char* kSlow = "Der Download ist zu langsam.";
-constexpr const char* kTooManyRedirects = "Der Server hat zu oft weitergeleitet.";
+QString late() {
+  return QString::fromStdString(T("upd_net_late"));
+}
+QString slow() {
+  return QString::fromStdString(T("upd_net_slow"));
+}
+QString too_many_redirects() {
+  return QString::fromStdString(T("upd_net_redirects"));
+}
 
-// Why the program itself stopped a reply; Qt's own error text otherwise.
+// Qt's error texts are English sentences: each kind of failure has its own in the interface's language.
+std::string network_failure(QNetworkReply::NetworkError e) {
+  switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+      return T("upd_net_refused");
+    case QNetworkReply::RemoteHostClosedError:
+      return T("upd_net_closed");
+    case QNetworkReply::HostNotFoundError:
+      return T("upd_net_host");
+    // The request's read time-out ends a reply as cancelled; the program's own stops give their reason.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+      return T("upd_net_late");
+    case QNetworkReply::SslHandshakeFailedError:
+      return T("upd_net_secure");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+      return T("upd_net_offline");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+      return T("upd_net_redirects");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+      return T("upd_net_proxy");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+      return T("upd_net_answer");
+    default:
+      return T("upd_net_other", std::to_string(static_cast<int>(e)));
+  }
+}
+
+// Why the program itself stopped a reply; the kind of network failure otherwise.
 QString failure_of(QNetworkReply* r) {
   const QString own = r->property(kReasonProperty).toString();
-  return own.isEmpty() ? r->errorString() : own;
+  return own.isEmpty() ? QString::fromStdString(network_failure(r->error())) : own;
 }
 
 void fail_reply(QNetworkReply* r, const QString& reason) {
@@ -43,7 +87,7 @@ void fail_reply(QNetworkReply* r, const QString& reason) {
 // Ends the whole exchange of `r` after `ms`, however often the server sends a little.
 void limit_total_time(QNetworkReply* r, int ms) {
   QTimer::singleShot(ms, r, [r] {
-    if (r->isRunning()) fail_reply(r, kLate);
+    if (r->isRunning()) fail_reply(r, late());
   });
 }
 
@@ -144,10 +188,10 @@ void start_hop(const std::shared_ptr<Chain>& chain, const QUrl& url) {
     const QUrl target = r->url().resolved(to.toUrl());
     if (chain->seen.contains(target.adjusted(QUrl::NormalizePathSegments)) ||
         ++chain->redirects > kMaxRedirects)
-      return fail_reply(r, kTooManyRedirects);
+      return fail_reply(r, too_many_redirects());
     if (!chain->allow(r->url(), target))
       return fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
-    if (chain->deadline.hasExpired()) return fail_reply(r, kLate);
+    if (chain->deadline.hasExpired()) return fail_reply(r, late());
     r->disconnect();
     r->abort();
     r->deleteLater();
@@ -328,7 +372,7 @@ void UpdateClient::watch_rate(QNetworkReply* r) {
     Download& dl = *download_;
     const qint64 got = dl.received - dl.received_at_mark;
     dl.received_at_mark = dl.received;
-    if (got < needed) fail_reply(r, kSlow);
+    if (got < needed) fail_reply(r, slow());
   });
   timer->start(window);
 }

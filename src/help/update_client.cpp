@@ -26,8 +26,12 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
 constexpr int kMaxRedirects = 5;
+template <class... Args>
+QString qtext(std::string_view key, const Args&... args) {
+  return QString::fromStdString(T(key, args...));
+}
 QString late() {
-  return QString::fromStdString(T("upd_net_late"));
+  return qtext("upd_net_late");
 }
 QString slow() {
   return QString::fromStdString(T("upd_net_slow"));
@@ -190,7 +194,7 @@ void start_hop(const std::shared_ptr<Chain>& chain, const QUrl& url) {
         ++chain->redirects > kMaxRedirects)
       return fail_reply(r, too_many_redirects());
     if (!chain->allow(r->url(), target))
-      return fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
+      return fail_reply(r, qtext("upd_net_redirect_refused", target.toDisplayString().toStdString()));
     if (chain->deadline.hasExpired()) return fail_reply(r, late());
     r->disconnect();
     r->abort();
@@ -228,7 +232,7 @@ bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
         auto body = std::make_shared<QByteArray>();
         connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
           body->append(r->readAll());
-          if (body->size() > cap) fail_reply(r, "Die Antwort des Servers ist zu groß.");
+          if (body->size() > cap) fail_reply(r, qtext("upd_net_too_large"));
         });
         connect(r, &QNetworkReply::finished, this, [this, r, body, done] {
           r->deleteLater();
@@ -294,8 +298,8 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) return;  // the redirect's own headers
     const qint64 n = announced_length(r);
-    if (n == -2) return fail_reply(r, "Ungültige Längenangabe des Servers.");
-    if (n > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+    if (n == -2) return fail_reply(r, qtext("upd_net_bad_length"));
+    if (n > cap) return fail_reply(r, qtext("upd_net_installer_too_large"));
     download_->total = std::max<qint64>(n, 0);
   });
   connect(r, &QNetworkReply::readyRead, r, [this, r, cap] {
@@ -304,7 +308,7 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
     while (r->bytesAvailable() > 0) {
       const QByteArray block = r->read(kBlock);
       if (block.isEmpty()) break;
-      if (dl.received + block.size() > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+      if (dl.received + block.size() > cap) return fail_reply(r, qtext("upd_net_installer_too_large"));
       std::string why;
       if (!write_all(dl.file, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
                      why))
@@ -325,8 +329,8 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
       return finish_download(
           Error{"Der Installer kann nicht geschrieben werden: " + dl.file.errorString().toStdString()});
     if (dl.total > 0 && dl.received != dl.total) {
-      return finish_download(Error{"Der Download ist unvollständig: " + std::to_string(dl.received) +
-                                   " von " + std::to_string(dl.total) + " Bytes."});
+      return finish_download(
+          Error{T("upd_net_incomplete", std::to_string(dl.received), std::to_string(dl.total))});
     }
     fetch_signature();
   });
@@ -342,7 +346,7 @@ void UpdateClient::attach_signature(QNetworkReply* r) {
   connect(r, &QNetworkReply::readyRead, r, [this, r] {
     if (!download_ || download_->reply != r) return;
     download_->signature.append(r->readAll());
-    if (download_->signature.size() > kMaxSignatureBytes) fail_reply(r, "Die Signaturdatei ist zu groß.");
+    if (download_->signature.size() > kMaxSignatureBytes) fail_reply(r, qtext("upd_net_signature_too_large"));
   });
   connect(r, &QNetworkReply::finished, this, [this, r] {
     r->deleteLater();
@@ -351,7 +355,7 @@ void UpdateClient::attach_signature(QNetworkReply* r) {
     dl.reply = nullptr;
     QString why;
     if (!success_status(r, why))
-      return finish_download(Error{"Die Signatur des Installers fehlt (" + why.toStdString() + ")."});
+      return finish_download(Error{T("upd_net_signature_missing", why.toStdString())});
     dl.signature.append(r->readAll());
     const Status st = verify_file_signature(dl.path.toStdString(),
                                             std::string_view(dl.signature.constData(), dl.signature.size()),

@@ -266,8 +266,8 @@ TEST_F(Fetch, FailuresAreErrors) {
 }
 
 // A failed exchange says why in the interface's language, never in Qt's English sentences ("Connection
-// closed", "Operation canceled"): a server that hangs up, one that stays silent past the read time-out
-// and a port where nothing listens.
+// closed", "Operation canceled"): a server that hangs up, one that stays silent past the read time-out,
+// a port where nothing listens, and the program's own reasons, such as a redirect it refuses.
 TEST(FetchFailures, SayWhyInTheInterfacesLanguage) {
   QTcpServer hangs_up, silent, nobody;
   ASSERT_TRUE(hangs_up.listen(QHostAddress::LocalHost, 0));
@@ -282,6 +282,9 @@ TEST(FetchFailures, SayWhyInTheInterfacesLanguage) {
         s->disconnectFromHost();
       });
   });
+  HttpServer redirects;
+  ASSERT_TRUE(redirects.listening());
+  redirects.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", "http://localhost:1/x"}}});
   std::vector<QTcpSocket*> kept;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* s = silent.nextPendingConnection()) kept.push_back(s);
@@ -295,6 +298,8 @@ TEST(FetchFailures, SayWhyInTheInterfacesLanguage) {
       {silent.serverPort(), "Der Server hat nicht rechtzeitig geantwortet.",
        "The server did not answer in time."},
       {closed_port, "Der Server hat die Verbindung abgelehnt.", "The server refused the connection."},
+      {static_cast<quint16>(QUrl(redirects.base()).port()), "Weiterleitung abgelehnt: http://localhost:1/x",
+       "Redirect refused: http://localhost:1/x"},
   };
   for (const char* lang : {"de", "en"}) {
     set_language(lang);

@@ -1,6 +1,7 @@
 #include "app/qt_ports.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -8,6 +9,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -54,10 +56,12 @@ void prepare_file_dialog(QFileDialog& dlg) {
 }
 
 std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many) {
+  // The window the dialog was opened from: the main window, or a window of the program over it.
+  const QPointer<QWidget> came_from = QApplication::activeWindow();
   auto* dlg = new QFileDialog(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
   // Taking the dialog down (its file model and watcher, its saved state) takes a while: that waits
   // until the window has shown what the choice started, such as an opened project.
-  const auto take_down = qScopeGuard([this, dlg] {
+  const auto take_down = qScopeGuard([came_from, dlg] {
     // The name field's completion list is a window of its own that takes every key while it is shown,
     // and it stays up when Return in it chooses the file: it goes now, not with the dialog, and neither a
     // folder read later nor a key that still reaches the field opens it again.
@@ -68,7 +72,7 @@ std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many
     dlg->hide();
     // Keys typed next belong to the window the dialog came from, also where no window manager hands
     // it the focus back.
-    if (parent_ && parent_->isVisible()) parent_->activateWindow();
+    if (came_from && came_from->isVisible()) came_from->activateWindow();
     QTimer::singleShot(500, dlg, &QObject::deleteLater);
   });
   dlg->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -1,11 +1,15 @@
 #include "app/qt_ports.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QTreeView>
@@ -52,11 +56,23 @@ void prepare_file_dialog(QFileDialog& dlg) {
 }
 
 std::vector<std::string> QtFileChooser::open(const OpenFileRequest& r, bool many) {
+  // The window the dialog was opened from: the main window, or a window of the program over it.
+  const QPointer<QWidget> came_from = QApplication::activeWindow();
   auto* dlg = new QFileDialog(parent_, qstr(r.title), qstr(r.start_dir), filter_text(r.filters));
   // Taking the dialog down (its file model and watcher, its saved state) takes a while: that waits
   // until the window has shown what the choice started, such as an opened project.
-  const auto take_down = qScopeGuard([dlg] {
+  const auto take_down = qScopeGuard([came_from, dlg] {
+    // The name field's completion list is a window of its own that takes every key while it is shown,
+    // and it stays up when Return in it chooses the file: it goes now, not with the dialog, and neither a
+    // folder read later nor a key that still reaches the field opens it again.
+    for (QCompleter* c : dlg->findChildren<QCompleter*>()) {
+      c->popup()->hide();
+      c->setCompletionMode(QCompleter::InlineCompletion);
+    }
     dlg->hide();
+    // Keys typed next belong to the window the dialog came from, also where no window manager hands
+    // it the focus back.
+    if (came_from && came_from->isVisible()) came_from->activateWindow();
     QTimer::singleShot(500, dlg, &QObject::deleteLater);
   });
   dlg->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -123,9 +139,12 @@ bool QtMessageBoxes::ask_yes_no(const std::string& title, const std::string& tex
 Answer QtMessageBoxes::ask_yes_no_cancel(const std::string& title, const std::string& text) {
   switch (run_box(parent_, QMessageBox::Question, title, text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return Answer::yes;
-    case QMessageBox::No: return Answer::no;
-    default: return Answer::cancel;
+    case QMessageBox::Yes:
+      return Answer::yes;
+    case QMessageBox::No:
+      return Answer::no;
+    default:
+      return Answer::cancel;
   }
 }
 

@@ -241,8 +241,10 @@ ToolbarRow::ToolbarRow(CommandFn run, bool dark_mode, QWidget* parent)
 ToolbarRow::~ToolbarRow() = default;
 
 void ToolbarRow::set_button_look(QPushButton* b, std::string_view bg) {
+  // Nine pixels beside a caption leave the row room, on a screen 1920 pixels wide, for the longer
+  // caption of a mode that is on ("Verbinden (aktiv)") in the font that stands in for "Segoe UI".
   b->setStyleSheet(flat_button_style(
-      {.bg = bg, .fg = "white", .pad_x = 10, .pad_y = 3, .active_bg = "#4b5563", .active_fg = "white"}));
+      {.bg = bg, .fg = "white", .pad_x = 9, .pad_y = 3, .active_bg = "#4b5563", .active_fg = "white"}));
 }
 
 QPushButton* ToolbarRow::button(std::string_view op) const {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "common/files.h"
+#include "common/texts.h"
 #include "help/signature.h"
 #include "help/version.h"
 
@@ -25,14 +26,61 @@ constexpr qint64 kMaxSignatureBytes = 4096;
 constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr const char* kReasonProperty = "kolvera_failure";
 constexpr int kMaxRedirects = 5;
-constexpr const char* kLate = "Der Server hat nicht rechtzeitig geantwortet.";
-constexpr const char* kSlow = "Der Download ist zu langsam.";
-constexpr const char* kTooManyRedirects = "Der Server hat zu oft weitergeleitet.";
+template <class... Args>
+QString qtext(std::string_view key, const Args&... args) {
+  return QString::fromStdString(T(key, args...));
+}
+QString late() {
+  return qtext("upd_net_late");
+}
+QString slow() {
+  return QString::fromStdString(T("upd_net_slow"));
+}
+QString too_many_redirects() {
+  return QString::fromStdString(T("upd_net_redirects"));
+}
 
-// Why the program itself stopped a reply; Qt's own error text otherwise.
+// Qt's error texts are English sentences: each kind of failure has its own in the interface's language.
+std::string network_failure(QNetworkReply::NetworkError e) {
+  switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+      return T("upd_net_refused");
+    case QNetworkReply::RemoteHostClosedError:
+      return T("upd_net_closed");
+    case QNetworkReply::HostNotFoundError:
+      return T("upd_net_host");
+    // The request's read time-out ends a reply as cancelled; the program's own stops give their reason.
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+      return T("upd_net_late");
+    case QNetworkReply::SslHandshakeFailedError:
+      return T("upd_net_secure");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+      return T("upd_net_offline");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+      return T("upd_net_redirects");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+      return T("upd_net_proxy");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+      return T("upd_net_answer");
+    default:
+      return T("upd_net_other", std::to_string(static_cast<int>(e)));
+  }
+}
+
+// Why the program itself stopped a reply; the kind of network failure otherwise.
 QString failure_of(QNetworkReply* r) {
   const QString own = r->property(kReasonProperty).toString();
-  return own.isEmpty() ? r->errorString() : own;
+  return own.isEmpty() ? QString::fromStdString(network_failure(r->error())) : own;
 }
 
 void fail_reply(QNetworkReply* r, const QString& reason) {
@@ -43,7 +91,7 @@ void fail_reply(QNetworkReply* r, const QString& reason) {
 // Ends the whole exchange of `r` after `ms`, however often the server sends a little.
 void limit_total_time(QNetworkReply* r, int ms) {
   QTimer::singleShot(ms, r, [r] {
-    if (r->isRunning()) fail_reply(r, kLate);
+    if (r->isRunning()) fail_reply(r, late());
   });
 }
 
@@ -144,10 +192,10 @@ void start_hop(const std::shared_ptr<Chain>& chain, const QUrl& url) {
     const QUrl target = r->url().resolved(to.toUrl());
     if (chain->seen.contains(target.adjusted(QUrl::NormalizePathSegments)) ||
         ++chain->redirects > kMaxRedirects)
-      return fail_reply(r, kTooManyRedirects);
+      return fail_reply(r, too_many_redirects());
     if (!chain->allow(r->url(), target))
-      return fail_reply(r, "Weiterleitung abgelehnt: " + target.toDisplayString());
-    if (chain->deadline.hasExpired()) return fail_reply(r, kLate);
+      return fail_reply(r, qtext("upd_net_redirect_refused", target.toDisplayString().toStdString()));
+    if (chain->deadline.hasExpired()) return fail_reply(r, late());
     r->disconnect();
     r->abort();
     r->deleteLater();
@@ -184,7 +232,7 @@ bool UpdateClient::fetch_version(std::function<void(Result<Json>)> done) {
         auto body = std::make_shared<QByteArray>();
         connect(r, &QNetworkReply::readyRead, r, [r, body, cap] {
           body->append(r->readAll());
-          if (body->size() > cap) fail_reply(r, "Die Antwort des Servers ist zu groß.");
+          if (body->size() > cap) fail_reply(r, qtext("upd_net_too_large"));
         });
         connect(r, &QNetworkReply::finished, this, [this, r, body, done] {
           r->deleteLater();
@@ -250,8 +298,8 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) return;  // the redirect's own headers
     const qint64 n = announced_length(r);
-    if (n == -2) return fail_reply(r, "Ungültige Längenangabe des Servers.");
-    if (n > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+    if (n == -2) return fail_reply(r, qtext("upd_net_bad_length"));
+    if (n > cap) return fail_reply(r, qtext("upd_net_installer_too_large"));
     download_->total = std::max<qint64>(n, 0);
   });
   connect(r, &QNetworkReply::readyRead, r, [this, r, cap] {
@@ -260,7 +308,7 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
     while (r->bytesAvailable() > 0) {
       const QByteArray block = r->read(kBlock);
       if (block.isEmpty()) break;
-      if (dl.received + block.size() > cap) return fail_reply(r, "Der Installer ist größer als erlaubt.");
+      if (dl.received + block.size() > cap) return fail_reply(r, qtext("upd_net_installer_too_large"));
       std::string why;
       if (!write_all(dl.file, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
                      why))
@@ -281,8 +329,8 @@ void UpdateClient::attach_installer(QNetworkReply* r) {
       return finish_download(
           Error{"Der Installer kann nicht geschrieben werden: " + dl.file.errorString().toStdString()});
     if (dl.total > 0 && dl.received != dl.total) {
-      return finish_download(Error{"Der Download ist unvollständig: " + std::to_string(dl.received) +
-                                   " von " + std::to_string(dl.total) + " Bytes."});
+      return finish_download(
+          Error{T("upd_net_incomplete", std::to_string(dl.received), std::to_string(dl.total))});
     }
     fetch_signature();
   });
@@ -298,7 +346,7 @@ void UpdateClient::attach_signature(QNetworkReply* r) {
   connect(r, &QNetworkReply::readyRead, r, [this, r] {
     if (!download_ || download_->reply != r) return;
     download_->signature.append(r->readAll());
-    if (download_->signature.size() > kMaxSignatureBytes) fail_reply(r, "Die Signaturdatei ist zu groß.");
+    if (download_->signature.size() > kMaxSignatureBytes) fail_reply(r, qtext("upd_net_signature_too_large"));
   });
   connect(r, &QNetworkReply::finished, this, [this, r] {
     r->deleteLater();
@@ -307,7 +355,7 @@ void UpdateClient::attach_signature(QNetworkReply* r) {
     dl.reply = nullptr;
     QString why;
     if (!success_status(r, why))
-      return finish_download(Error{"Die Signatur des Installers fehlt (" + why.toStdString() + ")."});
+      return finish_download(Error{T("upd_net_signature_missing", why.toStdString())});
     dl.signature.append(r->readAll());
     const Status st = verify_file_signature(dl.path.toStdString(),
                                             std::string_view(dl.signature.constData(), dl.signature.size()),
@@ -328,7 +376,7 @@ void UpdateClient::watch_rate(QNetworkReply* r) {
     Download& dl = *download_;
     const qint64 got = dl.received - dl.received_at_mark;
     dl.received_at_mark = dl.received;
-    if (got < needed) fail_reply(r, kSlow);
+    if (got < needed) fail_reply(r, slow());
   });
   timer->start(window);
 }

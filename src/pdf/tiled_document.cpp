@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/texts.h"
 #include "pdf/canvas.h"
 #include "pdf/design.h"
 #include "pdf/device_card.h"
@@ -393,9 +394,8 @@ Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& ge
   if (!grid) return TiledWriteResult{};
   const TileGrid& g = *grid;
   if (g.total_pages() > MAX_TILE_PAGES) {
-    return Error{"Der Plan ergäbe " + std::to_string(g.n_rows) + " × " + std::to_string(g.n_cols) +
-                 " Seiten; höchstens " + std::to_string(MAX_TILE_PAGES) +
-                 " sind möglich. Bitte einen kleineren Maßstab wählen oder weit entfernte Wegpunkte prüfen."};
+    // The grid's counts stop at a billion a side, so they are not the plan's: only the limit is named.
+    return Error{T("pdf_tiles_too_many", std::to_string(MAX_TILE_PAGES))};
   }
 
   const CablePaths cables = cable_paths(doc, geo, g);

@@ -21,7 +21,9 @@ Stroke line_of(Color c, double w) {
   return Stroke{c, w};
 }
 
-bool richtung_missing(const PatchEntry& e) { return e.richtung.empty() && e.rest.lacks("richtung"); }
+bool richtung_missing(const PatchEntry& e) {
+  return e.richtung.empty() && e.rest.lacks("richtung");
+}
 
 void draw_patch_section(PaintContext& c, const Node& node, double x1, double x2, double cy_cur, int fsp) {
   const double z = c.z();
@@ -98,6 +100,16 @@ double draw_notes(PaintContext& c, const Node& node, double x1, double x2, doubl
          (nw - 14) * z);
   cy_cur += (fsp + 2 * z) / 2 * static_cast<double>(lines.size());
   return cy_cur;
+}
+
+// A name wider than its line breaks into more. Its block is placed by its middle, so the lines would
+// climb over the card's top border: they go down from where a single line sits instead. Returns the
+// height the name takes beyond one line, for what follows it.
+double lines_go_down(TextItem& name) {
+  if (!name.layout || name.layout->line_count() < 2) return 0;
+  const double extra = name.layout->height() - name.layout->line_height;
+  name.at.y += extra / 2;
+  return extra;
 }
 
 }  // namespace
@@ -180,8 +192,9 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
     const double text_x = sep_x + 6 * z;
     const double text_w = nw * z - icon_size - pad - 16 * z;
     double ty = y1 + pad + (icon_area - text_h) / 2 + NAME_H / 2;
-    c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w);
-    ty += NAME_H / 2;
+    const double name_extra =
+        lines_go_down(c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w));
+    ty += NAME_H / 2 + name_extra;
     if (has_sub) {
       ty += GAP_NAME;
       const auto sub = [&](std::string text, Color colour) {
@@ -196,12 +209,13 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
         sub("IP:" + node.ip, c.pal.IP);
       }
     }
-    cy_cur = y1 + pad + icon_area + 4 * z;
+    cy_cur = y1 + pad + icon_area + 4 * z + name_extra;
     if (!node.info.empty()) cy_cur = draw_notes(c, node, x1, x2, mid_x, cy_cur, nw, f.small);
   } else {
     const double wrap = (nw - 12) * z;
     cy_cur = y1 + 10 * z + (f.name + 5 * z) / 2;
-    c.text({mid_x, cy_cur}, node.name, {f.name, true, false}, Anchor::Center, c.pal.TEXT, wrap);
+    cy_cur += lines_go_down(
+        c.text({mid_x, cy_cur}, node.name, {f.name, true, false}, Anchor::Center, c.pal.TEXT, wrap));
     cy_cur += (f.name + 5 * z) / 2 + 2 * z;
     if (!node.haus.empty() || !node.raum.empty() || !node.ip.empty() || !node.info.empty()) cy_cur += 5 * z;
     for (const std::string* loc : {&node.haus, &node.raum}) {
@@ -228,7 +242,8 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
             "status");
 
   if (c.st.locked_nodes.count(node.id))
-    c.text({x2 - 2 * sr - 4 * z, y1 + 2 * sr + 4 * z}, "🔒", {f.lock, false, false}, Anchor::NE, Color::of(0));
+    c.text({x2 - 2 * sr - 4 * z, y1 + 2 * sr + 4 * z}, "🔒", {f.lock, false, false}, Anchor::NE,
+           Color::of(0));
 
   if (!node.kategorie.empty()) {
     const double kw =

@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -123,6 +126,53 @@ TEST(QtFileChooser, OpensReadableDialogsWithDatesAndSizesInTheInterfaceLanguage)
       EXPECT_GT(seen.column_widths[0], seen.column_widths[1] + seen.column_widths[2]);
     }
   }
+}
+
+// Typing a name in the open dialog shows its completion list, a window of its own that takes every key
+// while it is shown; Return there chooses the file. Keys typed next belong to the window the dialog
+// came from, also while the dialog waits to be taken down.
+TEST(QtFileChooser, KeysTypedRightAfterChoosingAFileReachTheWindow) {
+  QTemporaryDir dir;
+  for (const char* name : {"plan.kvx", "plan alt.kvx"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QWidget window;
+  window.resize(400, 300);
+  int saves = 0;
+  auto* save = new QAction(&window);
+  save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  save->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(save, &QAction::triggered, [&] { ++saves; });
+  window.addAction(save);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  bool completion_shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* edit = dlg ? dlg->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!edit || !edit->completer()) return;
+    // The folder is read in the background; the list opens once its names are known.
+    auto* view = dlg->findChild<QTreeView*>("treeView");
+    if (!view || !QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 5000))
+      return;
+    QTest::keyClicks(edit, "pla");
+    completion_shown = edit->completer()->popup()->isVisible();
+    QTest::keyClicks(edit->completer()->popup(), "n.kvx");
+    QTest::keyClick(edit->completer()->popup(), Qt::Key_Return);
+  });
+  QtFileChooser chooser(&window);
+  const std::optional<std::string> chosen =
+      chooser.open_file({"Öffnen", {{"Kolvera", "*.kvx"}}, dir.path().toStdString()});
+  ASSERT_TRUE(completion_shown);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(QString::fromStdString(*chosen), dir.filePath("plan.kvx"));
+
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(saves, 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/search_bar.h"
 #include "app/toolbar.h"
 #include "common/texts.h"
+#include "dialogs/window_geometry.h"
 
 using namespace kolvera;
 
@@ -280,6 +281,36 @@ TEST(ToolbarRow, NarrowWindowOverflowsAndThePopupListsExactlyTheHiddenButtons) {
   w.show_at_width(3000);
   EXPECT_TRUE(more->isHidden());
   EXPECT_TRUE(w.hidden_button_texts().empty());
+}
+
+// The window on a screen 1920 pixels wide shows every item in both languages, also while a mode's
+// caption says it is on.
+TEST(ToolbarRow, AFullHdWindowShowsEveryItemWhileAModeIsOn) {
+  const int width = main_window_geometry(1920, 1080).w;
+  for (const char* lang : {"de", "en"}) {
+    set_language(lang);
+    install_qt_translation(lang);
+    const struct {
+      const char* mode;
+      void (ToolbarRow::*set)(bool);
+    } modes[] = {{"none", nullptr},
+                 {"connect", &ToolbarRow::set_connect_active},
+                 {"note", &ToolbarRow::set_note_active},
+                 {"zone", &ToolbarRow::set_zone_active}};
+    for (const auto& m : modes) {
+      SCOPED_TRACE(std::string(lang) + " " + m.mode);
+      ToolbarWindow w;
+      if (m.set) (w.row->*m.set)(true);
+      w.show_at_width(width);
+      const auto* frame = w.row->findChild<QWidget*>("toolbar_items");
+      EXPECT_TRUE(w.row->more_button()->isHidden())
+          << "items " << frame->sizeHint().width() << " in " << w.row->width();
+      EXPECT_TRUE(w.hidden_button_texts().empty());
+      EXPECT_TRUE(w.row->theme_btn()->isVisible());
+    }
+  }
+  set_language("de");
+  install_qt_translation("de");
 }
 
 TEST(ToolbarRow, OverflowsExactlyWhenTheItemsAndTheirAllowancesNoLongerFit) {

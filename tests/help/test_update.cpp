@@ -12,6 +12,7 @@
 
 #include "common/errors.h"
 #include "common/files.h"
+#include "common/texts.h"
 #include "help/signature.h"
 #include "help/update_client.h"
 #include "help/update_date.h"
@@ -262,6 +263,60 @@ TEST_F(Fetch, FailuresAreErrors) {
     ASSERT_FALSE(r.ok()) << c.body.toStdString();
     EXPECT_THAT(r.error(), HasSubstr(c.why));
   }
+}
+
+// A failed exchange says why in the interface's language, never in Qt's English sentences ("Connection
+// closed", "Operation canceled"): a server that hangs up, one that stays silent past the read time-out,
+// a port where nothing listens, and the program's own reasons, such as a redirect it refuses.
+TEST(FetchFailures, SayWhyInTheInterfacesLanguage) {
+  QTcpServer hangs_up, silent, nobody;
+  ASSERT_TRUE(hangs_up.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  ASSERT_TRUE(nobody.listen(QHostAddress::LocalHost, 0));
+  const quint16 closed_port = nobody.serverPort();
+  nobody.close();
+  QObject::connect(&hangs_up, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* s = hangs_up.nextPendingConnection())
+      QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+        s->readAll();
+        s->disconnectFromHost();
+      });
+  });
+  HttpServer redirects;
+  ASSERT_TRUE(redirects.listening());
+  redirects.on("/kolvera/version.json", HttpResponse{302, "", {{"Location", "http://localhost:1/x"}}});
+  std::vector<QTcpSocket*> kept;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* s = silent.nextPendingConnection()) kept.push_back(s);
+  });
+  const struct {
+    quint16 port;
+    const char *de, *en;
+  } cases[] = {
+      {hangs_up.serverPort(), "Der Server hat die Verbindung geschlossen.",
+       "The server closed the connection."},
+      {silent.serverPort(), "Der Server hat nicht rechtzeitig geantwortet.",
+       "The server did not answer in time."},
+      {closed_port, "Der Server hat die Verbindung abgelehnt.", "The server refused the connection."},
+      {static_cast<quint16>(QUrl(redirects.base()).port()), "Weiterleitung abgelehnt: http://localhost:1/x",
+       "Redirect refused: http://localhost:1/x"},
+  };
+  for (const char* lang : {"de", "en"}) {
+    set_language(lang);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(lang) + " port " + std::to_string(c.port));
+      UpdateSettings s;
+      s.server = "http://127.0.0.1:" + std::to_string(c.port) + "/";
+      s.fetch_timeout_ms = 300;
+      UpdateClient client(s);
+      std::optional<Result<Json>> got;
+      ASSERT_TRUE(client.fetch_version([&](Result<Json> r) { got = std::move(r); }));
+      ASSERT_TRUE(wait_until([&] { return got.has_value(); }));
+      ASSERT_FALSE(got->ok());
+      EXPECT_EQ(got->error(), std::string(lang) == "de" ? c.de : c.en);
+    }
+  }
+  set_language("de");
 }
 
 TEST_F(Fetch, OneAtATimeAndNothingWhenSwitchedOff) {
@@ -568,9 +623,21 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
   } cases[] = {
       {"bad signature", {200, installer, {}}, {200, keys.sign("something else"), {}}, settings(), "ungültig"},
       {"missing signature", {200, installer, {}}, {404, "gone", {}}, settings(), "fehlt"},
-      {"signature of another key", {200, installer, {}}, {200, Keys().sign(installer), {}}, settings(), "ungültig"},
-      {"no key configured", {200, installer, {}}, {200, keys.sign(installer), {}}, no_key, "Signaturschlüssel"},
-      {"announced size above the cap", {200, installer, {}}, {200, keys.sign(installer), {}}, capped, "größer"},
+      {"signature of another key",
+       {200, installer, {}},
+       {200, Keys().sign(installer), {}},
+       settings(),
+       "ungültig"},
+      {"no key configured",
+       {200, installer, {}},
+       {200, keys.sign(installer), {}},
+       no_key,
+       "Signaturschlüssel"},
+      {"announced size above the cap",
+       {200, installer, {}},
+       {200, keys.sign(installer), {}},
+       capped,
+       "größer"},
       {"unannounced size above the cap",
        {200, installer, {}, false},
        {200, keys.sign(installer), {}},

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "common/texts.h"
 #include "pdf/pdf_readers.h"
 #include "pdf/single_page_fixture.h"
 #include "pdf/tile_grid.h"
@@ -269,6 +270,35 @@ TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {
   doc.touch();
   auto bad = write_tiled_pdf(doc, geo, opt, std::nullopt, files.path("no/such/folder/x.pdf"));
   EXPECT_FALSE(bad.ok());
+}
+
+// A plan far beyond the page limit is refused in the interface's language with the limit, not with
+// the counts of a grid that stop at a billion tiles a side.
+TEST_F(TiledPdf, APlanTooLargeIsRefusedWithoutClampedCounts) {
+  const struct {
+    const char* lang;
+    const char* want;
+  } cases[] = {
+      {"de",
+       "Der Plan ist zu groß für den mehrseitigen Druck: er ergäbe mehr als 10000 Seiten. Bitte einen "
+       "kleineren Maßstab wählen oder weit entfernte Wegpunkte prüfen."},
+      {"en",
+       "The plan is too large for the multi-page print: it would take more than 10000 pages. Please choose "
+       "a smaller scale or check waypoints far away."},
+  };
+  example();
+  doc.add_connection(1, 2).waypoints = {{Num(-1e308), Num(-1e308)}, {Num(1e308), Num(1e308)}};
+  doc.touch();
+  const std::string path = files.write("old.pdf", "old");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    set_language(c.lang);
+    auto r = write_tiled_pdf(doc, geo, opt, std::nullopt, path);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), c.want);
+    EXPECT_EQ(read_file(path).value(), "old");
+  }
+  set_language("de");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 #include "geometry/card_size.h"
 #include "model/document.h"
@@ -62,6 +64,55 @@ TEST(CardPainter, NotesShowTheirFirstThreeLinesBelowASeparator) {
   EXPECT_EQ(
       ViewFixture::starting(items, "text 110,49.5"),
       std::vector<std::string>{"text 110,49.5 center font=7 italic fill=#6ee7b7 wrap=206 \"a\\nb\\nc\""});
+}
+
+// A name wider than its card breaks into lines; they start where a one-line name sits, below the card's
+// top border, and what follows the name goes below its last line. Names of 250 characters, of wide and
+// of ordinary letters (which break where the fonts keep their smallest sizes), in both layouts.
+TEST(CardPainter, LongNamesStartBelowTheTopBorder) {
+  std::string words;
+  while (words.size() < 250) words += "Kernswitch Hauptverteiler Nord ";
+  words.resize(250);
+  const struct {
+    std::string name;
+    bool icon;
+    double z;
+  } cases[] = {{std::string(250, 'W'), false, 1.0},
+               {std::string(250, 'W'), true, 1.0},
+               {words, false, 0.5},
+               {words, true, 0.5},
+               {std::string(250, 'M'), false, 2.0}};
+  struct Seen {
+    Box name, haus;
+    std::size_t lines = 0;
+  };
+  const auto paint = [](const std::string& name, bool icon, double z) {
+    ViewFixture f;
+    Node& n = f.doc.add_node(0, 0, name);
+    n.haus = "Haus A";
+    if (icon) n.icon_b64 = test::png_b64();
+    f.st.view.zoom = z;
+    f.card(n.id);
+    Seen seen;
+    for (std::size_t i = 0; i < f.out.size(); ++i) {
+      const auto* t = std::get_if<TextItem>(&f.out.item_at(i).item);
+      if (!t || !t->layout) continue;
+      if (t->text == name) seen.name = *text_box(*t), seen.lines = t->layout->line_count();
+      if (t->text == "Haus A") seen.haus = *text_box(*t);
+    }
+    return seen;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 12) + (c.icon ? " icon " : " text ") + std::to_string(c.z));
+    const Seen one = paint("Gerät", c.icon, c.z), many = paint(c.name, c.icon, c.z);
+    ASSERT_EQ(one.lines, 1u);
+    ASSERT_GT(many.lines, 1u);  // the case shows a name that breaks
+    // The border is 2 pixels wide, centred on the card's top edge at 0.
+    EXPECT_GT(many.name.y1, 1);
+    EXPECT_DOUBLE_EQ(many.name.y1, one.name.y1);
+    // The building line keeps its distance from the name's last line.
+    EXPECT_DOUBLE_EQ(many.haus.y1 - many.name.y2, one.haus.y1 - one.name.y2);
+  }
 }
 
 TEST(CardPainter, FontsFollowTheZoomDownToTheirMinimums) {
@@ -323,7 +374,8 @@ TEST(PatchSection, UnusableBridgesOpenAreSkippedAndSavedAsStored) {
   f.doc = std::move(*loaded);
   const Node& n = f.doc.nodes.at_index(0);
   ASSERT_EQ(n.patch_bridges.size(), 10u);
-  EXPECT_EQ(std::count_if(n.patch_bridges.begin(), n.patch_bridges.end(), [](const PatchBridge& b) { return b.usable(); }),
+  EXPECT_EQ(std::count_if(n.patch_bridges.begin(), n.patch_bridges.end(),
+                          [](const PatchBridge& b) { return b.usable(); }),
             2);
   Node only_usable = n;
   std::erase_if(only_usable.patch_bridges, [](const PatchBridge& b) { return !b.usable(); });

@@ -1,8 +1,10 @@
 #include "library/ui/template_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "dialogs/chrome_style.h"
@@ -67,37 +69,48 @@ void TemplateRows::reload() {
   endResetModel();
 }
 
-void TemplateRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
-  p->save();
-  const QRect row = option.rect.adjusted(2, kGap, -2, -kGap);
-  p->fillRect(row, (option.state & QStyle::State_MouseOver) ? kRowHover : kRowBg);
-  int x = row.left();
+TemplateRowDelegate::Layout TemplateRowDelegate::layout(const QRect& rect, const QModelIndex& index) {
+  Layout l;
+  l.row = rect.adjusted(2, kGap, -2, -kGap);
+  int x = l.row.left();
   const QVariant icon = index.data(TemplateRows::IconRole);
   if (icon.isValid()) {
-    const QImage img = icon.value<QImage>();
+    l.icon = icon.value<QImage>();
     x += kIconPad;
-    p->drawImage(QPoint(x, row.top() + (row.height() - img.height()) / 2), img);
-    x += img.width() + kIconPad;
+    l.icon_at = QPoint(x, l.row.top() + (l.row.height() - l.icon.height()) / 2);
+    x += l.icon.width() + kIconPad;
   }
-  QRect text_box(x + kPadX, row.top(), row.right() - x - 2 * kPadX, row.height());
+  l.name_box = QRect(x + kPadX, l.row.top(), l.row.right() - x - 2 * kPadX, l.row.height());
   const QString detail = index.data(TemplateRows::DetailRole).toString();
   if (!detail.isEmpty()) {
-    const QFont f = chrome_font(8);
-    const QFontMetrics fm(f);
-    const int w = std::min(fm.horizontalAdvance(detail), text_box.width() / 2);
-    const QRect box(text_box.right() - w + 1, row.top(), w, row.height());
-    p->setFont(f);
-    p->setPen(kDetailColour);
-    p->drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(detail, Qt::ElideRight, w));
-    text_box.setRight(box.left() - 2 * kPadX);
+    const QFontMetrics fm(chrome_font(8));
+    // Eliding measures in fractions of a pixel: a box of the rounded advance can be too narrow.
+    const int whole = static_cast<int>(std::ceil(QFontMetricsF(chrome_font(8)).horizontalAdvance(detail)));
+    const int w = std::min(whole, l.name_box.width() / 2);
+    l.detail_box = QRect(l.name_box.right() - w + 1, l.row.top(), w, l.row.height());
+    l.detail = fm.elidedText(detail, Qt::ElideRight, w);
+    l.name_box.setRight(l.detail_box.left() - 2 * kPadX);
   }
-  const QFont f = chrome_font(10, true);
-  p->setFont(f);
+  l.name = QFontMetrics(chrome_font(10, true))
+               .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                           std::max(0, l.name_box.width()));
+  return l;
+}
+
+void TemplateRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  const Layout l = layout(option.rect, index);
+  p->save();
+  p->fillRect(l.row, (option.state & QStyle::State_MouseOver) ? kRowHover : kRowBg);
+  if (!l.icon.isNull()) p->drawImage(l.icon_at, l.icon);
+  if (!l.detail.isEmpty()) {
+    p->setFont(chrome_font(8));
+    p->setPen(kDetailColour);
+    p->drawText(l.detail_box, Qt::AlignVCenter | Qt::AlignLeft, l.detail);
+  }
+  p->setFont(chrome_font(10, true));
   p->setPen(kNameColour);
-  const QString name = index.data(Qt::DisplayRole).toString();
-  p->drawText(text_box, Qt::AlignVCenter | Qt::AlignLeft,
-              QFontMetrics(f).elidedText(name, Qt::ElideRight, std::max(0, text_box.width())));
+  p->drawText(l.name_box, Qt::AlignVCenter | Qt::AlignLeft, l.name);
   p->restore();
 }
 

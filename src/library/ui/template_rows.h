@@ -40,6 +40,16 @@ class TemplateRows : public QAbstractListModel {
 class TemplateRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
+  // Where a row's parts go and the texts as drawn (cut where they do not fit), in the view's pixels.
+  struct Layout {
+    QRect row;
+    QPoint icon_at;
+    QImage icon;
+    QRect name_box, detail_box;
+    QString name, detail;
+  };
+  static Layout layout(const QRect& rect, const QModelIndex& index);
+
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -11,6 +11,7 @@
 
 #include "common/files.h"
 #include "common/texts.h"
+#include "dialogs/chrome_style.h"
 #include "dialogs/node_dialog.h"
 #include "library/templates.h"
 #include "library/ui/template_manager.h"
@@ -61,7 +62,9 @@ struct ManagerFixture : ::testing::Test {
   const Node* selected = nullptr;
   TemplateStore store{dir.path().toStdString()};
   void SetUp() override { store.list() = default_vorlagen(); }
-  TemplateManagerPorts ports() { return {&editor, &boxes, [this] { return selected; }}; }
+  TemplateManagerPorts ports() {
+    return {&editor, &boxes, [this] { return selected; }};
+  }
   std::optional<std::string> file() {
     auto r = read_file(store.path());
     return r.ok() ? std::optional<std::string>(*r) : std::nullopt;
@@ -118,9 +121,10 @@ TEST_F(ManagerFixture, EditingWritesBackSevenMembers) {
   EXPECT_EQ(editor.forms[0].name, "Firewall");
   EXPECT_TRUE(editor.forms[0].bridges().empty());
   m.edit_row(2);
-  EXPECT_EQ(write_json(store.at(2), JsonWriter::Style::Compact),
-            R"({"name": "Firewall HA", "kategorie": "", "status": "geplant", "info": "", "patch_entries": [], )"
-            R"("icon_b64": "", "border_color": ""})");
+  EXPECT_EQ(
+      write_json(store.at(2), JsonWriter::Style::Compact),
+      R"({"name": "Firewall HA", "kategorie": "", "status": "geplant", "info": "", "patch_entries": [], )"
+      R"("icon_b64": "", "border_color": ""})");
   EXPECT_EQ(m.selected(), 2u);
   EXPECT_EQ(m.detail_name()->text(), "Firewall HA");
   EXPECT_TRUE(file());
@@ -192,6 +196,41 @@ TEST(TemplatePicker, RowsAndClicks) {
   q.show();
   q.findChild<QPushButton*>("cancel")->click();
   EXPECT_FALSE(q.chosen());
+}
+
+// A row shows its detail whole where the row has room for it, and cuts only a detail wider than the
+// room it may take, so that what is drawn fits its box.
+TEST(TemplatePicker, DetailsShowWholeWhereTheyHaveRoom) {
+  Json list = default_vorlagen();
+  list.push_back(Json{{"name", "Lang"}, {"info", std::string(28, 'W')}});
+  TemplatePicker p(nullptr, list);
+  p.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+  QAbstractItemModel* rows = p.list()->model();
+  const QFontMetricsF detail_metrics(chrome_font(8));
+  int whole = 0;
+  for (int r = 0; r < rows->rowCount(); ++r) {
+    const QModelIndex row = rows->index(r, 0);
+    const QString detail = row.data(TemplateRows::DetailRole).toString();
+    if (detail.isEmpty()) continue;
+    SCOPED_TRACE(detail.toStdString());
+    // The list paints each row as wide as its viewport.
+    QRect shown = p.list()->visualRect(row);
+    shown.setWidth(p.list()->viewport()->width());
+    const TemplateRowDelegate::Layout l = TemplateRowDelegate::layout(shown, row);
+    EXPECT_LE(detail_metrics.horizontalAdvance(l.detail), l.detail_box.width());
+    EXPECT_TRUE(l.row.contains(l.detail_box));
+    EXPECT_LT(l.name_box.right(), l.detail_box.left());
+    if (detail_metrics.horizontalAdvance(detail) <= l.row.width() / 3) {
+      EXPECT_EQ(l.detail, detail);
+      ++whole;
+    } else {
+      EXPECT_TRUE(l.detail.endsWith(QChar(0x2026)));
+    }
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_TRUE(
+      rows->index(rows->rowCount() - 1, 0).data(TemplateRows::DetailRole).toString().startsWith("WWW"));
 }
 
 // Lists and names far beyond what a window shows: rows are made as they are shown, texts cut to a row.

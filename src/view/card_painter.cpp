@@ -105,7 +105,8 @@ double draw_notes(PaintContext& c, const Node& node, double x1, double x2, doubl
 // A name wider than its line breaks into more. Its block is placed by its middle, so the lines would
 // climb over the card's top border: they go down from where a single line sits instead. Returns the
 // height the name takes beyond one line, for what follows it.
-double lines_go_down(TextItem& name) {
+double lines_go_down(PaintContext& c, TextItem& name) {
+  if (!name.layout && c.lane) c.lane->needs_ui_thread = true;
   if (!name.layout || name.layout->line_count() < 2) return 0;
   const double extra = name.layout->height() - name.layout->line_height;
   name.at.y += extra / 2;
@@ -117,6 +118,10 @@ double lines_go_down(TextItem& name) {
 CardFonts CardFonts::at(double z) {
   return {at_least(7, 11 * z), at_least(6, 10 * z), at_least(5, 7 * z), at_least(6, 8 * z),
           at_least(5, 6 * z)};
+}
+
+void make_card_fonts(PaintContext& c) {
+  c.caches.texts.metrics({CardFonts::at(c.z()).name, true, false});
 }
 
 std::string patch_row_text(const PatchEntry& e) {
@@ -193,7 +198,7 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
     const double text_w = nw * z - icon_size - pad - 16 * z;
     double ty = y1 + pad + (icon_area - text_h) / 2 + NAME_H / 2;
     const double name_extra =
-        lines_go_down(c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w));
+        lines_go_down(c, c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w));
     ty += NAME_H / 2 + name_extra;
     if (has_sub) {
       ty += GAP_NAME;
@@ -215,7 +220,7 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
     const double wrap = (nw - 12) * z;
     cy_cur = y1 + 10 * z + (f.name + 5 * z) / 2;
     cy_cur += lines_go_down(
-        c.text({mid_x, cy_cur}, node.name, {f.name, true, false}, Anchor::Center, c.pal.TEXT, wrap));
+        c, c.text({mid_x, cy_cur}, node.name, {f.name, true, false}, Anchor::Center, c.pal.TEXT, wrap));
     cy_cur += (f.name + 5 * z) / 2 + 2 * z;
     if (!node.haus.empty() || !node.raum.empty() || !node.ip.empty() || !node.info.empty()) cy_cur += 5 * z;
     for (const std::string* loc : {&node.haus, &node.raum}) {

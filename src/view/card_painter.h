@@ -20,6 +20,10 @@ struct CardFonts {
 // that is no picture).
 QImage get_icon_image(PaintContext& c, const Node& node, int icon_px = ICON_PX);
 
+// Makes the font of the cards' names at the view's zoom. Cards drawn in shares on other threads find
+// fonts but cannot make them, and where the lines of a name lie decides where the rest of its card goes.
+void make_card_fonts(PaintContext& c);
+
 // Paints one card; `card` is its box from the geometry. Its first item is always its body.
 void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimmed);
 // The card's body with its border: all of a card that the search's dimming changes.

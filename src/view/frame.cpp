@@ -362,7 +362,8 @@ constexpr std::size_t RECORDS_A_SHARE = 512;
 // Draws the cables and then the cards of `cables` and `cards` (positions, ascending) in shares on the
 // frame threads, each into a list of its own, and appends the lists in order; notes the runs as
 // draw_runs does. The texts a lane could not find laid out are laid out here afterwards, in list
-// order. False, with nothing added, when the threads could not draw.
+// order. False, with nothing added, when the threads could not draw, or a card was placed by a text a
+// lane had no layout for.
 template <class CableFlag, class CardFlag, class DrawCable, class DrawCard>
 bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables,
                        const std::vector<std::uint32_t>& cards,
@@ -404,6 +405,8 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
     }
   });
   if (!drawn) return false;
+  for (const Share& sh : shares)
+    if (sh.lane.needs_ui_thread) return false;
   std::vector<TextLayouter::Lane*> lanes;
   const std::size_t first = c.out.size();
   for (std::size_t p = 0; p < shares.size(); ++p) {
@@ -490,6 +493,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
       draw_node(pc, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
     };
     std::size_t end_cables = 0;
+    if (!reuse && cables.size() + cards.size() >= SIDE_BY_SIDE_FROM) make_card_fonts(c);
     if (!reuse && cables.size() + cards.size() >= SIDE_BY_SIDE_FROM &&
         draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag, draw_cable,
                           draw_card)) {

@@ -122,6 +122,13 @@ class TextLayouter {
   // that is not laid out yet is left to the user-interface thread.
   class Lane {
     friend class TextLayouter;
+
+   public:
+    // Set by a painter that placed items by a text the lane left without a layout: the share must
+    // be drawn again on the user-interface thread, where every text gets its layout.
+    bool needs_ui_thread = false;
+
+   private:
     struct Made {
       FontSpec font;
       std::size_t text_hash;

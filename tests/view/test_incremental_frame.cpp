@@ -390,5 +390,35 @@ TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
   }
 }
 
+// A name that breaks into lines moves the rest of its card down, so a share must know its lines: at
+// zooms whose fonts no frame made yet, and for names a lane cannot lay out (characters its face lacks).
+TEST(SideBySideFrame, LongNamesLieAsInAFrameDrawnAlone) {
+  constexpr int BW = 5600, BH = 3200;
+  Rng r(11);
+  Document doc = random_project(r, 2400, 60);
+  for (int i = 0; i < 2400; i += 3) {
+    Node& n = doc.nodes.at_index(static_cast<std::size_t>(i));
+    n.name = i % 2 ? std::string(250, 'W') : "Gerät 漢字 " + std::string(120, 'M') + " 🔒 " + std::string(60, 'e');
+  }
+  doc.touch();
+  Geometry geo(doc);
+  EditorState st;
+  ViewCaches together, alone;
+  std::size_t shared = 0;
+  for (const double zoom : {0.3, 0.35, 0.5, 0.3}) {
+    st.view = {zoom, 20, 10};
+    limit_frame_threads(0);
+    const Frame a = build_frame(doc, geo, st, together, {BW, BH});
+    limit_frame_threads(1);
+    const Frame b = build_frame(doc, geo, st, alone, {BW, BH});
+    limit_frame_threads(0);
+    shared += a.drawn_in_shares;
+    ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "zoom " << zoom;
+    for (std::size_t i = 0; i < a.canvas.size(); ++i)
+      ASSERT_EQ(a.canvas.dump_at(i), b.canvas.dump_at(i)) << "zoom " << zoom << " item " << i;
+  }
+  EXPECT_GT(shared, 0u);  // a frame that found every name laid out was drawn in shares
+}
+
 }  // namespace
 }  // namespace kolvera

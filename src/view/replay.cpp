@@ -33,7 +33,8 @@ bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
   t0 = 0, t1 = 1;
   const double dx = b.x / 2 - a.x / 2, dy = b.y / 2 - a.y / 2;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x / 2 - box.x1 / 2, box.x2 / 2 - a.x / 2, a.y / 2 - box.y1 / 2, box.y2 / 2 - a.y / 2};
+  const double q[4] = {a.x / 2 - box.x1 / 2, box.x2 / 2 - a.x / 2, a.y / 2 - box.y1 / 2,
+                       box.y2 / 2 - a.y / 2};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -92,6 +93,24 @@ bool raster_format(const QImage& image) {
          image.format() == QImage::Format_ARGB32;
 }
 
+// The pixels of a raster image the replay writes into, taken once on the calling thread: the
+// non-const QImage::bits() detaches a shared image and counts a detach even on one that is not, so the
+// band threads must never call it. No bits for an image in another format.
+struct Raster {
+  std::uint32_t* bits = nullptr;
+  int w = 0, h = 0;
+  qsizetype bytes_per_line = 0;
+  QImage::Format format = QImage::Format_Invalid;
+
+  static Raster of(QImage& image) {
+    if (!raster_format(image)) return {};
+    return {reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+            image.bytesPerLine(), image.format()};
+  }
+  // An image over the same pixels, for a painter of a band's own.
+  QImage view() const { return QImage(reinterpret_cast<uchar*>(bits), w, h, bytes_per_line, format); }
+};
+
 // Replays onto a painter; when the target is a raster image it also writes straight into its pixels
 // for what is plain there (axis-parallel lines and rectangles without antialiasing, as the original
 // canvas draws them), which is many times faster than the painter's general path.
@@ -99,7 +118,8 @@ class Replayer {
  public:
   // `whole`: for a band, the clip of the whole image, which every line is cut and dashed against, so
   // that each band writes exactly the pixels drawing alone would.
-  Replayer(QPainter& p, const QRectF& clip, QImage* raster, Mode mode = Mode::Draw, const QRectF* whole = nullptr)
+  Replayer(QPainter& p, const QRectF& clip, const Raster* raster, Mode mode = Mode::Draw,
+           const QRectF* whole = nullptr)
       : p_(p),
         mode_(mode),
         clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
@@ -109,11 +129,11 @@ class Replayer {
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dpr_ = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-    if (raster && raster_format(*raster) && (p_.transform().isIdentity() || mode_ == Mode::Band)) {
-      px_.bits = reinterpret_cast<std::uint32_t*>(raster->bits());
-      px_.stride = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
+    if (raster && raster->bits && (p_.transform().isIdentity() || mode_ == Mode::Band)) {
+      px_.bits = raster->bits;
+      px_.stride = static_cast<std::ptrdiff_t>(raster->bytes_per_line / 4);
       px_.dpr = dpr_;
-      const int dev_w = raster->width(), dev_h = raster->height();
+      const int dev_w = raster->w, dev_h = raster->h;
       // Device pixels of the clip.
       px_.cx1 = std::max(0, static_cast<int>(std::floor(clip_.x1 * dpr_)));
       px_.cy1 = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
@@ -196,7 +216,8 @@ class Replayer {
     if (!shape_visible(o.p1, o.p2, o.outline)) return;
     const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
     const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
-    if (x2 - x1 <= SPRITE_OVAL && y2 - y1 <= SPRITE_OVAL && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
+    if (x2 - x1 <= SPRITE_OVAL && y2 - y1 <= SPRITE_OVAL && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline))
+      return;
     antialias(true);
     brush(o.fill);
     pen(o.outline);
@@ -317,7 +338,7 @@ class Replayer {
   void fill_rect(double x1, double y1, double x2, double y2, Color c) {
     if (px_.bits) {
       px_.span(px_floor(x1 * dpr_), px_floor(x2 * dpr_), px_floor(y1 * dpr_), px_floor(y2 * dpr_),
-           0xff000000u | c.rgb);
+               0xff000000u | c.rgb);
       return;
     }
     antialias(false);
@@ -500,7 +521,8 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   painter.save();
   painter.setClipRect(clip);
   if (list.background.set) painter.fillRect(clip, qcolor(list.background));
-  Replayer r(painter, clip, raster);
+  const Raster pixels = raster ? Raster::of(*raster) : Raster{};
+  Replayer r(painter, clip, &pixels);
   for (const auto& item : list.items()) std::visit(r, item.item);
   painter.restore();
 }
@@ -600,11 +622,11 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>&
 // Paints the rectangles of a band: the background, then every item that may reach a rectangle, cut
 // to it. Each keeps to a view of the whole image, so that it writes exactly the pixels drawing the
 // whole image would.
-void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImage& image,
+void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const Raster& image,
                  const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, Mode mode,
                  Replayer::Missing& missing) {
-  const QRectF whole(0, 0, image.width(), image.height());
-  QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+  const QRectF whole(0, 0, image.w, image.h);
+  QImage view = image.view();
   QPainter painter(&view);
   const Item* items = list.items().data();
   std::vector<std::uint32_t> reached;
@@ -657,16 +679,15 @@ void measure_share(const DisplayList& list, std::size_t from, std::size_t to, st
 // image is cut into more bands than threads, which take the next band left as they finish: the
 // bands' work differs (texts, long lines), and a thread may be held up by others on the machine.
 // `reach` holds the items' measures afterwards, or nothing when they could not be taken.
-bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* changes,
+bool run_in_bands(const DisplayList& list, const Raster& image, int threads, Changes* changes,
                   std::vector<Reach>& reach) {
   // Bands of whole rows of tiles when only what changed is painted.
   std::vector<Band> bands;
   const int rows = changes ? changes->grid.rows : 0;
   const int band_h =
-      changes ? ReplayTiles::TILE : std::max(BAND_ROWS, (image.height() + 3 * threads - 1) / (3 * threads));
-  for (int y = 0, r = 0; y < image.height(); y += band_h, ++r)
-    bands.push_back(
-        {y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
+      changes ? ReplayTiles::TILE : std::max(BAND_ROWS, (image.h + 3 * threads - 1) / (3 * threads));
+  for (int y = 0, r = 0; y < image.h; y += band_h, ++r)
+    bands.push_back({y, std::min(image.h, y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
   const int count = static_cast<int>(bands.size());
 
   // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
@@ -683,7 +704,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
     for (std::size_t i = from; i < to; ++i) {
       const Reach& r = reach[i];
       any_alone = any_alone || r.alone();
-      if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
+      if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.h) continue;
       const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
       const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
       for (int b = b1; b <= b2; ++b)
@@ -709,7 +730,7 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
           const auto& part = share[static_cast<std::size_t>(b)];
           mine.insert(mine.end(), part.begin(), part.end());
         }
-        paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.width(), changes),
+        paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.w, changes),
                     Mode::Band, own);
       }
       if (own.glyphs.empty() && own.sprites.empty()) return;
@@ -728,17 +749,18 @@ bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* 
 
 // What changed, painted on this thread, where it makes glyphs and sprites as it goes; the items are
 // measured unless `reach` holds their measures.
-void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes, std::vector<Reach>& reach) {
+void run_changes_alone(const DisplayList& list, const Raster& image, Changes& changes,
+                       std::vector<Reach>& reach) {
   if (reach.size() != list.size()) {
     reach.assign(list.size(), Reach());
     measure_share(list, 0, list.size(), reach);
   }
   std::vector<std::uint32_t> all(list.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
-  const Band band{0, image.height(), 0, changes.grid.rows};
+  const Band band{0, image.h, 0, changes.grid.rows};
   Replayer::Missing unused;
-  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.width(), &changes),
-              Mode::Draw, unused);
+  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.w, &changes), Mode::Draw,
+              unused);
 }
 
 }  // namespace
@@ -755,7 +777,7 @@ void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
     if (const int threads = band_threads(list, image); threads > 1) {
       std::vector<Reach> reach;
-      if (run_in_bands(list, image, threads, nullptr, reach)) return;
+      if (run_in_bands(list, Raster::of(image), threads, nullptr, reach)) return;
     }
   QPainter painter(&image);
   run(list, painter, clip, &image);
@@ -775,9 +797,10 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
   changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) *
                       static_cast<std::size_t>(changes.grid.rows));
   const int threads = band_threads(list, image);
+  const Raster pixels = Raster::of(image);
   std::vector<Reach> reach;
-  if (threads < 2 || !run_in_bands(list, image, threads, &changes, reach))
-    run_changes_alone(list, image, changes, reach);
+  if (threads < 2 || !run_in_bands(list, pixels, threads, &changes, reach))
+    run_changes_alone(list, pixels, changes, reach);
   tiles.keep(changes.grid, std::move(changes.sigs));
 }
 

@@ -168,5 +168,25 @@ TEST(ReplayChanges, EqualsAReplayFromNothing) {
   }
 }
 
+// An image shared with another (a copy not yet written to) is painted in bands like any other: the
+// pixels are taken from it once, so the copy keeps what it held and the image gets every band.
+TEST(ReplayInBands, IntoASharedImageLeavesTheOtherCopyAsItWas) {
+  constexpr int W = 900, H = 500;
+  TextLayouter plain, shaped(true);
+  Rng r(11);
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(random_item(r, W, H, plain, shaped, false));
+  const DisplayList list = list_of(items, Color::of(0x111827));
+  const QImage want = from_nothing(list, W, H);
+  for (int round = 0; round < 20; ++round) {
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    const QImage copy = image;
+    replay(list, image, QRectF(0, 0, W, H));
+    ASSERT_TRUE(image == want) << "round " << round;
+    ASSERT_EQ(copy.pixel(W / 2, H / 2), QColor(Qt::magenta).rgb()) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace kolvera

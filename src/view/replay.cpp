@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -124,7 +125,8 @@ class Replayer {
         mode_(mode),
         clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
         whole_{whole ? Box{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
-        far_{whole_.x1 - 2000, whole_.y1 - 2000, whole_.x2 + 2000, whole_.y2 + 2000} {
+        far_{whole_.x1 - reach_margin::FAR, whole_.y1 - reach_margin::FAR, whole_.x2 + reach_margin::FAR,
+             whole_.y2 + reach_margin::FAR} {
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -533,10 +535,11 @@ constexpr std::size_t BANDED_ITEMS = 1024;
 constexpr int BAND_ROWS = 16;
 
 // How many threads a whole image is drawn with side by side; 1: drawn alone. A long list on a large
-// image is worth the threads: every band goes through the items that reach its rows.
+// image is worth the threads: every band goes through the items that reach its rows. A list without a
+// background is drawn alone, since a band may be painted twice.
 int band_threads(const DisplayList& list, const QImage& image) {
-  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 4 * BAND_ROWS ||
-      !raster_format(image))
+  if (list.size() < BANDED_ITEMS || !list.background.set || image.devicePixelRatio() != 1 ||
+      image.height() < 4 * BAND_ROWS || !raster_format(image))
     return 1;
   return std::clamp(std::min(frame_threads(), image.height() / BAND_ROWS), 1, 16);
 }
@@ -625,6 +628,8 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>&
 void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const Raster& image,
                  const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, Mode mode,
                  Replayer::Missing& missing) {
+  // What is painted here may be painted again: only the background makes that harmless.
+  assert(list.background.set && "a list painted by rectangles has a background");
   const QRectF whole(0, 0, image.w, image.h);
   QImage view = image.view();
   QPainter painter(&view);
@@ -633,15 +638,16 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const
   reached.reserve(mine.size());
   for (const QRect& rect : rects) {
     const QRectF clip(rect);
-    const float x1 = static_cast<float>(rect.left()) - 2, x2 = static_cast<float>(rect.right() + 1) + 2;
-    const float y1 = static_cast<float>(rect.top()) - 2, y2 = static_cast<float>(rect.bottom() + 1) + 2;
+    constexpr float M = reach_margin::PICK;
+    const float x1 = static_cast<float>(rect.left()) - M, x2 = static_cast<float>(rect.right() + 1) + M;
+    const float y1 = static_cast<float>(rect.top()) - M, y2 = static_cast<float>(rect.bottom() + 1) + M;
     reached.clear();
     for (std::uint32_t i : mine) {
       const Reach& r = reach[i];
       if (r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2) reached.push_back(i);
     }
     painter.setClipRect(clip);
-    if (list.background.set) painter.fillRect(clip, qcolor(list.background));
+    painter.fillRect(clip, qcolor(list.background));
     Replayer r(painter, clip, &image, mode, &whole);
     // The items lie scattered through the list: each is asked for from memory a few items ahead, and
     // a text's layout once its item is there.
@@ -704,9 +710,10 @@ bool run_in_bands(const DisplayList& list, const Raster& image, int threads, Cha
     for (std::size_t i = from; i < to; ++i) {
       const Reach& r = reach[i];
       any_alone = any_alone || r.alone();
-      if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.h) continue;
-      const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
-      const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
+      constexpr float M = reach_margin::PICK;
+      if (r.empty() || r.y2() + M < 0 || r.y1() - M >= image.h) continue;
+      const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - M) / band_h)), 0, count - 1);
+      const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + M) / band_h)), 0, count - 1);
       for (int b = b1; b <= b2; ++b)
         mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
     }

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "view/display_list.h"
+#include "view/frame_workers.h"
 #include "view/replay.h"
 #include "view/text_layout.h"
 
@@ -186,6 +187,28 @@ TEST(ReplayInBands, IntoASharedImageLeavesTheOtherCopyAsItWas) {
     ASSERT_TRUE(image == want) << "round " << round;
     ASSERT_EQ(copy.pixel(W / 2, H / 2), QColor(Qt::magenta).rgb()) << "round " << round;
   }
+}
+
+// A list without a background paints over what the image held. The bands are painted again when they
+// found glyphs or sprites missing, which only a background under each band makes harmless: such a list
+// gives the pixels of drawing it alone, sprites of new sizes and all.
+TEST(ReplayInBands, AListWithoutABackgroundPaintsAsDrawnAlone) {
+  constexpr int W = 900, H = 500;
+  TextLayouter plain, shaped(true);
+  Rng r(23);
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(random_item(r, W, H, plain, shaped, false));
+  const DisplayList list = list_of(items, Color::none());
+  const auto painted = [&](int threads) {
+    limit_frame_threads(threads);
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    replay(list, image, QRectF(0, 0, W, H));
+    limit_frame_threads(0);
+    return image;
+  };
+  const QImage banded = painted(0);
+  EXPECT_TRUE(banded == painted(1));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Work over many independent items shared by a few threads: for the first build of a large project's
 // derived data, where each item's result has its own place and nothing else is written.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -10,9 +11,19 @@
 
 namespace kolvera {
 
-// How many threads work shared out here may use: the cores, at most eight.
+namespace detail {
+inline std::atomic<unsigned> parallel_threads_set{0};
+}
+
+// How many threads work shared out here may use: the cores, at most eight, unless set.
 inline std::size_t parallel_threads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  const unsigned set = detail::parallel_threads_set.load(std::memory_order_relaxed);
+  return std::clamp(set > 0 ? set : std::thread::hardware_concurrency(), 1u, 8u);
+}
+// Makes work shared out here use n threads (at most eight) whatever the cores; 0 gives back the
+// cores. For tests that must run the threaded path on any machine.
+inline void set_parallel_threads(unsigned n) {
+  detail::parallel_threads_set.store(n, std::memory_order_relaxed);
 }
 
 // Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to
@@ -55,7 +66,18 @@ void parallel_ranges(std::size_t n, std::size_t min_items, const Part& part) {
 // Runs a() and b() side by side; what either throws is thrown here after both ended (a's first).
 template <class A, class B>
 void side_by_side(const A& a, const B& b) {
-  parallel_ranges(2, 1, [&](std::size_t from, std::size_t) { from == 0 ? a() : b(); });
+  // Without a second thread both come in one range, and b runs even when a threw.
+  parallel_ranges(2, 1, [&](std::size_t from, std::size_t to) {
+    std::exception_ptr thrown;
+    for (std::size_t k = from; k < to; ++k) {
+      try {
+        k == 0 ? a() : b();
+      } catch (...) {
+        if (!thrown) thrown = std::current_exception();
+      }
+    }
+    if (thrown) std::rethrow_exception(thrown);
+  });
 }
 
 }  // namespace kolvera

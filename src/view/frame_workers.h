@@ -92,11 +92,12 @@ class FrameWorkers {
   bool failed_ = false, stop_ = false;
 };
 
-// How many of the threads a frame may use, this one included: the machine's cores, at most 16, or
-// fewer when limited.
+// How many of the threads a frame may use, this one included: the machine's cores, at most 16, unless
+// set.
 int frame_threads();
-// Limits the threads a frame uses (1: everything on the calling thread); 0 lifts the limit. For
-// comparing a frame drawn side by side with one drawn alone.
-void limit_frame_threads(int n);
+// Makes a frame use n threads (at most 16) whatever the machine's cores, 1: everything on the calling
+// thread; 0 gives back the cores. For tests that compare a frame drawn side by side with one drawn
+// alone, on any machine.
+void set_frame_threads(int n);
 
 }  // namespace kolvera

@@ -772,6 +772,14 @@ void run_changes_alone(const DisplayList& list, const Raster& image, Changes& ch
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> banded_replays{0};
+}
+
+std::uint64_t replays_in_bands() {
+  return banded_replays.load(std::memory_order_relaxed);
+}
+
 int stroke_pixels(double w) {
   return std::max(1, static_cast<int>(std::floor(w + 0.5)));
 }
@@ -784,7 +792,10 @@ void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
     if (const int threads = band_threads(list, image); threads > 1) {
       std::vector<Reach> reach;
-      if (run_in_bands(list, Raster::of(image), threads, nullptr, reach)) return;
+      if (run_in_bands(list, Raster::of(image), threads, nullptr, reach)) {
+        banded_replays.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
     }
   QPainter painter(&image);
   run(list, painter, clip, &image);
@@ -806,7 +817,9 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
   const int threads = band_threads(list, image);
   const Raster pixels = Raster::of(image);
   std::vector<Reach> reach;
-  if (threads < 2 || !run_in_bands(list, pixels, threads, &changes, reach))
+  if (threads > 1 && run_in_bands(list, pixels, threads, &changes, reach))
+    banded_replays.fetch_add(1, std::memory_order_relaxed);
+  else
     run_changes_alone(list, pixels, changes, reach);
   tiles.keep(changes.grid, std::move(changes.sigs));
 }

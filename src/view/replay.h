@@ -3,6 +3,7 @@
 // built. Items whose extent misses `clip` are skipped and long lines are cut to it, which changes
 // nothing on screen. Lines keep the original canvas's look: whole-pixel widths, flat ends, dash
 // lengths in pixels.
+#include <cstdint>
 #include <vector>
 
 #include <QImage>
@@ -25,6 +26,10 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
                     const std::vector<QRect>& force);
 // Onto any painter, in its current coordinates.
 void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
+
+// How many replays so far were painted in bands on several threads; for tests that must see that path
+// run.
+std::uint64_t replays_in_bands();
 
 // The pixel width the canvas draws a line of width w with: at least 1, halves up (0.3 → 1, 2.5 → 3).
 int stroke_pixels(double w);

@@ -39,7 +39,8 @@ struct Rng {
 
 Document random_project(Rng& r, int devices, int columns = 15) {
   Document d;
-  const char* names[] = {"Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
+  const char* names[] = {
+      "Switch", "Router Haus A", "Server", "Kamera Hof", "AP", "Sehr langer Gerätename mit Umbruch"};
   for (int i = 0; i < devices; ++i) {
     Node& n =
         d.add_node(Num((i % columns) * 300 + r.below(3) * 20), Num((i / columns) * 200 + r.below(3) * 20),
@@ -82,7 +83,9 @@ QImage paint_map(MinimapPainter& painter, const MinimapFrame& map) {
 
 // One random step of what a user does; returns what it was, for the failure message.
 std::string random_step(Rng& r, Document& doc, EditorState& st) {
-  const auto device = [&]() -> Node& { return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size())))); };
+  const auto device = [&]() -> Node& {
+    return doc.nodes.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.nodes.size()))));
+  };
   switch (r.below(12)) {
     case 0:
     case 1: {
@@ -148,10 +151,14 @@ std::string random_step(Rng& r, Document& doc, EditorState& st) {
         st.theme = st.theme == DARK_THEME ? LIGHT_THEME : DARK_THEME;
         return "theme";
       }
-      st.selected_conn = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size())))).id;
+      st.selected_conn =
+          doc.connections
+              .at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))))
+              .id;
       return "select cable";
     default: {
-      Connection& c = doc.connections.at_index(static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
+      Connection& c = doc.connections.at_index(
+          static_cast<std::size_t>(r.below(static_cast<int>(doc.connections.size()))));
       c.comment = r.below(2) ? "" : "Kommentar\nüber zwei Zeilen";
       if (r.below(3) == 0) c.waypoints = {Point{Num(r.below(4000)), Num(r.below(3000))}};
       doc.touch_conn(c.id);
@@ -185,7 +192,8 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
       caches.minimap_may_lag = r.below(2) == 0;
-      canvas.set_frame(std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
+      canvas.set_frame(
+          std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
       QCoreApplication::processEvents();  // the frame replaced is freed
       const Frame& kept = *canvas.frame();
       caches.minimap_may_lag = false;
@@ -222,8 +230,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
       if (caches.minimap_behind) map = build_minimap(doc, geo, st, caches, W, H);
       MinimapPainter fresh_painter;
       const QImage ia = paint_map(map_painter, map), ib = paint_map(fresh_painter, scratch.minimap);
-      ASSERT_TRUE(ia == ib)
-          << "seed " << seed << ": " << history;
+      ASSERT_TRUE(ia == ib) << "seed " << seed << ": " << history;
     }
   }
 }
@@ -259,11 +266,15 @@ TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
     if (step == 3) st.filter_text = "haus a";
     if (step == 4) st.selected_node = doc.nodes.at_index(100).id;
     if (step == 5) st.locked_nodes.insert(doc.nodes.at_index(5).id);
-    limit_frame_threads(0);
+    // Four threads whatever the machine has, so that a one-core runner does not compare the frame
+    // drawn alone with itself.
+    set_frame_threads(4);
     const Frame a = build_frame(doc, geo, st, together, {BW, BH});
-    limit_frame_threads(1);
+    set_frame_threads(1);
     const Frame b = build_frame(doc, geo, st, alone, {BW, BH});
-    limit_frame_threads(0);
+    set_frame_threads(0);
+    ASSERT_GT(a.drawn_in_shares, 0u) << "step " << step;
+    ASSERT_EQ(b.drawn_in_shares, 0u) << "step " << step;
     ASSERT_GT(a.canvas.size(), 8000u);
     ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "step " << step;
     for (std::size_t i = 0; i < a.canvas.size(); ++i)

@@ -27,7 +27,7 @@ struct Band {
 
 // The parts of a band to paint: all of it, or the runs of its changed tiles, a run of rows with the
 // same columns in one rectangle. A single unchanged tile between changed ones is painted with them.
-std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>& reach,
+std::vector<QRect> band_rects(const DisplayList& list, const std::vector<ItemReach>& reach,
                               const std::vector<std::uint32_t>& mine, const Band& band, int width,
                               TileChanges* ch) {
   if (!ch) return {QRect(0, band.y0, width, band.y1 - band.y0)};
@@ -89,14 +89,14 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>&
 
 // Measures items [from, to) of the list. A text's layout lies elsewhere in memory: it is asked for
 // a few items ahead.
-void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<Reach>& reach) {
+void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<ItemReach>& reach) {
   constexpr std::size_t LAYOUT_AHEAD = 8;
   const Item* items = list.items().data();
   for (std::size_t i = from; i < to; ++i) {
     if (i + LAYOUT_AHEAD < to)
       if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD].item); t && t->layout)
         __builtin_prefetch(t->layout.get());
-    reach[i] = Reach::of(items[i].item);
+    reach[i] = ItemReach::of(items[i].item);
   }
 }
 
@@ -112,7 +112,7 @@ int band_threads(const DisplayList& list, const QImage& image) {
 // The image is cut into more bands than threads, which take the next band left as they finish: the
 // bands' work differs (texts, long lines), and a thread may be held up by others on the machine.
 bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threads, TileChanges* changes,
-                    std::vector<Reach>& reach) {
+                    std::vector<ItemReach>& reach) {
   // Bands of whole rows of tiles when only what changed is painted.
   std::vector<Band> bands;
   const int rows = changes ? changes->grid.rows : 0;
@@ -124,7 +124,7 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
 
   // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
   // order; a band reads the shares one after the other.
-  reach.assign(list.size(), Reach());
+  reach.assign(list.size(), ItemReach());
   std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
   std::atomic<bool> alone{false};
   const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
@@ -134,7 +134,7 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
     measure_share(list, from, to, reach);
     bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
-      const Reach& r = reach[i];
+      const ItemReach& r = reach[i];
       any_alone = any_alone || r.alone();
       constexpr float M = reach_margin::PICK;
       if (r.empty() || r.y2() + M < 0 || r.y1() - M >= image.h) continue;
@@ -181,9 +181,9 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
 }
 
 void paint_changes_alone(const DisplayList& list, const ImagePixels& image, TileChanges& changes,
-                         std::vector<Reach>& reach) {
+                         std::vector<ItemReach>& reach) {
   if (reach.size() != list.size()) {
-    reach.assign(list.size(), Reach());
+    reach.assign(list.size(), ItemReach());
     measure_share(list, 0, list.size(), reach);
   }
   std::vector<std::uint32_t> all(list.size());

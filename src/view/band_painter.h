@@ -44,10 +44,10 @@ struct TileChanges {
 // over whatever the bands painted. `reach` holds the items' measures afterwards, or nothing when they
 // could not be taken.
 bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threads, TileChanges* changes,
-                    std::vector<Reach>& reach);
+                    std::vector<ItemReach>& reach);
 // The changed tiles painted on this thread, which makes glyphs and sprites as it goes; the items are
 // measured unless `reach` holds their measures.
 void paint_changes_alone(const DisplayList& list, const ImagePixels& image, TileChanges& changes,
-                         std::vector<Reach>& reach);
+                         std::vector<ItemReach>& reach);
 
 }  // namespace kolvera

@@ -444,7 +444,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   frame.retired_texts = caches.texts.next_frame();
 
   const double w = size.w > 0 ? size.w : 1440, h = size.h > 0 ? size.h : 900;
-  PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, Box{0, 0, w, h}, cull};
+  PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, PixelBox{0, 0, w, h},
+                 cull};
   const auto& boxes = geo.cards().boxes;
 
   // Cables and cards that cannot reach the visible area are left out before any route is asked for:

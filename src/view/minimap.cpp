@@ -31,11 +31,11 @@ Extent world_extent(const Document& doc, const Geometry& geo) {
   return e;
 }
 
-Box card_rect(const MinimapTransform& t, const CardBox& b) {
+PixelBox card_rect(const MinimapTransform& t, const CardBox& b) {
   double x1 = t.mx(b.x), y1 = t.my(b.y), x2 = t.mx(b.x + b.w), y2 = t.my(b.y + b.h);
   if (x2 - x1 < 2) x2 = x1 + 2;
   if (y2 - y1 < 2) y2 = y1 + 2;
-  return Box{x1, y1, x2, y2};
+  return PixelBox{x1, y1, x2, y2};
 }
 
 Pt centre(const CardBox& b, const MinimapTransform& t) {
@@ -46,10 +46,13 @@ LineItem cable_line(const CardBox& a, const CardBox& b, const MinimapTransform& 
   return LineItem{centre(a, t), centre(b, t), Stroke{colour, 1}};
 }
 
-RectItem card_item(const Node& n, const CardBox& b, const MinimapTransform& t, const Palette& pal, bool selected) {
-  const Color outline = n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
-  const Box r = card_rect(t, b);
-  return RectItem{{r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}};
+RectItem card_item(const Node& n, const CardBox& b, const MinimapTransform& t, const Palette& pal,
+                   bool selected) {
+  const Color outline =
+      n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
+  const PixelBox r = card_rect(t, b);
+  return RectItem{
+      {r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}};
 }
 
 void build_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
@@ -94,9 +97,8 @@ void build_content(const Document& doc, const Geometry& geo, const EditorState& 
 // Brings the content up to the single changes `ch` and to the selected device in place of `old_sel`: the
 // touched devices, their cables and the two selected cards are drawn again. False when the whole map
 // must be built again.
-bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st,
-                                 const MinimapTransform& t, ViewCaches& caches, const Document::Changes& ch,
-                                 std::optional<std::int64_t> old_sel) {
+bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
+                   ViewCaches& caches, const Document::Changes& ch, std::optional<std::int64_t> old_sel) {
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
   // Zones are part of the map: an annotation change draws it anew.
   if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
@@ -133,8 +135,8 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     const std::uint32_t item = places.cable_items[ci];
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
-    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
-                                          Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
+    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
+                                          t, Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);
@@ -206,8 +208,7 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   const bool current = caches.minimap_content && caches.minimap_key == key;
   // While a gesture changes the model, the map stays as it was painted, with its own transform.
   const bool lag = !current && caches.minimap_may_lag && caches.minimap_content && caches.minimap_key &&
-                   caches.minimap_key->same_but_model_and_selection(key) &&
-                   places.cards == doc.nodes.size();
+                   caches.minimap_key->same_but_model_and_selection(key) && places.cards == doc.nodes.size();
   caches.minimap_behind = lag;
   // Its transform is that of the content while the content is up to date, found without a walk over
   // every device.
@@ -236,7 +237,8 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
     // Repainting only the part of the map that changed drew other pixels than a whole repaint at the
     // part's edges: the content is brought forward in place but always painted whole.
     const bool patched =
-        caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key) &&
+        caches.minimap_content && caches.minimap_key &&
+        caches.minimap_key->same_but_model_and_selection(key) &&
         patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
                       caches.minimap_key->selected_node);
     if (!patched) build_content(doc, geo, st, *t, caches);

@@ -59,11 +59,11 @@ struct ViewCaches {
     std::uint64_t revision = 0;
     std::string filter;
     struct Lowered {
-      std::string text;                 // name, building, room and IP, lower-cased, one after the other
+      std::string text;                   // name, building, room and IP, lower-cased, one after the other
       std::array<std::size_t, 4> ends{};  // where each ends in `text`
     };
-    std::vector<Lowered> lowered;      // by device position
-    std::vector<char> dimmed;          // by device position; empty without a search
+    std::vector<Lowered> lowered;  // by device position
+    std::vector<char> dimmed;      // by device position; empty without a search
     std::size_t matched = 0;
   };
   SearchMatches search;
@@ -89,7 +89,7 @@ struct ViewCaches {
       std::uint32_t begin;  // its first item
       char flag;            // a device: dimmed; a cable: left out by the search
     };
-    std::vector<Run> cables, cards;  // ascending by position
+    std::vector<Run> cables, cards;             // ascending by position
     std::size_t end_cables = 0, end_cards = 0;  // where the last cable's and device's items end
     ThemeColors theme;
     std::optional<std::int64_t> selected_node;
@@ -150,7 +150,7 @@ struct PaintContext {
   Palette pal;
   ViewCaches& caches;
   DisplayList& out;
-  Box visible;       // the canvas area, canvas pixels
+  PixelBox visible;  // the canvas area, canvas pixels
   bool cull = true;  // leave out objects that cannot reach the visible area
   // Set while shares of a frame are drawn side by side: this share's texts, and the lock under which
   // the other caches are asked. A text the lane leaves to the user-interface thread has no layout yet.

@@ -30,7 +30,7 @@ QColor qcolor(Color c) {
 // The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
 // Halved differences, so that points far apart (up to the largest doubles) never overflow; the ratios
 // are the same.
-bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
+bool clip_segment(Pt a, Pt b, const PixelBox& box, double& t0, double& t1) {
   t0 = 0, t1 = 1;
   const double dx = b.x / 2 - a.x / 2, dy = b.y / 2 - a.y / 2;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -67,7 +67,7 @@ class Replayer {
       : p_(p),
         mode_(mode),
         clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
-        whole_{whole ? Box{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
+        whole_{whole ? PixelBox{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
         far_{whole_.x1 - reach_margin::FAR, whole_.y1 - reach_margin::FAR, whole_.x2 + reach_margin::FAR,
              whole_.y2 + reach_margin::FAR} {
     p_.setRenderHint(QPainter::Antialiasing, false);
@@ -110,7 +110,7 @@ class Replayer {
     if (!l.stroke.color.set) return;
     const auto& pts = l.smooth_steps > 0 ? l.path : l.points;
     if (pts.size() < 2) return;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    PixelBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const auto& q : pts) {
       b.x1 = std::min(b.x1, q.x), b.y1 = std::min(b.y1, q.y);
       b.x2 = std::max(b.x2, q.x), b.y2 = std::max(b.y2, q.y);
@@ -221,7 +221,7 @@ class Replayer {
   }
 
  private:
-  bool visible(const Box& b) const { return b.intersects(clip_); }
+  bool visible(const PixelBox& b) const { return b.intersects(clip_); }
   bool shape_visible(Pt p1, Pt p2, const Stroke& s) const {
     const double m = (s.color.set ? s.width : 0) + 1;
     return visible({std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
@@ -307,7 +307,7 @@ class Replayer {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     const double m = s.width + 2;
-    const Box area{whole_.x1 - m, whole_.y1 - m, whole_.x2 + m, whole_.y2 + m};
+    const PixelBox area{whole_.x1 - m, whole_.y1 - m, whole_.x2 + m, whole_.y2 + m};
     double t0 = 0, t1 = 1;
     const bool hit = clip_segment(a, b, area, t0, t1);
     double start = offset + t0 * len;
@@ -409,7 +409,7 @@ class Replayer {
 
   QPainter& p_;
   ReplayMode mode_;
-  Box clip_, whole_, far_;
+  PixelBox clip_, whole_, far_;
   qreal dpr_ = 1;
   RasterPixels px_;  // without bits when the target is no raster image of ours
   bool aa_ = false;
@@ -432,7 +432,7 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
 
 }  // namespace
 
-void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const ImagePixels& image,
+void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, const ImagePixels& image,
                  const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, ReplayMode mode,
                  ReplayMisses& missing) {
   // What is painted here may be painted again: only the background makes that harmless.
@@ -450,7 +450,7 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const
     const float y1 = static_cast<float>(rect.top()) - M, y2 = static_cast<float>(rect.bottom() + 1) + M;
     reached.clear();
     for (std::uint32_t i : mine) {
-      const Reach& r = reach[i];
+      const ItemReach& r = reach[i];
       if (r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2) reached.push_back(i);
     }
     painter.setClipRect(clip);
@@ -494,7 +494,7 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
     if (const int threads = band_threads(list, image); threads > 1) {
-      std::vector<Reach> reach;
+      std::vector<ItemReach> reach;
       if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
         banded_replays.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -519,7 +519,7 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
                       static_cast<std::size_t>(changes.grid.rows));
   const int threads = band_threads(list, image);
   const ImagePixels pixels = ImagePixels::of(image);
-  std::vector<Reach> reach;
+  std::vector<ItemReach> reach;
   if (threads > 1 && paint_in_bands(list, pixels, threads, &changes, reach))
     banded_replays.fetch_add(1, std::memory_order_relaxed);
   else

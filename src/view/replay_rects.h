@@ -58,7 +58,7 @@ struct ReplayMisses {
 // then every item of `mine` (indices into `list` and its `reach`, ascending) that may reach it is
 // painted, cut to it. Each keeps to a view of the whole image, so that it writes exactly the pixels
 // drawing the whole image would. What a band lacks is added to `missing`.
-void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, const ImagePixels& image,
+void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, const ImagePixels& image,
                  const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, ReplayMode mode,
                  ReplayMisses& missing);
 

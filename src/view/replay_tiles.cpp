@@ -116,13 +116,13 @@ void fold_segment(Pt a, Pt b, double m, const ReplayTiles::Grid& g, int row0, in
 
 }  // namespace
 
-std::optional<Box> item_reach(const DrawItem& item) {
+std::optional<PixelBox> item_reach(const DrawItem& item) {
   const auto around = [](double x1, double y1, double x2, double y2, double m) {
-    return Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
+    return PixelBox{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
   };
-  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<Box> {
+  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<PixelBox> {
     if (pts.empty()) return std::nullopt;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    PixelBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const auto& q : pts)
       b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
     return around(b.x1, b.y1, b.x2, b.y2, m);
@@ -161,10 +161,10 @@ bool drawn_alone(const DrawItem& item) {
   return false;
 }
 
-Reach Reach::of(const DrawItem& item) {
-  Reach r;
+ItemReach ItemReach::of(const DrawItem& item) {
+  ItemReach r;
   r.sig_ = item_sig(item);
-  const std::optional<Box> box = item_reach(item);
+  const std::optional<PixelBox> box = item_reach(item);
   if (!box) return r;
   // Whole pixels, widened outwards; beyond ten million pixels every pixel is as far as any, and a box
   // of NaN reaches everywhere: what it draws cannot be told.
@@ -182,7 +182,7 @@ ReplayTiles::Grid ReplayTiles::grid_of(int w, int h, Color background) {
           background.set ? background.rgb | 0x1000000u : 0};
 }
 
-void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
+void ReplayTiles::fold(const DisplayList& list, const std::vector<ItemReach>& reach,
                        const std::vector<std::uint32_t>& items, const Grid& g, int row0, int row1,
                        std::uint64_t* out) {
   constexpr double T = TILE;
@@ -190,7 +190,7 @@ void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
             0x5bd1e9955bd1e995ull ^ g.background);
   for (std::uint32_t i : items) {
     const Item& it = list.items()[i];
-    const Reach& at = reach[i];
+    const ItemReach& at = reach[i];
     if (at.empty()) continue;
     const std::uint64_t sig = at.sig();
     // Lines mark the tiles along them only: a long cable's box would cover half the canvas.

@@ -34,13 +34,13 @@ inline constexpr double FAR = 2000;
 
 // The area an item's pixels may fall in, generously (lines' widths, sprites' margins, glyphs reaching
 // past their lines); none for an item that draws nothing.
-std::optional<Box> item_reach(const DrawItem& item);
+std::optional<PixelBox> item_reach(const DrawItem& item);
 // Whether the replay draws the item on one thread only: shaped texts keep the font engines of the
 // thread that first drew them. Decided by the item alone, wherever it lies.
 bool drawn_alone(const DrawItem& item);
 // What the replay measures of an item: the area its pixels may reach and a fingerprint of what it
 // draws.
-class Reach {
+class ItemReach {
  public:
   // The replay draws an item like this on one thread only (a shaped text).
   bool alone() const { return alone_; }
@@ -52,8 +52,8 @@ class Reach {
   // Equal for two items only when they draw the same pixels (but with a chance of 2^-64).
   std::uint64_t sig() const { return sig_; }
 
-  Reach() = default;
-  static Reach of(const DrawItem& item);
+  ItemReach() = default;
+  static ItemReach of(const DrawItem& item);
 
  private:
   float x1_ = INFINITY, y1_ = INFINITY, x2_ = -INFINITY, y2_ = -INFINITY;
@@ -80,7 +80,7 @@ class ReplayTiles {
 
   // Folds the fingerprints of `items` (indices into `list` and its `reach`, ascending) into the tiles
   // of rows [row0, row1) of `out` (grid.cols values a row, from row0).
-  static void fold(const DisplayList& list, const std::vector<Reach>& reach,
+  static void fold(const DisplayList& list, const std::vector<ItemReach>& reach,
                    const std::vector<std::uint32_t>& items, const Grid& grid, int row0, int row1,
                    std::uint64_t* out);
 

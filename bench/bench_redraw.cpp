@@ -84,8 +84,8 @@ struct Scene {
   // The frame on screen, kept until the next one as the canvas widget keeps it.
   std::unique_ptr<Frame> shown;
 
-  std::size_t redraw() {
-    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}));
+  std::size_t redraw(FrameOptions options = {}) {
+    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}, true, nullptr, options));
     replay(f->canvas, image, QRectF(0, 0, W, H));
     {
       QPainter p(&minimap);
@@ -231,7 +231,7 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
   for (std::size_t i = 0; i < group && i < s.doc->nodes.size(); ++i)
     members.push_back((s.doc->nodes.size() / 2 + i * 7) % s.doc->nodes.size());
   double d = GRID;
-  s.caches.minimap_may_lag = true;
+  const FrameOptions during_gesture{.minimap = {.may_lag = true}};
   for (auto _ : state) {
     for (std::size_t i : members) {
       Node& n = s.doc->nodes.at_index(i);
@@ -239,9 +239,8 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
       s.doc->touch_node(n.id);
     }
     d = -d;
-    benchmark::DoNotOptimize(s.redraw());
+    benchmark::DoNotOptimize(s.redraw(during_gesture));
   }
-  s.caches.minimap_may_lag = false;
   state.counters["devices"] = static_cast<double>(members.size());
 }
 

@@ -436,7 +436,7 @@ void prepare_search(const Document& doc, ViewCaches& caches) {
 }
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                  CanvasSize size, bool cull, Frame* reuse) {
+                  CanvasSize size, bool cull, Frame* reuse, FrameOptions options) {
   Frame frame;
   frame.serial = ++caches.frames_built;
   // The automatic cable ends are brought up to date before anything is drawn.
@@ -545,7 +545,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   }
   draw_overlays(c);
 
-  frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);
+  frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h, options.minimap);
   return frame;
 }
 

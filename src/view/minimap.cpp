@@ -192,24 +192,24 @@ const char* minimap_toggle_text(bool visible) {
 }
 
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
-                           ViewCaches& caches, int canvas_w, int canvas_h) {
+                           ViewCaches& caches, int canvas_w, int canvas_h, MinimapOptions options) {
   MinimapFrame f;
-  if (caches.minimap_may_wait && !caches.minimap_key) {
+  if (options.may_wait && !caches.minimap_key) {
     auto blank = std::make_shared<DisplayList>();
     blank->background = MINIMAP_BG;
     f.content = std::move(blank);
     f.generation = ++caches.minimap_generation;
     caches.minimap_content.reset();
-    caches.minimap_behind = true;
+    f.behind = true;
     return f;
   }
   const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
   const ViewCaches::MinimapPlaces& places = caches.minimap_places;
   const bool current = caches.minimap_content && caches.minimap_key == key;
   // While a gesture changes the model, the map stays as it was painted, with its own transform.
-  const bool lag = !current && caches.minimap_may_lag && caches.minimap_content && caches.minimap_key &&
+  const bool lag = !current && options.may_lag && caches.minimap_content && caches.minimap_key &&
                    caches.minimap_key->same_but_model_and_selection(key) && places.cards == doc.nodes.size();
-  caches.minimap_behind = lag;
+  f.behind = lag;
   // Its transform is that of the content while the content is up to date, found without a walk over
   // every device.
   const std::optional<MinimapTransform> t =

@@ -47,6 +47,16 @@ MinimapPlacement place_minimap(int canvas_w, int canvas_h, bool visible);
 // The show/hide button's text: "⊟" while the map is shown, "⊞" while it is hidden.
 const char* minimap_toggle_text(bool visible);
 
+// How far a map may fall behind the model, for a frame the input waits for.
+struct MinimapOptions {
+  // A gesture runs: the map may stay as it was painted, so that the map catches up once the input
+  // pauses.
+  bool may_lag = false;
+  // The first frame of a loaded project: a map that has to be painted from scratch is left blank, so
+  // the canvas does not wait for it.
+  bool may_wait = false;
+};
+
 struct MinimapFrame {
   // Zones, cables and devices (with the background), shared between frames. An edit of a few records
   // brings the shared list forward in place, so an older frame's content may already show a later
@@ -54,10 +64,13 @@ struct MinimapFrame {
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
   DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
+  // The map shows an older model, or none, as its options allowed: it is to be built again once the
+  // input pauses.
+  bool behind = false;
 };
 
 // The overview of the current model and view; the canvas is canvas_w × canvas_h pixels.
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
-                           ViewCaches& caches, int canvas_w, int canvas_h);
+                           ViewCaches& caches, int canvas_w, int canvas_h, MinimapOptions options = {});
 
 }  // namespace kolvera

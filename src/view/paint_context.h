@@ -122,13 +122,6 @@ struct ViewCaches {
     std::vector<std::uint32_t> cable_items;  // the list item of each cable, NONE when it is not drawn
   };
   MinimapPlaces minimap_places;
-  // Set by the caller while a gesture runs: a frame may then show the map as it was, and says so in
-  // `minimap_behind`, so that the map catches up once the input pauses.
-  bool minimap_may_lag = false;
-  // Set by the caller for the first frame of a loaded project: a map that has to be painted from scratch
-  // is left blank by that frame (and said to be behind), so the canvas does not wait for it.
-  bool minimap_may_wait = false;
-  bool minimap_behind = false;
 
   // A project was loaded or started anew (the document replaced): pictures and icons are decoded afresh.
   void document_replaced() {

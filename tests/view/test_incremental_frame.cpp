@@ -191,12 +191,11 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
-      caches.minimap_may_lag = r.below(2) == 0;
-      canvas.set_frame(
-          std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
+      const FrameOptions options{.minimap = {.may_lag = r.below(2) == 0}};
+      canvas.set_frame(std::make_shared<Frame>(
+          build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse(), options)));
       QCoreApplication::processEvents();  // the frame replaced is freed
       const Frame& kept = *canvas.frame();
-      caches.minimap_may_lag = false;
 
       Geometry fresh_geo(doc);
       ViewCaches fresh;
@@ -227,7 +226,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
 
       // The map: a frame that lagged is followed by the catch-up, as the window does it.
       MinimapFrame map = kept.minimap;
-      if (caches.minimap_behind) map = build_minimap(doc, geo, st, caches, W, H);
+      if (kept.minimap.behind) map = build_minimap(doc, geo, st, caches, W, H);
       MinimapPainter fresh_painter;
       const QImage ia = paint_map(map_painter, map), ib = paint_map(fresh_painter, scratch.minimap);
       ASSERT_TRUE(ia == ib) << "seed " << seed << ": " << history;

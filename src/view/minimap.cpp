@@ -98,7 +98,8 @@ void build_content(const Document& doc, const Geometry& geo, const EditorState& 
 // touched devices, their cables and the two selected cards are drawn again. False when the whole map
 // must be built again.
 bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
-                   ViewCaches& caches, const Document::Changes& ch, std::optional<std::int64_t> old_sel) {
+                   ViewCaches& caches, const Document::Changes& ch, std::optional<std::int64_t> old_sel,
+                   std::vector<std::uint32_t>& replaced) {
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
   // Zones are part of the map: an annotation change draws it anew.
   if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
@@ -135,11 +136,13 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     const std::uint32_t item = places.cable_items[ci];
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
+    replaced.push_back(item);
     list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
                                           t, Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);
+    replaced.push_back(static_cast<std::uint32_t>(places.first_card + i));
     list->item_at(places.first_card + i).item =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
   }
@@ -236,17 +239,28 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   if (!current && !lag) {
     // Repainting only the part of the map that changed drew other pixels than a whole repaint at the
     // part's edges: the content is brought forward in place but always painted whole.
+    auto replaced = std::make_shared<std::vector<std::uint32_t>>();
     const bool patched =
         caches.minimap_content && caches.minimap_key &&
         caches.minimap_key->same_but_model_and_selection(key) &&
         patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
-                      caches.minimap_key->selected_node);
+                      caches.minimap_key->selected_node, *replaced);
     if (!patched) build_content(doc, geo, st, *t, caches);
     caches.minimap_key = key;
+    if (patched) {
+      std::sort(replaced->begin(), replaced->end());
+      replaced->erase(std::unique(replaced->begin(), replaced->end()), replaced->end());
+      caches.minimap_changed = std::move(replaced);
+      caches.minimap_changed_since = caches.minimap_generation;
+    } else {
+      caches.minimap_changed.reset();
+    }
     ++caches.minimap_generation;
   }
   f.content = caches.minimap_content;
   f.generation = caches.minimap_generation;
+  f.changed_items = caches.minimap_changed;
+  f.changed_since = caches.minimap_changed_since;
 
   const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
   const ViewState& v = st.view;

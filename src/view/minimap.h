@@ -63,6 +63,11 @@ struct MinimapFrame {
   // model; painters replay it whole only when `generation` changes, which then paints the latest state.
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
+  // When the content of `generation` was brought forward in place from that of `changed_since`: the
+  // items replaced (indices, ascending), so that a painter holding that one repaints only where they
+  // were and are.
+  std::shared_ptr<const std::vector<std::uint32_t>> changed_items;
+  std::uint64_t changed_since = 0;
   DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
   // The map shows an older model, or none, as its options allowed: it is to be built again once the
   // input pauses.

@@ -103,6 +103,10 @@ struct ViewCaches {
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;
   std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
+  // The items the latest change replaced in minimap_content, brought forward from generation
+  // minimap_changed_since; null after it was built whole.
+  std::shared_ptr<const std::vector<std::uint32_t>> minimap_changed;
+  std::uint64_t minimap_changed_since = 0;
   struct MinimapKey {
     const Document* doc = nullptr;
     std::uint64_t revision = 0;

@@ -504,6 +504,77 @@ void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   run(list, painter, clip, &image);
 }
 
+void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach) {
+  reach.clear();
+  if (const int threads = band_threads(list, image); threads > 1) {
+    if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
+      banded_replays.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  {
+    QPainter painter(&image);
+    run(list, painter, QRectF(0, 0, image.width(), image.height()), &image);
+  }
+  if (reach.size() != list.size()) {
+    reach.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i].item);
+  }
+}
+
+void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach,
+                     const std::vector<std::uint32_t>& changed) {
+  const int w = image.width(), h = image.height();
+  if (reach.size() != list.size() || image.devicePixelRatio() != 1 || !raster_format(image) ||
+      !list.background.set || image.isNull()) {
+    replay_keeping_reach(list, image, reach);
+    return;
+  }
+  // The part to paint: where each changed item was and is now, in whole pixels. One rectangle: in a
+  // crowded map the parts overlap, and each part goes through every item near it.
+  QRect part;
+  const auto add = [&](const ItemReach& r) {
+    if (r.empty()) return;
+    const auto px = [](float v, int size) { return static_cast<int>(std::clamp(v, -1.0f, float(size))); };
+    part |=
+        QRect(QPoint(px(r.x1(), w), px(r.y1(), h)), QPoint(px(r.x2(), w), px(r.y2(), h))) & QRect(0, 0, w, h);
+  };
+  for (std::uint32_t i : changed) {
+    if (i >= list.size()) {
+      replay_keeping_reach(list, image, reach);
+      return;
+    }
+    add(reach[i]);
+    reach[i] = ItemReach::of(list.items()[i].item);
+    add(reach[i]);
+  }
+  if (part.isEmpty()) return;
+  // Past a quarter of the image, painting it whole on the frame threads is sooner done.
+  if (static_cast<std::int64_t>(part.width()) * part.height() * 4 > static_cast<std::int64_t>(w) * h) {
+    replay_keeping_reach(list, image, reach);
+    return;
+  }
+  // The items that may reach the part, in list order. A line reaches it only along itself, as the tile
+  // fingerprints count it: a long line's box covers much that the line does not come near.
+  constexpr float M = reach_margin::PICK;
+  const float x1 = static_cast<float>(part.left()) - M, x2 = static_cast<float>(part.right() + 1) + M;
+  const float y1 = static_cast<float>(part.top()) - M, y2 = static_cast<float>(part.bottom() + 1) + M;
+  const Item* items = list.items().data();
+  std::vector<std::uint32_t> mine;
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    const ItemReach& r = reach[i];
+    if (!(r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2)) continue;
+    if (const auto* l = std::get_if<LineItem>(&items[i].item)) {
+      const double m = l->stroke.width + reach_margin::LINE;
+      double t0, t1;
+      if (!clip_segment(l->a, l->b, PixelBox{x1 - m, y1 - m, x2 + m, y2 + m}, t0, t1)) continue;
+    }
+    mine.push_back(static_cast<std::uint32_t>(i));
+  }
+  ReplayMisses unused;
+  paint_rects(list, reach, ImagePixels::of(image), mine, {part}, ReplayMode::Draw, unused);
+}
+
 void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
                     const std::vector<QRect>& force) {
   if (image.devicePixelRatio() != 1 || !raster_format(image) || !list.background.set || image.isNull()) {

@@ -60,7 +60,8 @@ struct MinimapOptions {
 struct MinimapFrame {
   // Zones, cables and devices (with the background), shared between frames. An edit of a few records
   // brings the shared list forward in place, so an older frame's content may already show a later
-  // model; painters replay it whole only when `generation` changes, which then paints the latest state.
+  // model; painters paint it again only when `generation` changes, which then paints the latest state
+  // (where `changed_items` are, a later change's items too once its own generation comes).
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
   // When the content of `generation` was brought forward in place from that of `changed_since`: the

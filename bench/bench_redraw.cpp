@@ -8,9 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,8 +86,8 @@ struct Scene {
   // The frame on screen, kept until the next one as the canvas widget keeps it.
   std::unique_ptr<Frame> shown;
 
-  std::size_t redraw() {
-    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}));
+  std::size_t redraw(FrameOptions options = {}) {
+    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}, true, nullptr, options));
     replay(f->canvas, image, QRectF(0, 0, W, H));
     {
       QPainter p(&minimap);
@@ -231,7 +233,7 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
   for (std::size_t i = 0; i < group && i < s.doc->nodes.size(); ++i)
     members.push_back((s.doc->nodes.size() / 2 + i * 7) % s.doc->nodes.size());
   double d = GRID;
-  s.caches.minimap_may_lag = true;
+  const FrameOptions during_gesture{.minimap = {.may_lag = true}};
   for (auto _ : state) {
     for (std::size_t i : members) {
       Node& n = s.doc->nodes.at_index(i);
@@ -239,9 +241,8 @@ void run_drag(benchmark::State& state, Scene& s, std::size_t group) {
       s.doc->touch_node(n.id);
     }
     d = -d;
-    benchmark::DoNotOptimize(s.redraw());
+    benchmark::DoNotOptimize(s.redraw(during_gesture));
   }
-  s.caches.minimap_may_lag = false;
   state.counters["devices"] = static_cast<double>(members.size());
 }
 
@@ -271,6 +272,60 @@ void BM_DragStepLarge(benchmark::State& state) {
   run_drag(state, *s, static_cast<std::size_t>(state.range(0)));
 }
 BENCHMARK(BM_DragStepLarge)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
+
+// One device moved at zoom 1 on the projects of the reference kind, with the frame after the edit as
+// the window draws it once the input pauses: the overview map catches up with the model. `map_ms` is
+// the part of a step spent painting the map. The 500,000-device project (a 560 MB file, made once
+// under the temp dir) runs only when asked for: KOLVERA_BENCH_HUGE=1 bench_redraw
+// --benchmark_filter=MovedDevice.
+Scene* reference_scene(int devices) {
+  static std::map<int, std::unique_ptr<Scene>> scenes;
+  auto& s = scenes[devices];
+  if (!s) {
+    auto doc = bench::load_reference(("project_" + std::to_string(devices) + ".json").c_str());
+    if (!doc) return nullptr;
+    s = std::make_unique<Scene>(std::move(*doc));
+  }
+  return s.get();
+}
+
+void BM_MovedDevice(benchmark::State& state) {
+  Scene* s = reference_scene(static_cast<int>(state.range(0)));
+  if (!s) {
+    state.SkipWithError("reference project not found");
+    return;
+  }
+  Node& n = s->doc->nodes.at_index(s->doc->nodes.size() / 2);
+  const CardBox box = s->geo->card(n);
+  s->st.view = centred(Bounds{box.x, box.x + box.w, box.y, box.y + box.h}, 1.0);
+  s->redraw();
+  double d = GRID, map_ms = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    n.x = snap(n.x.value() + d);
+    s->doc->touch_node(n.id);
+    d = -d;
+    auto f = std::make_unique<Frame>(build_frame(*s->doc, *s->geo, s->st, s->caches, {W, H}));
+    replay(f->canvas, s->image, QRectF(0, 0, W, H));
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+      QPainter p(&s->minimap);
+      s->minimap_painter.paint(p, f->minimap);
+    }
+    map_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    items = f->canvas.size();
+    s->shown = std::move(f);
+  }
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["map_ms"] =
+      map_ms / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+void moved_device_projects(benchmark::internal::Benchmark* b) {
+  b->Arg(5000)->Arg(50000);
+  if (!qEnvironmentVariableIsEmpty("KOLVERA_BENCH_HUGE")) b->Arg(500000);
+  b->ArgName("devices")->Unit(benchmark::kMillisecond)->Iterations(20);
+}
+BENCHMARK(BM_MovedDevice)->Apply(moved_device_projects);
 
 // ---------------------------------------------------------------- pictures for looking at
 

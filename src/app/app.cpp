@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -277,7 +278,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   // Decoded pictures and icons are checked against their data on use, so an undo step keeps them.
   if (origin != LoadOrigin::snapshot) caches_.document_replaced();
   // The overview map of a large project costs as much as the canvas: it follows with the fitted view.
-  caches_.minimap_may_wait = true;
+  minimap_may_wait_ = true;
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
@@ -301,11 +302,12 @@ void App::redraw_during_gesture() { redraw_frame(true); }
 
 void App::redraw_frame(bool gesture) {
   if (!canvas_) return;
-  caches_.minimap_may_lag = gesture;
-  const std::string info = redraw_canvas(doc(), *geo_, state_, caches_, *canvas_);
-  caches_.minimap_may_lag = false;
-  caches_.minimap_may_wait = false;
-  if (minimap_catch_up_ && caches_.minimap_behind)
+  FrameOptions options;
+  options.minimap.may_lag = gesture;
+  options.minimap.may_wait = std::exchange(minimap_may_wait_, false);
+  const std::string info = redraw_canvas(doc(), *geo_, state_, caches_, *canvas_, options);
+  minimap_behind_ = canvas_->frame() && canvas_->frame()->minimap.behind;
+  if (minimap_catch_up_ && minimap_behind_)
     minimap_catch_up_->start();
   else if (minimap_catch_up_)
     minimap_catch_up_->stop();
@@ -313,9 +315,10 @@ void App::redraw_frame(bool gesture) {
 }
 
 void App::catch_up_minimap() {
-  if (!canvas_ || !caches_.minimap_behind) return;
+  if (!canvas_ || !minimap_behind_) return;
   const CanvasSize size = canvas_->canvas_size();
   auto map = std::make_shared<const MinimapFrame>(build_minimap(doc(), *geo_, state_, caches_, size.w, size.h));
+  minimap_behind_ = map->behind;
   canvas_->set_minimap_frame(std::move(map));
 }
 

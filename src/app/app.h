@@ -172,6 +172,9 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   std::unique_ptr<ProjectSession> session_;
   QTimer* autosave_timer_ = nullptr;
   QTimer* minimap_catch_up_ = nullptr;
+  // The next frame may leave the overview map blank (the first of a loaded project); the frame shown
+  // left it behind the model.
+  bool minimap_may_wait_ = false, minimap_behind_ = false;
   QTimer* recent_write_ = nullptr;
   static constexpr int RECENT_WRITE_AFTER_MS = 500;
   bool gesture_ = false;

@@ -12,20 +12,18 @@
 namespace kolvera {
 
 namespace detail {
-inline std::atomic<std::size_t> forced_threads{0};
-}  // namespace detail
-
-// How many threads work shared out here may use: the cores, at most eight, or what
-// force_parallel_threads set.
-inline std::size_t parallel_threads() {
-  if (const std::size_t forced = detail::forced_threads.load(std::memory_order_relaxed)) return forced;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+inline std::atomic<unsigned> parallel_threads_set{0};
 }
 
-// Makes parallel_threads() give `n` whatever the machine (0: the machine's count again), so that tests
-// run the threaded paths on a runner of one core too.
-inline void force_parallel_threads(std::size_t n) {
-  detail::forced_threads.store(n, std::memory_order_relaxed);
+// How many threads work shared out here may use: the cores, at most eight, unless set.
+inline std::size_t parallel_threads() {
+  const unsigned set = detail::parallel_threads_set.load(std::memory_order_relaxed);
+  return std::clamp(set > 0 ? set : std::thread::hardware_concurrency(), 1u, 8u);
+}
+// Makes work shared out here use n threads (at most eight) whatever the cores; 0 gives back the
+// cores. For tests that must run the threaded path on any machine.
+inline void set_parallel_threads(unsigned n) {
+  detail::parallel_threads_set.store(n, std::memory_order_relaxed);
 }
 
 // Calls part(from, to) for consecutive ranges covering [0, n), side by side on up to
@@ -68,7 +66,18 @@ void parallel_ranges(std::size_t n, std::size_t min_items, const Part& part) {
 // Runs a() and b() side by side; what either throws is thrown here after both ended (a's first).
 template <class A, class B>
 void side_by_side(const A& a, const B& b) {
-  parallel_ranges(2, 1, [&](std::size_t from, std::size_t) { from == 0 ? a() : b(); });
+  // Without a second thread both come in one range, and b runs even when a threw.
+  parallel_ranges(2, 1, [&](std::size_t from, std::size_t to) {
+    std::exception_ptr thrown;
+    for (std::size_t k = from; k < to; ++k) {
+      try {
+        k == 0 ? a() : b();
+      } catch (...) {
+        if (!thrown) thrown = std::current_exception();
+      }
+    }
+    if (thrown) std::rethrow_exception(thrown);
+  });
 }
 
 }  // namespace kolvera

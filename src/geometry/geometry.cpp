@@ -2,13 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "geometry/end_ports.h"
 
 namespace kolvera {
 
+void Geometry::writing([[maybe_unused]] const char* what) const {
+#ifndef NDEBUG
+  if (shared_readers_.load() != 0) {
+    std::fprintf(stderr, "Geometry: %s while other threads read it\n", what);
+    std::abort();
+  }
+#endif
+}
+
 void Geometry::refresh() const {
   if (valid_ && revision_ == doc_->revision()) return;
+  writing("refreshed");
   if (valid_ && apply(doc_->changes_since(revision_))) {
     revision_ = doc_->revision();
     return;
@@ -145,13 +157,19 @@ CardBox Geometry::card(const Node& node) const {
 
 const PortCache& Geometry::port_cache() const {
   refresh();
-  if (!ports_) ports_ = PortCache::build(*doc_, cards_);
+  if (!ports_) {
+    writing("port cache built");
+    ports_ = PortCache::build(*doc_, cards_);
+  }
   return *ports_;
 }
 
 const Obstacles& Geometry::obstacles() const {
   refresh();
-  if (!obstacles_) obstacles_.emplace(cards_);
+  if (!obstacles_) {
+    writing("obstacles built");
+    obstacles_.emplace(cards_);
+  }
   return *obstacles_;
 }
 
@@ -217,6 +235,7 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
     case RouteState::Unknown:
       break;
   }
+  writing("route computed");
   const Connection& c = doc_->connections.at_index(conn_index);
   const PortCache& pc = port_cache();
   const std::size_t s = pc.src_index(conn_index), d = pc.dst_index(conn_index);

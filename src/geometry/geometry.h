@@ -2,11 +2,19 @@
 // The geometry of one document: card boxes, the port cache, the obstacle index and the cable routes,
 // computed on first use and kept until Document::revision() changes. Painters, hit tests, mouse
 // handlers and the PDF exports all ask one Geometry, so a cable lies in the same place on the screen,
-// under the mouse and on paper. World units throughout. Not thread-safe: one per user-interface thread.
+// under the mouse and on paper. World units throughout.
+//
+// Threads: a Geometry belongs to one thread, which alone may ask it anything. Other threads may read
+// it beside that one only inside a SharedReads, and only what is already computed: cards(), card(),
+// port_cache() once built, and route_at() / route_bounds() of routes asked for before. That holds
+// because every such reader finds the revision unchanged, so refresh() writes nothing, and a route
+// asked for again is only looked up. A debug build stops where a route would be computed, the port
+// cache or obstacles built, or the geometry refreshed while shared reads run.
 //
 // The document must outlive the Geometry, and every change of the document must raise its revision
 // (Document::touch). Results handed out (references, route pointers) stay valid until the Geometry is
 // asked again after a change.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -77,8 +85,23 @@ class Geometry {
   // Routes computed so far (no new route is computed); for comparing with a fresh Geometry in tests.
   const Route* known_route(std::size_t conn_index) const;
 
+  // While one lives, threads beside the owner's read this Geometry (see above); made by the owner
+  // around the work it shares out, after it asked for everything the threads will read.
+  class SharedReads {
+   public:
+    explicit SharedReads(const Geometry& geo) : geo_(geo) { geo_.shared_readers_.fetch_add(1); }
+    ~SharedReads() { geo_.shared_readers_.fetch_sub(1); }
+    SharedReads(const SharedReads&) = delete;
+    SharedReads& operator=(const SharedReads&) = delete;
+
+   private:
+    const Geometry& geo_;
+  };
+
  private:
   void refresh() const;
+  // Stops a debug build where something is about to be written while shared reads run.
+  void writing(const char* what) const;
   // Applies single changes of the document; false when only a full rebuild will do.
   bool apply(const Document::Changes& changes) const;
   const Obstacles& obstacles() const;
@@ -88,6 +111,7 @@ class Geometry {
                 const Connection* conn, std::size_t conn_index, ObstacleBox* tested = nullptr) const;
 
   const Document* doc_;
+  mutable std::atomic<int> shared_readers_{0};
   mutable bool valid_ = false;
   mutable std::uint64_t revision_ = 0;
   mutable CardBoxes cards_;

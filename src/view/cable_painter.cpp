@@ -118,14 +118,14 @@ void draw_connection(PaintContext& c, const Connection& conn, std::size_t index,
   // pattern afresh, so the rest look the same.
   const double reach = width + 2;
   const auto box_visible = [&](double x1, double y1, double x2, double y2) {
-    return !c.cull || Box{std::min(x1, x2) - reach, std::min(y1, y2) - reach, std::max(x1, x2) + reach,
-                          std::max(y1, y2) + reach}
+    return !c.cull || PixelBox{std::min(x1, x2) - reach, std::min(y1, y2) - reach, std::max(x1, x2) + reach,
+                               std::max(y1, y2) + reach}
                           .intersects(c.visible);
   };
   const Stroke stroke{colour, width, Dash::from(ct.dash), Cap::Butt};
   if (c.st.curved_routing && n >= 3) {
     std::vector<Pt> path = smooth_points(cpts, 20);
-    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
+    PixelBox b{path[0].x, path[0].y, path[0].x, path[0].y};
     for (const auto& q : path)
       b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
     if (box_visible(b.x1, b.y1, b.x2, b.y2)) c.out.add(PolylineItem{cpts, stroke, 20, std::move(path)});
@@ -169,7 +169,7 @@ void draw_connection(PaintContext& c, const Connection& conn, std::size_t index,
     const double px = font_pixel_size(size);
     const double half = static_cast<double>(chars + 2) * px * 0.75 + 4;
     const double tall = static_cast<double>(line_breaks + 1) * px * 0.75 + px + 4;
-    return Box{at.x - half, at.y - tall, at.x + half, at.y + tall}.intersects(c.visible);
+    return PixelBox{at.x - half, at.y - tall, at.x + half, at.y + tall}.intersects(c.visible);
   };
   const std::size_t caption_chars = width_chars(ct.label) + width_chars(conn.stecker_a) +
                                     width_chars(conn.stecker_b) + width_chars(conn.kabel_bezeichnung) +

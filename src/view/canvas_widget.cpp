@@ -328,10 +328,10 @@ void CanvasWidget::wheelEvent(QWheelEvent* e) {
 namespace kolvera {
 
 std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                          CanvasWidget& canvas) {
+                          CanvasWidget& canvas, FrameOptions options) {
   caches.spare_items = canvas.take_spare_storage();
   auto frame = std::make_shared<Frame>(
-      build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse()));
+      build_frame(doc, geo, st, caches, canvas.canvas_size(), true, canvas.frame_to_reuse(), options));
   std::string info = frame->search_info;
   canvas.set_frame(std::move(frame));
   return info;

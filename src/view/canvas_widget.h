@@ -121,8 +121,8 @@ class CanvasWidget : public QWidget {
 namespace kolvera {
 
 // The full redraw onto a canvas widget: builds the frame for the widget's current size and shows it.
-// Returns the hit label's text for the search entry.
+// Returns the hit label's text for the search entry; what the frame left behind is in canvas.frame().
 std::string redraw_canvas(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                          CanvasWidget& canvas);
+                          CanvasWidget& canvas, FrameOptions options = {});
 
 }  // namespace kolvera

@@ -111,18 +111,19 @@ CullIndex::Cable CullIndex::cable_entry(const Document& doc, const CardBoxes& ca
     k.x2 = std::max(k.x2, w.x.value()), k.y2 = std::max(k.y2, w.y.value());
   }
   k.x1 -= shift, k.y1 -= shift, k.x2 += shift, k.y2 += shift;
-  k.chars = count(conn.stecker_a) + count(conn.stecker_b) + count(conn.kabel_bezeichnung) + count(conn.meter) +
-            count(conn.comment) + 16;
+  k.chars = count(conn.stecker_a) + count(conn.stecker_b) + count(conn.kabel_bezeichnung) +
+            count(conn.meter) + count(conn.comment) + 16;
   k.lines = breaks(conn.stecker_a) + breaks(conn.stecker_b) + breaks(conn.kabel_bezeichnung) +
             breaks(conn.meter) + breaks(conn.comment) + 2;
   return k;
 }
 
-CullIndex::Reach CullIndex::Reach::of(const Card& k) {
-  return Reach{k.chars, k.paras, k.texts, k.rows, k.kat % 1000, k.kat / 1000, k.label % 1000, k.label / 1000, k.icon};
+CullIndex::CardCounts CullIndex::CardCounts::of(const Card& k) {
+  return CardCounts{k.chars,      k.paras,        k.texts,        k.rows, k.kat % 1000,
+                    k.kat / 1000, k.label % 1000, k.label / 1000, k.icon};
 }
 
-void CullIndex::Reach::add(const Reach& o) {
+void CullIndex::CardCounts::add(const CardCounts& o) {
   chars = std::max(chars, o.chars), paras = std::max(paras, o.paras), texts = std::max(texts, o.texts);
   rows = std::max(rows, o.rows), kat = std::max(kat, o.kat), kat_lines = std::max(kat_lines, o.kat_lines);
   label = std::max(label, o.label), label_lines = std::max(label_lines, o.label_lines);
@@ -140,7 +141,7 @@ void CullIndex::Extent::add(const Extent& o) {
 
 // Every margin grows with each count and shrinks with the card's width, so the test of a block's
 // largest counts, narrowest width and united box passes whenever one of its members' tests does.
-bool CullIndex::card_reaches(const Reach& k, int card_w, const Extent& b, const PaintContext& c) const {
+bool CullIndex::card_reaches(const CardCounts& k, int card_w, const Extent& b, const PaintContext& c) const {
   const double z = c.z();
   const CardFontsLite& f = fonts_;
   const double x1 = c.cx(b.x1), y1 = c.cy(b.y1), x2 = c.cx(b.x2), y2 = c.cy(b.y2);
@@ -156,18 +157,19 @@ bool CullIndex::card_reaches(const Reach& k, int card_w, const Extent& b, const 
   side = std::max(side, static_cast<double>(k.label) * em);
   const double v = lines * em + k.rows * (f.small + 6 * z) + (ICON_PX + 80) * z + 144 +
                    static_cast<double>(k.label_lines + 1) * em;
-  return Box{x1 - side, y1 - v, x2 + side, y2 + v}.intersects(c.visible);
+  return PixelBox{x1 - side, y1 - v, x2 + side, y2 + v}.intersects(c.visible);
 }
 
 bool CullIndex::card_may_show(std::size_t i, const CardBox& card, const PaintContext& c) const {
   if (i >= cards_.size()) return true;
-  return card_reaches(Reach::of(cards_[i]), card.w, Extent{card.x, card.y, card.x + card.w, card.y + card.h}, c);
+  return card_reaches(CardCounts::of(cards_[i]), card.w,
+                      Extent{card.x, card.y, card.x + card.w, card.y + card.h}, c);
 }
 
 bool CullIndex::cable_reaches(std::uint32_t chars_lines, const Extent& b, const PaintContext& c) const {
   // The caption and the comment stand beside the route; the handles around its points.
   const double m = chars_lines * cable_px_ + cable_extra_;
-  return Box{c.cx(b.x1) - m, c.cy(b.y1) - m, c.cx(b.x2) + m, c.cy(b.y2) + m}.intersects(c.visible);
+  return PixelBox{c.cx(b.x1) - m, c.cy(b.y1) - m, c.cx(b.x2) + m, c.cy(b.y2) + m}.intersects(c.visible);
 }
 
 void CullIndex::cards_near(const PaintContext& c, std::vector<std::uint32_t>& out) const {
@@ -218,11 +220,18 @@ void pack_order(std::vector<std::uint32_t>& order, std::size_t positions, BoxOf 
     const double side = std::max({x2 - x1, y2 - y1, 1.0});
     return std::isfinite(side) ? std::ilogb(side) : std::numeric_limits<int>::max();
   };
-  const auto cx = [&](std::uint32_t i) { const auto [x1, y1, x2, y2] = box_of(i); return x1 / 2 + x2 / 2; };
-  const auto cy = [&](std::uint32_t i) { const auto [x1, y1, x2, y2] = box_of(i); return y1 / 2 + y2 / 2; };
+  const auto cx = [&](std::uint32_t i) {
+    const auto [x1, y1, x2, y2] = box_of(i);
+    return x1 / 2 + x2 / 2;
+  };
+  const auto cy = [&](std::uint32_t i) {
+    const auto [x1, y1, x2, y2] = box_of(i);
+    return y1 / 2 + y2 / 2;
+  };
   std::vector<int> cls(positions);
   for (std::uint32_t i : order) cls[i] = size_class(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return cls[a] < cls[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return cls[a] < cls[b]; });
   // NaN centres compare as neither less nor greater; they are sorted as the smallest.
   const auto less = [](double a, double b) { return std::isnan(a) ? !std::isnan(b) : a < b; };
   for (std::size_t a = 0; a < order.size();) {
@@ -231,7 +240,8 @@ void pack_order(std::vector<std::uint32_t>& order, std::size_t positions, BoxOf 
     std::stable_sort(order.begin() + a, order.begin() + e,
                      [&](std::uint32_t p, std::uint32_t q) { return less(cx(p), cx(q)); });
     const std::size_t blocks = (e - a + BLOCK - 1) / BLOCK;
-    const std::size_t slice = BLOCK * static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(blocks))));
+    const std::size_t slice =
+        BLOCK * static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(blocks))));
     for (std::size_t s = a; s < e; s += slice)
       std::stable_sort(order.begin() + s, order.begin() + std::min(e, s + slice),
                        [&](std::uint32_t p, std::uint32_t q) { return less(cy(p), cy(q)); });
@@ -258,13 +268,14 @@ void CullIndex::pack(const CardBoxes& cards) {
     for (std::uint32_t i = 0; i < card_order_.size(); ++i) card_order_[i] = i;
     pack_order(card_order_, cards_.size(), card_extent);
     card_block_of_.assign(cards_.size(), 0);
-    cut_into_blocks(card_order_, card_block_of_, card_blocks_, [&](CardBlock& b, std::uint32_t i, bool first) {
-      b.box.add(card_extent(i));
-      if (first)
-        b.most = Reach::of(cards_[i]), b.narrowest = boxes[i].w;
-      else
-        b.most.add(Reach::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
-    });
+    cut_into_blocks(
+        card_order_, card_block_of_, card_blocks_, [&](CardBlock& b, std::uint32_t i, bool first) {
+          b.box.add(card_extent(i));
+          if (first)
+            b.most = CardCounts::of(cards_[i]), b.narrowest = boxes[i].w;
+          else
+            b.most.add(CardCounts::of(cards_[i])), b.narrowest = std::min(b.narrowest, boxes[i].w);
+        });
   };
 
   const auto pack_cables = [&] {
@@ -289,7 +300,7 @@ void CullIndex::pack(const CardBoxes& cards) {
 void CullIndex::widen_card(std::size_t i, const CardBox& box) {
   CardBlock& b = card_blocks_[card_block_of_[i]];
   b.box.add(Extent{box.x, box.y, box.x + box.w, box.y + box.h});
-  b.most.add(Reach::of(cards_[i]));
+  b.most.add(CardCounts::of(cards_[i]));
   b.narrowest = std::min(b.narrowest, box.w);
 }
 
@@ -311,7 +322,8 @@ bool CullIndex::route_may_show(std::size_t i, const PaintContext& c) const {
   const Geometry::Bounds* r = c.geo.route_bounds(i);
   if (!r) return true;  // the painter decides
   const double m = (k.chars + k.lines) * cable_px_ + cable_extra_;
-  if (!Box{c.cx(r->x1) - m, c.cy(r->y1) - m, c.cx(r->x2) + m, c.cy(r->y2) + m}.intersects(c.visible)) return false;
+  if (!PixelBox{c.cx(r->x1) - m, c.cy(r->y1) - m, c.cx(r->x2) + m, c.cy(r->y2) + m}.intersects(c.visible))
+    return false;
   // A long route's extent covers much that it never passes: everything it draws (its segments, the
   // caption beside the middle one, the handles at its points) lies within the margin of a segment.
   const Route* route = c.geo.route_at(i);
@@ -320,8 +332,8 @@ bool CullIndex::route_may_show(std::size_t i, const PaintContext& c) const {
     const auto& a = (*route)[j];
     const auto& b = (*route)[j + 1];
     const double x1 = c.cx(a.x), y1 = c.cy(a.y), x2 = c.cx(b.x), y2 = c.cy(b.y);
-    if (Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m}.intersects(
-            c.visible))
+    if (PixelBox{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m}
+            .intersects(c.visible))
       return true;
     // A point that is not a number makes the test meaningless: the painter decides.
     if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return true;

@@ -74,16 +74,17 @@ class CullIndex {
     void add(const Extent& o);
   };
   // What the card test reads of a card's counts; of a block, the largest of each.
-  struct Reach {
-    std::uint32_t chars = 0, paras = 0, texts = 0, rows = 0, kat = 0, kat_lines = 0, label = 0, label_lines = 0;
+  struct CardCounts {
+    std::uint32_t chars = 0, paras = 0, texts = 0, rows = 0, kat = 0, kat_lines = 0, label = 0,
+                  label_lines = 0;
     bool icon = false;
-    static Reach of(const Card& k);
-    void add(const Reach& o);
+    static CardCounts of(const Card& k);
+    void add(const CardCounts& o);
   };
   struct CardBlock {
-    Extent box;             // world units
-    Reach most;
-    int narrowest = 0;      // the smallest card width
+    Extent box;  // world units
+    CardCounts most;
+    int narrowest = 0;                   // the smallest card width
     std::uint32_t first = 0, count = 0;  // members in card_order_
   };
   struct CableBlock {
@@ -93,7 +94,7 @@ class CullIndex {
   };
   static Card card_entry(const Node& n);
   // Whether a card with the counts `k` and width `w` whose world box is `b` can reach the visible area.
-  bool card_reaches(const Reach& k, int w, const Extent& b, const PaintContext& c) const;
+  bool card_reaches(const CardCounts& k, int w, const Extent& b, const PaintContext& c) const;
   bool cable_reaches(std::uint32_t chars_lines, const Extent& b, const PaintContext& c) const;
   void pack(const CardBoxes& cards);
   void widen_card(std::size_t i, const CardBox& box);
@@ -104,8 +105,8 @@ class CullIndex {
   std::uint64_t revision_ = 0;
   std::vector<Card> cards_;
   std::vector<Cable> cables_;
-  std::vector<std::uint32_t> card_order_, cable_order_;            // positions, block by block
-  std::vector<std::uint32_t> card_block_of_, cable_block_of_;      // by position
+  std::vector<std::uint32_t> card_order_, cable_order_;        // positions, block by block
+  std::vector<std::uint32_t> card_block_of_, cable_block_of_;  // by position
   std::vector<CardBlock> card_blocks_;
   std::vector<CableBlock> cable_blocks_;
   std::uint64_t packs_ = 0;

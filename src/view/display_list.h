@@ -75,6 +75,12 @@ struct Pt {
   bool operator==(const Pt&) const = default;
 };
 
+// A rectangle in canvas pixels, its edges included: the visible area, what an item may reach.
+struct PixelBox {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool intersects(const PixelBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
+};
+
 // A text's font: the family is always "Segoe UI" (with stand-ins where it is missing).
 struct FontSpec {
   int size = 10;  // points; negative: pixels
@@ -176,7 +182,8 @@ class DisplayList {
   // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
   void take(DisplayList& from, std::size_t begin, std::size_t end) {
     take_tags(from, begin, end);
-    items_.insert(items_.end(), std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(begin)),
+    items_.insert(items_.end(),
+                  std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(begin)),
                   std::make_move_iterator(from.items_.begin() + static_cast<std::ptrdiff_t>(end)));
   }
   std::size_t size() const { return items_.size(); }

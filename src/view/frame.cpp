@@ -112,8 +112,10 @@ std::vector<char> covered_cards(const Document& doc, const std::vector<CardBox>&
     auto& [w, h] = it->second;
     // The selected card's wider border reaches beyond its box: it stays drawn.
     const bool selected = st.selected_node && *st.selected_node == doc.nodes.at_index(near[j]).id;
-    if (w >= b.w && h >= b.h && !selected) hidden[j] = 1;
-    else if (b.w >= w && b.h >= h) w = b.w, h = b.h;
+    if (w >= b.w && h >= b.h && !selected)
+      hidden[j] = 1;
+    else if (b.w >= w && b.h >= h)
+      w = b.w, h = b.h;
   }
   return hidden;
 }
@@ -264,7 +266,8 @@ Changed visible_records(const PaintContext& c, ViewCaches& caches, std::vector<s
   v.revision = doc.revision();
   v.packs = cull.packs();
   v.route_epoch = epoch;
-  v.zoom = c.view.zoom, v.pan_x = c.view.pan_x, v.pan_y = c.view.pan_y, v.w = c.visible.x2, v.h = c.visible.y2;
+  v.zoom = c.view.zoom, v.pan_x = c.view.pan_x, v.pan_y = c.view.pan_y, v.w = c.visible.x2,
+  v.h = c.visible.y2;
   v.curved = st.curved_routing;
   v.selected_conn = st.selected_conn;
   cables = v.cables;
@@ -301,8 +304,10 @@ bool runs_reusable(const PaintContext& c, const Frame* reuse, Changed& changed) 
   if (old.selected_node != st.selected_node)
     for (const auto& id : {old.selected_node, st.selected_node})
       if (id) device_and_cables(*id, true, true);
-  for (std::int64_t id : either_not_both(old.multi_selected, st.multi_selected)) device_and_cables(id, false, true);
-  for (std::int64_t id : either_not_both(old.locked_nodes, st.locked_nodes)) device_and_cables(id, true, false);
+  for (std::int64_t id : either_not_both(old.multi_selected, st.multi_selected))
+    device_and_cables(id, false, true);
+  for (std::int64_t id : either_not_both(old.locked_nodes, st.locked_nodes))
+    device_and_cables(id, true, false);
   for (auto* list : {&changed.cards, &changed.cables}) {
     std::sort(list->begin(), list->end());
     list->erase(std::unique(list->begin(), list->end()), list->end());
@@ -387,6 +392,7 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
     return std::pair{all.size() * static_cast<std::size_t>(k) / n,
                      all.size() * static_cast<std::size_t>(k + 1) / n};
   };
+  const Geometry::SharedReads reading(c.geo);
   const bool drawn = FrameWorkers::get().run(n, [&](int k) {
     for (int part = 0; part < 2; ++part) {
       Share& sh = shares[static_cast<std::size_t>(part * n + k)];
@@ -433,7 +439,7 @@ void prepare_search(const Document& doc, ViewCaches& caches) {
 }
 
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                  CanvasSize size, bool cull, Frame* reuse) {
+                  CanvasSize size, bool cull, Frame* reuse, FrameOptions options) {
   Frame frame;
   frame.serial = ++caches.frames_built;
   // The automatic cable ends are brought up to date before anything is drawn.
@@ -441,7 +447,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   frame.retired_texts = caches.texts.next_frame();
 
   const double w = size.w > 0 ? size.w : 1440, h = size.h > 0 ? size.h : 900;
-  PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, Box{0, 0, w, h}, cull};
+  PaintContext c{doc, geo, st, st.view, Palette::of(st.theme), caches, frame.canvas, PixelBox{0, 0, w, h},
+                 cull};
   const auto& boxes = geo.cards().boxes;
 
   // Cables and cards that cannot reach the visible area are left out before any route is asked for:
@@ -460,7 +467,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     // would touch fresh memory for all of them.
     std::size_t want = cards.size() * 8 + cables.size() * 4 + 256;
     if (reuse) want = std::max(want, room_after(reuse->canvas.size()));
-    if (room_suits(caches.spare_items.capacity(), want)) frame.canvas.adopt_storage(std::move(caches.spare_items));
+    if (room_suits(caches.spare_items.capacity(), want))
+      frame.canvas.adopt_storage(std::move(caches.spare_items));
     caches.spare_items = std::vector<Item>();
     frame.canvas.reserve(want);
   } else {
@@ -495,8 +503,8 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     std::size_t end_cables = 0;
     if (!reuse && cables.size() + cards.size() >= SIDE_BY_SIDE_FROM) make_card_fonts(c);
     if (!reuse && cables.size() + cards.size() >= SIDE_BY_SIDE_FROM &&
-        draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag, draw_cable,
-                          draw_card)) {
+        draw_side_by_side(c, cables, cards, cable_runs, card_runs, end_cables, cable_flag, card_flag,
+                          draw_cable, draw_card)) {
       frame.drawn_in_shares = cables.size() + cards.size();
     } else {
       draw_runs(
@@ -541,7 +549,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   }
   draw_overlays(c);
 
-  frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h);
+  frame.minimap = build_minimap(doc, geo, st, caches, size.w, size.h, options.minimap);
   return frame;
 }
 

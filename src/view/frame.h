@@ -18,11 +18,16 @@ struct CanvasSize {
   int w = 0, h = 0;
 };
 
+// What a frame may leave for later.
+struct FrameOptions {
+  MinimapOptions minimap;
+};
+
 struct Frame {
   std::uint64_t serial = 0;  // which frame of its caches it is
   DisplayList canvas;
   std::string search_info;  // the text of the hit label beside the search entry
-  MinimapFrame minimap;
+  MinimapFrame minimap;     // minimap.behind: the map is to catch up once the input pauses
   // Text layouts no frame uses any more, freed with this frame, after the next one is on the screen:
   // freeing tens of thousands of them cost several milliseconds of a zoom step.
   std::shared_ptr<const void> retired_texts;
@@ -58,6 +63,6 @@ inline bool room_suits(std::size_t capacity, std::size_t want) {
 // is the same, the items of the devices and cables that did not change are moved from it rather than
 // built again, and it is left empty.
 Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& st, ViewCaches& caches,
-                  CanvasSize size, bool cull = true, Frame* reuse = nullptr);
+                  CanvasSize size, bool cull = true, Frame* reuse = nullptr, FrameOptions options = {});
 
 }  // namespace kolvera

@@ -2,6 +2,16 @@
 // Threads kept for the program's life that build and draw parts of a frame beside the user-interface
 // thread: starting and joining threads anew for every frame cost one to three milliseconds. One frame
 // uses them at a time, from the user-interface thread; a job must not start another.
+//
+// The words the frame's code uses for them. Work done *side by side* runs on several of these threads
+// at once, the calling thread one of them. A frame's visible cables and cards are cut into *shares*,
+// each drawn by one thread into a list of its own and appended in order (the replay's shares are the
+// parts of a list each thread measures); the image is painted in *bands*, strips of rows each painted
+// by one thread. *Drawn alone* is drawn on the calling thread only: a whole frame when the threads are
+// not worth it or could not run, and always a list holding an item that must stay on one thread (a
+// shaped text, whose font engines belong to the thread that first drew it). Items *moved over* are
+// those of devices and cables that did not change, taken from the frame before instead of built again;
+// a frame that moves items over is built alone.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -92,11 +102,12 @@ class FrameWorkers {
   bool failed_ = false, stop_ = false;
 };
 
-// How many of the threads a frame may use, this one included: the machine's cores, at most 16, or
-// fewer when limited.
+// How many of the threads a frame may use, this one included: the machine's cores, at most 16, unless
+// set.
 int frame_threads();
-// Limits the threads a frame uses (1: everything on the calling thread); 0 lifts the limit. For
-// comparing a frame drawn side by side with one drawn alone.
-void limit_frame_threads(int n);
+// Makes a frame use n threads (at most 16) whatever the machine's cores, 1: everything on the calling
+// thread; 0 gives back the cores. For tests that compare a frame drawn side by side with one drawn
+// alone, on any machine.
+void set_frame_threads(int n);
 
 }  // namespace kolvera

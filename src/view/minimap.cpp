@@ -31,11 +31,11 @@ Extent world_extent(const Document& doc, const Geometry& geo) {
   return e;
 }
 
-Box card_rect(const MinimapTransform& t, const CardBox& b) {
+PixelBox card_rect(const MinimapTransform& t, const CardBox& b) {
   double x1 = t.mx(b.x), y1 = t.my(b.y), x2 = t.mx(b.x + b.w), y2 = t.my(b.y + b.h);
   if (x2 - x1 < 2) x2 = x1 + 2;
   if (y2 - y1 < 2) y2 = y1 + 2;
-  return Box{x1, y1, x2, y2};
+  return PixelBox{x1, y1, x2, y2};
 }
 
 Pt centre(const CardBox& b, const MinimapTransform& t) {
@@ -46,10 +46,13 @@ LineItem cable_line(const CardBox& a, const CardBox& b, const MinimapTransform& 
   return LineItem{centre(a, t), centre(b, t), Stroke{colour, 1}};
 }
 
-RectItem card_item(const Node& n, const CardBox& b, const MinimapTransform& t, const Palette& pal, bool selected) {
-  const Color outline = n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
-  const Box r = card_rect(t, b);
-  return RectItem{{r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}};
+RectItem card_item(const Node& n, const CardBox& b, const MinimapTransform& t, const Palette& pal,
+                   bool selected) {
+  const Color outline =
+      n.border_color.empty() ? pal.NODE_BORD : Color::parse_or(n.border_color, pal.NODE_BORD);
+  const PixelBox r = card_rect(t, b);
+  return RectItem{
+      {r.x1, r.y1}, {r.x2, r.y2}, selected ? MINIMAP_SELECTED : pal.NODE_FILL, Stroke{outline, 1}};
 }
 
 void build_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
@@ -94,9 +97,9 @@ void build_content(const Document& doc, const Geometry& geo, const EditorState& 
 // Brings the content up to the single changes `ch` and to the selected device in place of `old_sel`: the
 // touched devices, their cables and the two selected cards are drawn again. False when the whole map
 // must be built again.
-bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st,
-                                 const MinimapTransform& t, ViewCaches& caches, const Document::Changes& ch,
-                                 std::optional<std::int64_t> old_sel) {
+bool patch_content(const Document& doc, const Geometry& geo, const EditorState& st, const MinimapTransform& t,
+                   ViewCaches& caches, const Document::Changes& ch, std::optional<std::int64_t> old_sel,
+                   std::vector<std::uint32_t>& replaced) {
   ViewCaches::MinimapPlaces& places = caches.minimap_places;
   // Zones are part of the map: an annotation change draws it anew.
   if (ch.all || ch.annotations || places.sc != t.sc || places.ox != t.ox || places.oy != t.oy ||
@@ -133,11 +136,13 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     const std::uint32_t item = places.cable_items[ci];
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
-    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
-                                          Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
+    replaced.push_back(item);
+    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
+                                          t, Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);
+    replaced.push_back(static_cast<std::uint32_t>(places.first_card + i));
     list->item_at(places.first_card + i).item =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
   }
@@ -190,25 +195,24 @@ const char* minimap_toggle_text(bool visible) {
 }
 
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
-                           ViewCaches& caches, int canvas_w, int canvas_h) {
+                           ViewCaches& caches, int canvas_w, int canvas_h, MinimapOptions options) {
   MinimapFrame f;
-  if (caches.minimap_may_wait && !caches.minimap_key) {
+  if (options.may_wait && !caches.minimap_key) {
     auto blank = std::make_shared<DisplayList>();
     blank->background = MINIMAP_BG;
     f.content = std::move(blank);
     f.generation = ++caches.minimap_generation;
     caches.minimap_content.reset();
-    caches.minimap_behind = true;
+    f.behind = true;
     return f;
   }
   const ViewCaches::MinimapKey key{&doc, doc.revision(), st.theme, st.selected_node};
   const ViewCaches::MinimapPlaces& places = caches.minimap_places;
   const bool current = caches.minimap_content && caches.minimap_key == key;
   // While a gesture changes the model, the map stays as it was painted, with its own transform.
-  const bool lag = !current && caches.minimap_may_lag && caches.minimap_content && caches.minimap_key &&
-                   caches.minimap_key->same_but_model_and_selection(key) &&
-                   places.cards == doc.nodes.size();
-  caches.minimap_behind = lag;
+  const bool lag = !current && options.may_lag && caches.minimap_content && caches.minimap_key &&
+                   caches.minimap_key->same_but_model_and_selection(key) && places.cards == doc.nodes.size();
+  f.behind = lag;
   // Its transform is that of the content while the content is up to date, found without a walk over
   // every device.
   const std::optional<MinimapTransform> t =
@@ -235,16 +239,28 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   if (!current && !lag) {
     // Repainting only the part of the map that changed drew other pixels than a whole repaint at the
     // part's edges: the content is brought forward in place but always painted whole.
+    auto replaced = std::make_shared<std::vector<std::uint32_t>>();
     const bool patched =
-        caches.minimap_content && caches.minimap_key && caches.minimap_key->same_but_model_and_selection(key) &&
+        caches.minimap_content && caches.minimap_key &&
+        caches.minimap_key->same_but_model_and_selection(key) &&
         patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
-                      caches.minimap_key->selected_node);
+                      caches.minimap_key->selected_node, *replaced);
     if (!patched) build_content(doc, geo, st, *t, caches);
     caches.minimap_key = key;
+    if (patched) {
+      std::sort(replaced->begin(), replaced->end());
+      replaced->erase(std::unique(replaced->begin(), replaced->end()), replaced->end());
+      caches.minimap_changed = std::move(replaced);
+      caches.minimap_changed_since = caches.minimap_generation;
+    } else {
+      caches.minimap_changed.reset();
+    }
     ++caches.minimap_generation;
   }
   f.content = caches.minimap_content;
   f.generation = caches.minimap_generation;
+  f.changed_items = caches.minimap_changed;
+  f.changed_since = caches.minimap_changed_since;
 
   const double cw = canvas_w > 0 ? canvas_w : 1, ch = canvas_h > 0 ? canvas_h : 1;
   const ViewState& v = st.view;

@@ -47,17 +47,36 @@ MinimapPlacement place_minimap(int canvas_w, int canvas_h, bool visible);
 // The show/hide button's text: "⊟" while the map is shown, "⊞" while it is hidden.
 const char* minimap_toggle_text(bool visible);
 
+// How far a map may fall behind the model, for a frame the input waits for.
+struct MinimapOptions {
+  // A gesture runs: the map may stay as it was painted, so that the map catches up once the input
+  // pauses.
+  bool may_lag = false;
+  // The first frame of a loaded project: a map that has to be painted from scratch is left blank, so
+  // the canvas does not wait for it.
+  bool may_wait = false;
+};
+
 struct MinimapFrame {
   // Zones, cables and devices (with the background), shared between frames. An edit of a few records
   // brings the shared list forward in place, so an older frame's content may already show a later
-  // model; painters replay it whole only when `generation` changes, which then paints the latest state.
+  // model; painters paint it again only when `generation` changes, which then paints the latest state
+  // (where `changed_items` are, a later change's items too once its own generation comes).
   std::shared_ptr<const DisplayList> content;
   std::uint64_t generation = 0;
+  // When the content of `generation` was brought forward in place from that of `changed_since`: the
+  // items replaced (indices, ascending), so that a painter holding that one repaints only where they
+  // were and are.
+  std::shared_ptr<const std::vector<std::uint32_t>> changed_items;
+  std::uint64_t changed_since = 0;
   DisplayList overlay;  // the visible-area frame and the caption, or "(leer)"
+  // The map shows an older model, or none, as its options allowed: it is to be built again once the
+  // input pauses.
+  bool behind = false;
 };
 
 // The overview of the current model and view; the canvas is canvas_w × canvas_h pixels.
 MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const EditorState& st,
-                           ViewCaches& caches, int canvas_w, int canvas_h);
+                           ViewCaches& caches, int canvas_w, int canvas_h, MinimapOptions options = {});
 
 }  // namespace kolvera

@@ -14,13 +14,26 @@ namespace kolvera {
 void MinimapPainter::paint(QPainter& p, const MinimapFrame& frame, qreal dpr) {
   const QRectF area(0, 0, MM_W, MM_H);
   if (frame.content) {
-    if (content_.isNull() || generation_ != frame.generation || dpr_ != dpr) {
+    const bool same_list = !content_.isNull() && dpr_ == dpr && painted_.lock() == frame.content;
+    if (same_list && generation_ == frame.generation) {
+      // shown as it is
+    } else if (same_list && dpr == 1 && frame.changed_items && frame.changed_since == generation_) {
+      // An edit of a few records: only where their items were and are is painted again.
+      replay_replaced(*frame.content, content_, reach_, *frame.changed_items);
+      generation_ = frame.generation;
+    } else {
       content_ = QImage(static_cast<int>(MM_W * dpr), static_cast<int>(MM_H * dpr),
                         QImage::Format_ARGB32_Premultiplied);
       content_.setDevicePixelRatio(dpr);
-      replay(*frame.content, content_, area);
+      if (dpr == 1) {
+        replay_keeping_reach(*frame.content, content_, reach_);
+      } else {
+        reach_.clear();
+        replay(*frame.content, content_, area);
+      }
       generation_ = frame.generation;
       dpr_ = dpr;
+      painted_ = frame.content;
     }
     p.drawImage(QPointF(0, 0), content_);
   }

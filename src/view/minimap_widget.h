@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "view/minimap.h"
+#include "view/replay_tiles.h"
 
 namespace kolvera {
 
@@ -22,6 +23,8 @@ class MinimapPainter {
   QImage content_;
   std::uint64_t generation_ = 0;
   qreal dpr_ = 0;
+  std::weak_ptr<const DisplayList> painted_;  // the content list content_ shows
+  std::vector<ItemReach> reach_;              // of its items, as painted
 };
 
 class MinimapWidget : public QWidget {

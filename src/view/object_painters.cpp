@@ -31,8 +31,8 @@ void draw_zone(PaintContext& c, const Zone& zone) {
     const double label_w = static_cast<double>(width_chars(zone.label)) * font_pixel_size(fs) * 1.5 + 6 * z;
     const double label_h = (static_cast<double>(std::count(zone.label.begin(), zone.label.end(), '\n')) + 1) *
                            font_pixel_size(fs) * 2;
-    const Box box{std::min(x1, x2) - 4, std::min(y1, y2) - 4, std::max({x1, x2, x1 + label_w}) + 4,
-                  std::max({y1, y2, y1 + label_h + 6 * z}) + 4};
+    const PixelBox box{std::min(x1, x2) - 4, std::min(y1, y2) - 4, std::max({x1, x2, x1 + label_w}) + 4,
+                       std::max({y1, y2, y1 + label_h + 6 * z}) + 4};
     if (!box.intersects(c.visible)) return;
   }
   const bool selected = c.st.selected_zone && *c.st.selected_zone == zone.id;
@@ -82,7 +82,7 @@ void draw_textbox(PaintContext& c, const TextBox& tb) {
     bh = std::max(30 * z, static_cast<double>(m.lines) * (m.fs + 4) * z + 2 * m.pad);
 
   if (c.cull) {
-    Box box{x1 - 2, y1 - 2, x1 + m.bw + 2, y1 + bh + 2};
+    PixelBox box{x1 - 2, y1 - 2, x1 + m.bw + 2, y1 + bh + 2};
     if (const auto b = text_box(text))
       box = {std::min(box.x1, b->x1), box.y1, std::max(box.x2, b->x2), std::max(box.y2, b->y2)};
     if (!box.intersects(c.visible)) return;
@@ -97,7 +97,7 @@ void draw_canvas_image(PaintContext& c, const CanvasImage& img) {
   const double x1 = c.cx(img.x.value()), y1 = c.cy(img.y.value());
   const int pw = at_least(10, img.width.value() * z), ph = at_least(10, img.height.value() * z);
   // Only what can be seen is decoded.
-  if (c.cull && !Box{x1 - 10, y1 - 10, x1 + pw + 10, y1 + ph + 10}.intersects(c.visible)) return;
+  if (c.cull && !PixelBox{x1 - 10, y1 - 10, x1 + pw + 10, y1 + ph + 10}.intersects(c.visible)) return;
   const QImage photo = c.caches.pictures.get(img.id, img.data_b64, pw, ph, c.doc.revision());
   if (photo.isNull()) return;
   c.out.add(ImageItem{{x1, y1},

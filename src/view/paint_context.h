@@ -59,11 +59,11 @@ struct ViewCaches {
     std::uint64_t revision = 0;
     std::string filter;
     struct Lowered {
-      std::string text;                 // name, building, room and IP, lower-cased, one after the other
+      std::string text;                   // name, building, room and IP, lower-cased, one after the other
       std::array<std::size_t, 4> ends{};  // where each ends in `text`
     };
-    std::vector<Lowered> lowered;      // by device position
-    std::vector<char> dimmed;          // by device position; empty without a search
+    std::vector<Lowered> lowered;  // by device position
+    std::vector<char> dimmed;      // by device position; empty without a search
     std::size_t matched = 0;
   };
   SearchMatches search;
@@ -89,7 +89,7 @@ struct ViewCaches {
       std::uint32_t begin;  // its first item
       char flag;            // a device: dimmed; a cable: left out by the search
     };
-    std::vector<Run> cables, cards;  // ascending by position
+    std::vector<Run> cables, cards;             // ascending by position
     std::size_t end_cables = 0, end_cards = 0;  // where the last cable's and device's items end
     ThemeColors theme;
     std::optional<std::int64_t> selected_node;
@@ -103,6 +103,10 @@ struct ViewCaches {
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;
   std::uint64_t minimap_generation = 0;  // raised whenever minimap_content is rebuilt
+  // The items the latest change replaced in minimap_content, brought forward from generation
+  // minimap_changed_since; null after it was built whole.
+  std::shared_ptr<const std::vector<std::uint32_t>> minimap_changed;
+  std::uint64_t minimap_changed_since = 0;
   struct MinimapKey {
     const Document* doc = nullptr;
     std::uint64_t revision = 0;
@@ -122,13 +126,6 @@ struct ViewCaches {
     std::vector<std::uint32_t> cable_items;  // the list item of each cable, NONE when it is not drawn
   };
   MinimapPlaces minimap_places;
-  // Set by the caller while a gesture runs: a frame may then show the map as it was, and says so in
-  // `minimap_behind`, so that the map catches up once the input pauses.
-  bool minimap_may_lag = false;
-  // Set by the caller for the first frame of a loaded project: a map that has to be painted from scratch
-  // is left blank by that frame (and said to be behind), so the canvas does not wait for it.
-  bool minimap_may_wait = false;
-  bool minimap_behind = false;
 
   // A project was loaded or started anew (the document replaced): pictures and icons are decoded afresh.
   void document_replaced() {
@@ -150,7 +147,7 @@ struct PaintContext {
   Palette pal;
   ViewCaches& caches;
   DisplayList& out;
-  Box visible;       // the canvas area, canvas pixels
+  PixelBox visible;  // the canvas area, canvas pixels
   bool cull = true;  // leave out objects that cannot reach the visible area
   // Set while shares of a frame are drawn side by side: this share's texts, and the lock under which
   // the other caches are asked. A text the lane leaves to the user-interface thread has no layout yet.

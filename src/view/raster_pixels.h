@@ -60,7 +60,8 @@ struct RasterPixels {
 
   // The painter's own blend of a colour at a coverage over a pixel, with its rounding.
   static std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
-    std::uint64_t t = ((static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    std::uint64_t t =
+        ((static_cast<std::uint64_t>(x) | (static_cast<std::uint64_t>(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
     t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
     t &= 0x00ff00ff00ff00ffULL;
     return static_cast<std::uint32_t>(t) | static_cast<std::uint32_t>(t >> 24);
@@ -189,10 +190,13 @@ struct RasterPixels {
     const bool dashed = !s.dash.empty();
     DashWalk walk(s.dash, dpr);
     const int from = px_floor(std::min(main0, main1)), to = px_floor(std::max(main0, main1));
-    const int lo = std::max(from, x_major ? wx1 : wy1), hi = std::min(to, x_major ? wx2 : wy2);
-    if (lo >= hi) return;
     const int cross_lo = x_major ? cy1 : cx1, cross_hi = x_major ? cy2 : cx2;
     const int main_lo = x_major ? cx1 : cy1, main_hi = x_major ? cx2 : cy2;
+    // A dashed line is walked along the whole clip, so that its pattern is the one drawing the whole
+    // image gives; a solid one's pixels depend on the step alone, and only the written ones are walked.
+    int lo = std::max(from, x_major ? wx1 : wy1), hi = std::min(to, x_major ? wx2 : wy2);
+    if (s.dash.empty()) lo = std::max(lo, main_lo), hi = std::min(hi, main_hi);
+    if (lo >= hi) return;
     // Walk in the line's own direction, so the dash pattern runs on from its start.
     const int step = main1 >= main0 ? 1 : -1;
     const int first = step > 0 ? lo : hi - 1, end = step > 0 ? hi : lo - 1;

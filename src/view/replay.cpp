@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include <QGlyphRun>
@@ -13,9 +12,11 @@
 #include <QPen>
 #include <QPolygonF>
 
-#include "view/frame_workers.h"
+#include "view/band_painter.h"
 #include "view/raster_pixels.h"
+#include "view/replay_rects.h"
 #include "view/replay_tiles.h"
+#include "view/sprite_cache.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
@@ -29,11 +30,12 @@ QColor qcolor(Color c) {
 // The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
 // Halved differences, so that points far apart (up to the largest doubles) never overflow; the ratios
 // are the same.
-bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
+bool clip_segment(Pt a, Pt b, const PixelBox& box, double& t0, double& t1) {
   t0 = 0, t1 = 1;
   const double dx = b.x / 2 - a.x / 2, dy = b.y / 2 - a.y / 2;
   const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.x / 2 - box.x1 / 2, box.x2 / 2 - a.x / 2, a.y / 2 - box.y1 / 2, box.y2 / 2 - a.y / 2};
+  const double q[4] = {a.x / 2 - box.x1 / 2, box.x2 / 2 - a.x / 2, a.y / 2 - box.y1 / 2,
+                       box.y2 / 2 - a.y / 2};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -49,48 +51,9 @@ bool clip_segment(Pt a, Pt b, const Box& box, double& t0, double& t1) {
   return true;
 }
 
-// Small antialiased shapes (status dots, handles) painted once and reused: a frame has thousands.
-struct SpriteKey {
-  int kind;              // 0 oval, 1 rounded rectangle
-  int r4;                // corner radius in quarter pixels
-  int w4, h4, fx4, fy4;  // size and sub-pixel offset in quarter pixels
-  std::uint32_t fill, outline;
-  int outline_px;
-  int dpr4;
-  bool operator==(const SpriteKey&) const = default;
-};
-struct SpriteHash {
-  std::size_t operator()(const SpriteKey& k) const {
-    std::size_t h = 1469598103934665603ull;
-    for (int v : {k.kind, k.r4, k.w4, k.h4, k.fx4, k.fy4, static_cast<int>(k.fill),
-                  static_cast<int>(k.outline), k.outline_px, k.dpr4})
-      h = (h ^ static_cast<std::size_t>(v)) * 1099511628211ull;
-    return h;
-  }
-};
-struct Sprites {
-  std::unordered_map<SpriteKey, QImage, SpriteHash> images;
-  std::size_t bytes = 0;
-};
-// User-interface thread only, like all painting.
-Sprites& sprites() {
-  static Sprites cache;
-  return cache;
-}
-constexpr std::size_t SPRITE_BUDGET = 16u * 1024 * 1024;
 // Rounded rectangles up to this size and ovals up to this size are drawn as sprites; corners below
 // this radius in device pixels are square.
 constexpr double SPRITE_ROUND_W = 640, SPRITE_ROUND_H = 400, SPRITE_OVAL = 64, ROUND_FROM = 1.5;
-
-// How a replayer works: drawing alone, or drawing one band of the image beside other threads, only
-// reading the shared caches.
-enum class Mode { Draw, Band };
-
-// The pixel formats the replay writes into directly.
-bool raster_format(const QImage& image) {
-  return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32 ||
-         image.format() == QImage::Format_ARGB32;
-}
 
 // Replays onto a painter; when the target is a raster image it also writes straight into its pixels
 // for what is plain there (axis-parallel lines and rectangles without antialiasing, as the original
@@ -99,21 +62,23 @@ class Replayer {
  public:
   // `whole`: for a band, the clip of the whole image, which every line is cut and dashed against, so
   // that each band writes exactly the pixels drawing alone would.
-  Replayer(QPainter& p, const QRectF& clip, QImage* raster, Mode mode = Mode::Draw, const QRectF* whole = nullptr)
+  Replayer(QPainter& p, const QRectF& clip, const ImagePixels* raster, ReplayMode mode = ReplayMode::Draw,
+           const QRectF* whole = nullptr)
       : p_(p),
         mode_(mode),
         clip_{clip.left(), clip.top(), clip.right(), clip.bottom()},
-        whole_{whole ? Box{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
-        far_{whole_.x1 - 2000, whole_.y1 - 2000, whole_.x2 + 2000, whole_.y2 + 2000} {
+        whole_{whole ? PixelBox{whole->left(), whole->top(), whole->right(), whole->bottom()} : clip_},
+        far_{whole_.x1 - reach_margin::FAR, whole_.y1 - reach_margin::FAR, whole_.x2 + reach_margin::FAR,
+             whole_.y2 + reach_margin::FAR} {
     p_.setRenderHint(QPainter::Antialiasing, false);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dpr_ = p_.device() ? p_.device()->devicePixelRatioF() : 1.0;
-    if (raster && raster_format(*raster) && (p_.transform().isIdentity() || mode_ == Mode::Band)) {
-      px_.bits = reinterpret_cast<std::uint32_t*>(raster->bits());
-      px_.stride = static_cast<std::ptrdiff_t>(raster->bytesPerLine() / 4);
+    if (raster && raster->bits && (p_.transform().isIdentity() || mode_ == ReplayMode::Band)) {
+      px_.bits = raster->bits;
+      px_.stride = static_cast<std::ptrdiff_t>(raster->bytes_per_line / 4);
       px_.dpr = dpr_;
-      const int dev_w = raster->width(), dev_h = raster->height();
+      const int dev_w = raster->w, dev_h = raster->h;
       // Device pixels of the clip.
       px_.cx1 = std::max(0, static_cast<int>(std::floor(clip_.x1 * dpr_)));
       px_.cy1 = std::max(0, static_cast<int>(std::floor(clip_.y1 * dpr_)));
@@ -145,7 +110,7 @@ class Replayer {
     if (!l.stroke.color.set) return;
     const auto& pts = l.smooth_steps > 0 ? l.path : l.points;
     if (pts.size() < 2) return;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    PixelBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const auto& q : pts) {
       b.x1 = std::min(b.x1, q.x), b.y1 = std::min(b.y1, q.y);
       b.x2 = std::max(b.x2, q.x), b.y2 = std::max(b.y2, q.y);
@@ -196,7 +161,8 @@ class Replayer {
     if (!shape_visible(o.p1, o.p2, o.outline)) return;
     const double x1 = std::min(o.p1.x, o.p2.x), y1 = std::min(o.p1.y, o.p2.y);
     const double x2 = std::max(o.p1.x, o.p2.x), y2 = std::max(o.p1.y, o.p2.y);
-    if (x2 - x1 <= SPRITE_OVAL && y2 - y1 <= SPRITE_OVAL && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline)) return;
+    if (x2 - x1 <= SPRITE_OVAL && y2 - y1 <= SPRITE_OVAL && sprite(0, 0, x1, y1, x2, y2, o.fill, o.outline))
+      return;
     antialias(true);
     brush(o.fill);
     pen(o.outline);
@@ -255,7 +221,7 @@ class Replayer {
   }
 
  private:
-  bool visible(const Box& b) const { return b.intersects(clip_); }
+  bool visible(const PixelBox& b) const { return b.intersects(clip_); }
   bool shape_visible(Pt p1, Pt p2, const Stroke& s) const {
     const double m = (s.color.set ? s.width : 0) + 1;
     return visible({std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
@@ -302,8 +268,8 @@ class Replayer {
           double fx = std::floor(gx);
           int quarter = static_cast<int>(std::floor((gx - fx + 1.0 / 64) * 4));
           if (quarter == 4) fx += 1, quarter = 0;
-          const GlyphMask* m = mode_ == Mode::Draw ? &glyph_mask(*l.face, g[k].index(), quarter)
-                                                   : find_glyph_mask(*l.face, g[k].index(), quarter);
+          const GlyphMask* m = mode_ == ReplayMode::Draw ? &glyph_mask(*l.face, g[k].index(), quarter)
+                                                         : find_glyph_mask(*l.face, g[k].index(), quarter);
           if (!m)
             missing_.glyphs.push_back({l.face.get(), g[k].index(), quarter});
           else if (m->w)
@@ -317,7 +283,7 @@ class Replayer {
   void fill_rect(double x1, double y1, double x2, double y2, Color c) {
     if (px_.bits) {
       px_.span(px_floor(x1 * dpr_), px_floor(x2 * dpr_), px_floor(y1 * dpr_), px_floor(y2 * dpr_),
-           0xff000000u | c.rgb);
+               0xff000000u | c.rgb);
       return;
     }
     antialias(false);
@@ -341,7 +307,7 @@ class Replayer {
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
     const double len = std::hypot(b.x - a.x, b.y - a.y);
     const double m = s.width + 2;
-    const Box area{whole_.x1 - m, whole_.y1 - m, whole_.x2 + m, whole_.y2 + m};
+    const PixelBox area{whole_.x1 - m, whole_.y1 - m, whole_.x2 + m, whole_.y2 + m};
     double t0 = 0, t1 = 1;
     const bool hit = clip_segment(a, b, area, t0, t1);
     double start = offset + t0 * len;
@@ -383,63 +349,21 @@ class Replayer {
                         outline.color.set ? (0xff000000u | outline.color.rgb) : 0u,
                         ow,
                         static_cast<int>(std::lround(dpr_ * 4))};
-    Sprites& cache = sprites();
-    auto it = cache.images.find(key);
-    if (it == cache.images.end()) {
+    const QImage* image = find_sprite(key);
+    if (!image) {
       // The bands only read the cache: what is missing is painted after them, and the bands again.
-      if (mode_ == Mode::Band) {
+      if (mode_ == ReplayMode::Band) {
         missing_.sprites.push_back(key);
         return true;
       }
-      it = add_sprite(key);
+      image = &add_sprite(key);
     }
-    p_.drawImage(QPointF(ox - pad, oy - pad), it->second);
+    p_.drawImage(QPointF(ox - pad, oy - pad), *image);
     return true;
   }
 
  public:
-  static std::unordered_map<SpriteKey, QImage, SpriteHash>::iterator add_sprite(const SpriteKey& key) {
-    Sprites& cache = sprites();
-    if (cache.images.size() > 8192 || cache.bytes > SPRITE_BUDGET) {
-      cache.images.clear();
-      cache.bytes = 0;
-    }
-    const double dpr = key.dpr4 / 4.0;
-    const double pad = key.outline_px + 2;
-    const double w = key.w4 / 4.0, h = key.h4 / 4.0, r = key.r4 / 4.0;
-    QImage img(static_cast<int>(std::ceil((w + 1 + 2 * pad) * dpr)),
-               static_cast<int>(std::ceil((h + 1 + 2 * pad) * dpr)), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    {
-      QPainter ip(&img);
-      ip.setRenderHint(QPainter::Antialiasing, true);
-      ip.setBrush(key.fill ? QBrush(QColor::fromRgb(key.fill)) : QBrush(Qt::NoBrush));
-      if (key.outline)
-        ip.setPen(QPen(QColor::fromRgb(key.outline), key.outline_px));
-      else
-        ip.setPen(Qt::NoPen);
-      const QRectF rect(pad + key.fx4 / 4.0, pad + key.fy4 / 4.0, w, h);
-      if (key.kind == 0)
-        ip.drawEllipse(rect);
-      else
-        ip.drawRoundedRect(rect, r, r);
-    }
-    cache.bytes += static_cast<std::size_t>(img.sizeInBytes());
-    return cache.images.emplace(key, std::move(img)).first;
-  }
-
-  // What a band found missing: glyph masks and sprites.
-  struct MissingGlyph {
-    CanvasFace* face;
-    std::uint32_t glyph;
-    int quarter;
-  };
-  struct Missing {
-    std::vector<MissingGlyph> glyphs;
-    std::vector<SpriteKey> sprites;
-  };
-  Missing missing_;
+  ReplayMisses missing_;  // what a band found missing
 
  private:
   // ---- painter state
@@ -484,8 +408,8 @@ class Replayer {
   }
 
   QPainter& p_;
-  Mode mode_;
-  Box clip_, whole_, far_;
+  ReplayMode mode_;
+  PixelBox clip_, whole_, far_;
   qreal dpr_ = 1;
   RasterPixels px_;  // without bits when the target is no raster image of ours
   bool aa_ = false;
@@ -500,126 +424,37 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   painter.save();
   painter.setClipRect(clip);
   if (list.background.set) painter.fillRect(clip, qcolor(list.background));
-  Replayer r(painter, clip, raster);
+  const ImagePixels pixels = raster ? ImagePixels::of(*raster) : ImagePixels{};
+  Replayer r(painter, clip, &pixels);
   for (const auto& item : list.items()) std::visit(r, item.item);
   painter.restore();
 }
 
-// From how many items on a whole image a replay draws in bands side by side.
-constexpr std::size_t BANDED_ITEMS = 1024;
-// Bands of at least 16 rows: the overview map's 112 rows of 150,000 items are worth the threads too.
-constexpr int BAND_ROWS = 16;
+}  // namespace
 
-// How many threads a whole image is drawn with side by side; 1: drawn alone. A long list on a large
-// image is worth the threads: every band goes through the items that reach its rows.
-int band_threads(const DisplayList& list, const QImage& image) {
-  if (list.size() < BANDED_ITEMS || image.devicePixelRatio() != 1 || image.height() < 4 * BAND_ROWS ||
-      !raster_format(image))
-    return 1;
-  return std::clamp(std::min(frame_threads(), image.height() / BAND_ROWS), 1, 16);
-}
-
-// A band of the image drawn on a thread of its own: its pixel rows, and its rows of tiles when the
-// replay paints only what changed.
-struct Band {
-  int y0 = 0, y1 = 0;
-  int row0 = 0, row1 = 0;
-};
-
-// What a replay into pixels that hold the list replayed before them paints: the tiles whose
-// fingerprints changed, and those under `force`.
-struct Changes {
-  const ReplayTiles* before = nullptr;  // null: nothing is known of the pixels
-  ReplayTiles::Grid grid;
-  const std::vector<QRect>* force = nullptr;
-  std::vector<std::uint64_t> sigs;  // the list's own, filled band by band
-};
-
-// The parts of a band to paint: all of it, or the runs of its changed tiles, a run of rows with the
-// same columns in one rectangle. A single unchanged tile between changed ones is painted with them.
-std::vector<QRect> band_rects(const DisplayList& list, const std::vector<Reach>& reach,
-                              const std::vector<std::uint32_t>& mine, const Band& band, int width,
-                              Changes* ch) {
-  if (!ch) return {QRect(0, band.y0, width, band.y1 - band.y0)};
-  const ReplayTiles::Grid& g = ch->grid;
-  const int T = ReplayTiles::TILE;
-  const std::size_t first = static_cast<std::size_t>(band.row0) * static_cast<std::size_t>(g.cols);
-  const std::size_t count =
-      static_cast<std::size_t>(band.row1 - band.row0) * static_cast<std::size_t>(g.cols);
-  std::uint64_t* sigs = ch->sigs.data() + first;
-  ReplayTiles::fold(list, reach, mine, g, band.row0, band.row1, sigs);
-  std::vector<char> dirty(count, 1);
-  if (ch->before) {
-    const std::uint64_t* old = ch->before->sigs().data() + first;
-    for (std::size_t k = 0; k < count; ++k) dirty[k] = old[k] != sigs[k];
-    if (ch->force)
-      for (const QRect& f : *ch->force) {
-        const int c1 = std::max(0, f.left() / T), c2 = std::min(g.cols - 1, f.right() / T);
-        const int r1 = std::max(band.row0, f.top() / T), r2 = std::min(band.row1 - 1, f.bottom() / T);
-        for (int r = r1; r <= r2; ++r)
-          for (int c = c1; c <= c2; ++c) dirty[static_cast<std::size_t>((r - band.row0) * g.cols + c)] = 1;
-      }
-  }
-  // A band mostly changed is painted whole: cutting it up would draw what reaches several parts again
-  // for each.
-  if (std::count(dirty.begin(), dirty.end(), 1) * 5 >= static_cast<std::ptrdiff_t>(count) * 3)
-    return {QRect(0, band.y0, width, band.y1 - band.y0)};
-  std::vector<QRect> out;
-  struct Open {
-    int c1, c2;
-    std::size_t at;
-  };
-  std::vector<Open> above, here;
-  for (int r = band.row0; r < band.row1; ++r) {
-    const char* row = dirty.data() + static_cast<std::ptrdiff_t>(r - band.row0) * g.cols;
-    here.clear();
-    for (int c = 0; c < g.cols;) {
-      if (!row[c]) {
-        ++c;
-        continue;
-      }
-      const int c1 = c;
-      while (c + 1 < g.cols && (row[c + 1] || (c + 2 < g.cols && row[c + 2]))) ++c;
-      const int c2 = c++;
-      const int y = r * T, h = std::min(T, band.y1 - y);
-      auto same =
-          std::find_if(above.begin(), above.end(), [&](const Open& o) { return o.c1 == c1 && o.c2 == c2; });
-      if (same != above.end()) {
-        out[same->at].setBottom(y + h - 1);
-        here.push_back(*same);
-      } else {
-        out.emplace_back(c1 * T, y, std::min((c2 + 1) * T, width) - c1 * T, h);
-        here.push_back({c1, c2, out.size() - 1});
-      }
-    }
-    std::swap(above, here);
-  }
-  return out;
-}
-
-// Paints the rectangles of a band: the background, then every item that may reach a rectangle, cut
-// to it. Each keeps to a view of the whole image, so that it writes exactly the pixels drawing the
-// whole image would.
-void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImage& image,
-                 const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, Mode mode,
-                 Replayer::Missing& missing) {
-  const QRectF whole(0, 0, image.width(), image.height());
-  QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, const ImagePixels& image,
+                 const std::vector<std::uint32_t>& mine, const std::vector<QRect>& rects, ReplayMode mode,
+                 ReplayMisses& missing) {
+  // What is painted here may be painted again: only the background makes that harmless.
+  assert(list.background.set && "a list painted by rectangles has a background");
+  const QRectF whole(0, 0, image.w, image.h);
+  QImage view = image.view();
   QPainter painter(&view);
   const Item* items = list.items().data();
   std::vector<std::uint32_t> reached;
   reached.reserve(mine.size());
   for (const QRect& rect : rects) {
     const QRectF clip(rect);
-    const float x1 = static_cast<float>(rect.left()) - 2, x2 = static_cast<float>(rect.right() + 1) + 2;
-    const float y1 = static_cast<float>(rect.top()) - 2, y2 = static_cast<float>(rect.bottom() + 1) + 2;
+    constexpr float M = reach_margin::PICK;
+    const float x1 = static_cast<float>(rect.left()) - M, x2 = static_cast<float>(rect.right() + 1) + M;
+    const float y1 = static_cast<float>(rect.top()) - M, y2 = static_cast<float>(rect.bottom() + 1) + M;
     reached.clear();
     for (std::uint32_t i : mine) {
-      const Reach& r = reach[i];
+      const ItemReach& r = reach[i];
       if (r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2) reached.push_back(i);
     }
     painter.setClipRect(clip);
-    if (list.background.set) painter.fillRect(clip, qcolor(list.background));
+    painter.fillRect(clip, qcolor(list.background));
     Replayer r(painter, clip, &image, mode, &whole);
     // The items lie scattered through the list: each is asked for from memory a few items ahead, and
     // a text's layout once its item is there.
@@ -640,108 +475,13 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImag
   }
 }
 
-// Measures items [from, to) of the list. A text's layout lies elsewhere in memory: it is asked for
-// a few items ahead.
-void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<Reach>& reach) {
-  constexpr std::size_t LAYOUT_AHEAD = 8;
-  const Item* items = list.items().data();
-  for (std::size_t i = from; i < to; ++i) {
-    if (i + LAYOUT_AHEAD < to)
-      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD].item); t && t->layout)
-        __builtin_prefetch(t->layout.get());
-    reach[i] = Reach::of(items[i].item);
-  }
+namespace {
+std::atomic<std::uint64_t> banded_replays{0};
 }
 
-// False when the list holds what only this thread may draw, or the threads could not run. The
-// image is cut into more bands than threads, which take the next band left as they finish: the
-// bands' work differs (texts, long lines), and a thread may be held up by others on the machine.
-// `reach` holds the items' measures afterwards, or nothing when they could not be taken.
-bool run_in_bands(const DisplayList& list, QImage& image, int threads, Changes* changes,
-                  std::vector<Reach>& reach) {
-  // Bands of whole rows of tiles when only what changed is painted.
-  std::vector<Band> bands;
-  const int rows = changes ? changes->grid.rows : 0;
-  const int band_h =
-      changes ? ReplayTiles::TILE : std::max(BAND_ROWS, (image.height() + 3 * threads - 1) / (3 * threads));
-  for (int y = 0, r = 0; y < image.height(); y += band_h, ++r)
-    bands.push_back(
-        {y, std::min(image.height(), y + band_h), changes ? r : 0, changes ? std::min(r + 1, rows) : 0});
-  const int count = static_cast<int>(bands.size());
-
-  // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
-  // order; a band reads the shares one after the other.
-  reach.assign(list.size(), Reach());
-  std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
-  std::atomic<bool> alone{false};
-  const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
-    auto& mine = shares[static_cast<std::size_t>(k)];
-    mine.assign(static_cast<std::size_t>(count), {});
-    const std::size_t from = list.size() * k / threads, to = list.size() * (k + 1) / threads;
-    measure_share(list, from, to, reach);
-    bool any_alone = false;
-    for (std::size_t i = from; i < to; ++i) {
-      const Reach& r = reach[i];
-      any_alone = any_alone || r.alone();
-      if (r.empty() || r.y2() + 2 < 0 || r.y1() - 2 >= image.height()) continue;
-      const int b1 = std::clamp(static_cast<int>(std::floor((double(r.y1()) - 2) / band_h)), 0, count - 1);
-      const int b2 = std::clamp(static_cast<int>(std::floor((double(r.y2()) + 2) / band_h)), 0, count - 1);
-      for (int b = b1; b <= b2; ++b)
-        mine[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
-    }
-    if (any_alone) alone = true;
-  });
-  if (!sorted) reach.clear();
-  if (!sorted || alone) return false;
-
-  // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
-  // the bands run again; that happens only at the first frame with new sizes.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    Replayer::Missing missing;
-    std::mutex found;
-    std::atomic<int> next{0};
-    const bool drawn = FrameWorkers::get().run(threads, [&](int) {
-      Replayer::Missing own;
-      std::vector<std::uint32_t> mine;
-      for (int b; (b = next.fetch_add(1)) < count;) {
-        mine.clear();
-        for (const auto& share : shares) {
-          const auto& part = share[static_cast<std::size_t>(b)];
-          mine.insert(mine.end(), part.begin(), part.end());
-        }
-        paint_rects(list, reach, image, mine, band_rects(list, reach, mine, bands[b], image.width(), changes),
-                    Mode::Band, own);
-      }
-      if (own.glyphs.empty() && own.sprites.empty()) return;
-      const std::lock_guard<std::mutex> lock(found);
-      missing.glyphs.insert(missing.glyphs.end(), own.glyphs.begin(), own.glyphs.end());
-      missing.sprites.insert(missing.sprites.end(), own.sprites.begin(), own.sprites.end());
-    });
-    if (!drawn) return false;
-    if (missing.glyphs.empty() && missing.sprites.empty()) return true;
-    for (const auto& g : missing.glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
-    for (const auto& k : missing.sprites)
-      if (!sprites().images.count(k)) Replayer::add_sprite(k);
-  }
-  return false;  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
+std::uint64_t replays_in_bands() {
+  return banded_replays.load(std::memory_order_relaxed);
 }
-
-// What changed, painted on this thread, where it makes glyphs and sprites as it goes; the items are
-// measured unless `reach` holds their measures.
-void run_changes_alone(const DisplayList& list, QImage& image, Changes& changes, std::vector<Reach>& reach) {
-  if (reach.size() != list.size()) {
-    reach.assign(list.size(), Reach());
-    measure_share(list, 0, list.size(), reach);
-  }
-  std::vector<std::uint32_t> all(list.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint32_t>(i);
-  const Band band{0, image.height(), 0, changes.grid.rows};
-  Replayer::Missing unused;
-  paint_rects(list, reach, image, all, band_rects(list, reach, all, band, image.width(), &changes),
-              Mode::Draw, unused);
-}
-
-}  // namespace
 
 int stroke_pixels(double w) {
   return std::max(1, static_cast<int>(std::floor(w + 0.5)));
@@ -754,11 +494,85 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip) {
 void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   if (clip == QRectF(0, 0, image.width(), image.height()))
     if (const int threads = band_threads(list, image); threads > 1) {
-      std::vector<Reach> reach;
-      if (run_in_bands(list, image, threads, nullptr, reach)) return;
+      std::vector<ItemReach> reach;
+      if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
+        banded_replays.fetch_add(1, std::memory_order_relaxed);
+        return;
+      }
     }
   QPainter painter(&image);
   run(list, painter, clip, &image);
+}
+
+void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach) {
+  reach.clear();
+  if (const int threads = band_threads(list, image); threads > 1) {
+    if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
+      banded_replays.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  {
+    QPainter painter(&image);
+    run(list, painter, QRectF(0, 0, image.width(), image.height()), &image);
+  }
+  if (reach.size() != list.size()) {
+    reach.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i].item);
+  }
+}
+
+void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach,
+                     const std::vector<std::uint32_t>& changed) {
+  const int w = image.width(), h = image.height();
+  if (reach.size() != list.size() || image.devicePixelRatio() != 1 || !raster_format(image) ||
+      !list.background.set || image.isNull()) {
+    replay_keeping_reach(list, image, reach);
+    return;
+  }
+  // The part to paint: where each changed item was and is now, in whole pixels. One rectangle: in a
+  // crowded map the parts overlap, and each part goes through every item near it.
+  QRect part;
+  const auto add = [&](const ItemReach& r) {
+    if (r.empty()) return;
+    const auto px = [](float v, int size) { return static_cast<int>(std::clamp(v, -1.0f, float(size))); };
+    part |=
+        QRect(QPoint(px(r.x1(), w), px(r.y1(), h)), QPoint(px(r.x2(), w), px(r.y2(), h))) & QRect(0, 0, w, h);
+  };
+  for (std::uint32_t i : changed) {
+    if (i >= list.size()) {
+      replay_keeping_reach(list, image, reach);
+      return;
+    }
+    add(reach[i]);
+    reach[i] = ItemReach::of(list.items()[i].item);
+    add(reach[i]);
+  }
+  if (part.isEmpty()) return;
+  // Past a quarter of the image, painting it whole on the frame threads is sooner done.
+  if (static_cast<std::int64_t>(part.width()) * part.height() * 4 > static_cast<std::int64_t>(w) * h) {
+    replay_keeping_reach(list, image, reach);
+    return;
+  }
+  // The items that may reach the part, in list order. A line reaches it only along itself, as the tile
+  // fingerprints count it: a long line's box covers much that the line does not come near.
+  constexpr float M = reach_margin::PICK;
+  const float x1 = static_cast<float>(part.left()) - M, x2 = static_cast<float>(part.right() + 1) + M;
+  const float y1 = static_cast<float>(part.top()) - M, y2 = static_cast<float>(part.bottom() + 1) + M;
+  const Item* items = list.items().data();
+  std::vector<std::uint32_t> mine;
+  for (std::size_t i = 0; i < reach.size(); ++i) {
+    const ItemReach& r = reach[i];
+    if (!(r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2)) continue;
+    if (const auto* l = std::get_if<LineItem>(&items[i].item)) {
+      const double m = l->stroke.width + reach_margin::LINE;
+      double t0, t1;
+      if (!clip_segment(l->a, l->b, PixelBox{x1 - m, y1 - m, x2 + m, y2 + m}, t0, t1)) continue;
+    }
+    mine.push_back(static_cast<std::uint32_t>(i));
+  }
+  ReplayMisses unused;
+  paint_rects(list, reach, ImagePixels::of(image), mine, {part}, ReplayMode::Draw, unused);
 }
 
 void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
@@ -768,16 +582,19 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
     replay(list, image, QRectF(0, 0, image.width(), image.height()));
     return;
   }
-  Changes changes;
+  TileChanges changes;
   changes.grid = ReplayTiles::grid_of(image.width(), image.height(), list.background);
   if (tiles.valid() && tiles.grid() == changes.grid) changes.before = &tiles;
   changes.force = &force;
   changes.sigs.resize(static_cast<std::size_t>(changes.grid.cols) *
                       static_cast<std::size_t>(changes.grid.rows));
   const int threads = band_threads(list, image);
-  std::vector<Reach> reach;
-  if (threads < 2 || !run_in_bands(list, image, threads, &changes, reach))
-    run_changes_alone(list, image, changes, reach);
+  const ImagePixels pixels = ImagePixels::of(image);
+  std::vector<ItemReach> reach;
+  if (threads > 1 && paint_in_bands(list, pixels, threads, &changes, reach))
+    banded_replays.fetch_add(1, std::memory_order_relaxed);
+  else
+    paint_changes_alone(list, pixels, changes, reach);
   tiles.keep(changes.grid, std::move(changes.sigs));
 }
 

@@ -3,6 +3,7 @@
 // built. Items whose extent misses `clip` are skipped and long lines are cut to it, which changes
 // nothing on screen. Lines keep the original canvas's look: whole-pixel widths, flat ends, dash
 // lengths in pixels.
+#include <cstdint>
 #include <vector>
 
 #include <QImage>
@@ -25,6 +26,20 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
                     const std::vector<QRect>& force);
 // Onto any painter, in its current coordinates.
 void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
+
+// Onto a raster image (the whole of it), keeping in `reach` the measures of the list's items, so that
+// replay_replaced can later repaint the image where items were replaced.
+void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach);
+// Onto a raster image that holds the list as replay_keeping_reach (or this) painted it, before the items
+// `changed` (indices) were replaced in place: paints again only where those items were and now are, and
+// brings `reach` up to the list. The image then holds exactly what a replay from nothing paints; changes
+// spread over much of the image paint it whole.
+void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach,
+                     const std::vector<std::uint32_t>& changed);
+
+// How many replays so far were painted in bands on several threads; for tests that must see that path
+// run.
+std::uint64_t replays_in_bands();
 
 // The pixel width the canvas draws a line of width w with: at least 1, halves up (0.3 → 1, 2.5 → 3).
 int stroke_pixels(double w);

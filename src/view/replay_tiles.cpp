@@ -116,40 +116,41 @@ void fold_segment(Pt a, Pt b, double m, const ReplayTiles::Grid& g, int row0, in
 
 }  // namespace
 
-std::optional<Box> item_reach(const DrawItem& item) {
+std::optional<PixelBox> item_reach(const DrawItem& item) {
   const auto around = [](double x1, double y1, double x2, double y2, double m) {
-    return Box{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
+    return PixelBox{std::min(x1, x2) - m, std::min(y1, y2) - m, std::max(x1, x2) + m, std::max(y1, y2) + m};
   };
-  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<Box> {
+  const auto points = [&](const std::vector<Pt>& pts, double m) -> std::optional<PixelBox> {
     if (pts.empty()) return std::nullopt;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    PixelBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const auto& q : pts)
       b = {std::min(b.x1, q.x), std::min(b.y1, q.y), std::max(b.x2, q.x), std::max(b.y2, q.y)};
     return around(b.x1, b.y1, b.x2, b.y2, m);
   };
   // Sprites reach past their shape by the outline and a margin.
   const auto shape = [&](Pt p1, Pt p2, const Stroke& outline) {
-    return around(p1.x, p1.y, p2.x, p2.y, outline.width + 6);
+    return around(p1.x, p1.y, p2.x, p2.y, outline.width + reach_margin::SHAPE);
   };
   if (const auto* l = std::get_if<LineItem>(&item))
-    return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + 4);
+    return around(l->a.x, l->a.y, l->b.x, l->b.y, l->stroke.width + reach_margin::LINE);
   if (const auto* r = std::get_if<RectItem>(&item)) return shape(r->p1, r->p2, r->outline);
   if (const auto* rr = std::get_if<RoundRectItem>(&item)) return shape(rr->p1, rr->p2, rr->outline);
   if (const auto* o = std::get_if<OvalItem>(&item)) return shape(o->p1, o->p2, o->outline);
   if (const auto* t = std::get_if<TextItem>(&item)) {
     const auto box = text_box(*t);
     if (!box) return std::nullopt;
-    const double m = t->layout->line_height + 2;  // glyphs may reach past their lines
+    const double m = t->layout->line_height + reach_margin::TEXT;
     return around(box->x1, box->y1, box->x2, box->y2, m);
   }
   if (const auto* pl = std::get_if<PolylineItem>(&item))
-    return points(pl->smooth_steps > 0 ? pl->path : pl->points, pl->stroke.width + 4);
-  if (const auto* g = std::get_if<PolygonItem>(&item)) return points(g->points, g->outline.width + 4);
+    return points(pl->smooth_steps > 0 ? pl->path : pl->points, pl->stroke.width + reach_margin::LINE);
+  if (const auto* g = std::get_if<PolygonItem>(&item))
+    return points(g->points, g->outline.width + reach_margin::LINE);
   if (const auto* i = std::get_if<ImageItem>(&item)) {
     if (i->image.isNull()) return std::nullopt;
     const double w = i->w > 0 ? i->w : i->image.width(), h = i->h > 0 ? i->h : i->image.height();
     const Pt o = anchor_origin(i->at, i->anchor, w, h);
-    return around(o.x, o.y, o.x + w, o.y + h, 2);
+    return around(o.x, o.y, o.x + w, o.y + h, reach_margin::IMAGE);
   }
   return std::nullopt;
 }
@@ -160,10 +161,10 @@ bool drawn_alone(const DrawItem& item) {
   return false;
 }
 
-Reach Reach::of(const DrawItem& item) {
-  Reach r;
+ItemReach ItemReach::of(const DrawItem& item) {
+  ItemReach r;
   r.sig_ = item_sig(item);
-  const std::optional<Box> box = item_reach(item);
+  const std::optional<PixelBox> box = item_reach(item);
   if (!box) return r;
   // Whole pixels, widened outwards; beyond ten million pixels every pixel is as far as any, and a box
   // of NaN reaches everywhere: what it draws cannot be told.
@@ -181,7 +182,7 @@ ReplayTiles::Grid ReplayTiles::grid_of(int w, int h, Color background) {
           background.set ? background.rgb | 0x1000000u : 0};
 }
 
-void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
+void ReplayTiles::fold(const DisplayList& list, const std::vector<ItemReach>& reach,
                        const std::vector<std::uint32_t>& items, const Grid& g, int row0, int row1,
                        std::uint64_t* out) {
   constexpr double T = TILE;
@@ -189,19 +190,20 @@ void ReplayTiles::fold(const DisplayList& list, const std::vector<Reach>& reach,
             0x5bd1e9955bd1e995ull ^ g.background);
   for (std::uint32_t i : items) {
     const Item& it = list.items()[i];
-    const Reach& at = reach[i];
+    const ItemReach& at = reach[i];
     if (at.empty()) continue;
     const std::uint64_t sig = at.sig();
     // Lines mark the tiles along them only: a long cable's box would cover half the canvas.
     if (const auto* l = std::get_if<LineItem>(&it.item)) {
-      fold_segment(l->a, l->b, l->stroke.width + 4, g, row0, row1, out, sig);
+      fold_segment(l->a, l->b, l->stroke.width + reach_margin::LINE, g, row0, row1, out, sig);
       continue;
     }
     if (const auto* pl = std::get_if<PolylineItem>(&it.item)) {
       const auto& pts = pl->smooth_steps > 0 ? pl->path : pl->points;
-      if (pts.size() == 1) fold_segment(pts[0], pts[0], pl->stroke.width + 4, g, row0, row1, out, sig);
+      const double m = pl->stroke.width + reach_margin::LINE;
+      if (pts.size() == 1) fold_segment(pts[0], pts[0], m, g, row0, row1, out, sig);
       for (std::size_t k = 0; k + 1 < pts.size(); ++k)
-        fold_segment(pts[k], pts[k + 1], pl->stroke.width + 4, g, row0, row1, out, sig);
+        fold_segment(pts[k], pts[k + 1], m, g, row0, row1, out, sig);
       continue;
     }
     const int r1 = std::max(row0, static_cast<int>(std::floor(std::max(-T, double(at.y1())) / T)));

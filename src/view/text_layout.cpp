@@ -174,8 +174,10 @@ std::string_view layout_part(std::string_view text) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b == '\n' && ++lines > LAYOUT_MAX_LINES) break;
     if (++chars > LAYOUT_MAX_CHARS) break;
-    if (b < 0x80) ++i;
-    else next_cp(text, i);
+    if (b < 0x80)
+      ++i;
+    else
+      next_cp(text, i);
   }
   return text.substr(0, i);
 }
@@ -325,7 +327,8 @@ const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) 
   for (int y = 0; y < img.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x)
-      if (qAlpha(row[x])) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      if (qAlpha(row[x]))
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
   }
   GlyphMask m;
   if (x2 >= x1) {
@@ -336,7 +339,8 @@ const GlyphMask& glyph_mask(CanvasFace& face, std::uint32_t glyph, int quarter) 
     m.alpha.resize(static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h));
     for (int y = 0; y < m.h; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y1 + y));
-      for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y * m.w + x)] = static_cast<std::uint8_t>(qAlpha(row[x1 + x]));
+      for (int x = 0; x < m.w; ++x)
+        m.alpha[static_cast<std::size_t>(y * m.w + x)] = static_cast<std::uint8_t>(qAlpha(row[x1 + x]));
     }
   }
   face.mask_index[key] = static_cast<std::int32_t>(face.masks.size());
@@ -382,7 +386,8 @@ const QStringList& canvas_families() {
 
 const QStringList& glyph_fallback_families() {
   static const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Color Emoji"),
-                                       QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Droid Sans Fallback")};
+                                       QStringLiteral("Noto Sans Symbols2"),
+                                       QStringLiteral("Droid Sans Fallback")};
   return families;
 }
 
@@ -446,10 +451,10 @@ Pt anchor_origin(Pt at, Anchor anchor, double w, double h) {
   return {x, y};
 }
 
-std::optional<Box> text_box(const TextItem& t) {
+std::optional<PixelBox> text_box(const TextItem& t) {
   if (!t.layout) return std::nullopt;
   const Pt o = anchor_origin(t.at, t.anchor, t.layout->width, t.layout->height());
-  return Box{o.x, o.y, o.x + t.layout->width, o.y + t.layout->height()};
+  return PixelBox{o.x, o.y, o.x + t.layout->width, o.y + t.layout->height()};
 }
 
 std::size_t TextLayouter::Hash::operator()(const Key& k) const {

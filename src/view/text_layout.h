@@ -35,7 +35,7 @@ struct GlyphMask {
 };
 
 struct TextLayout {
-  std::string text;  // what was laid out: the text, cut to what a canvas text can show
+  std::string text;                  // what was laid out: the text, cut to what a canvas text can show
   std::shared_ptr<CanvasFace> face;  // the font it is laid out in
   bool plain = false;
   double width = 0;        // widest line
@@ -103,12 +103,8 @@ std::size_t width_chars(std::string_view text);
 // Top-left corner of a block of w × h pixels placed at `at` by its anchor.
 Pt anchor_origin(Pt at, Anchor anchor, double w, double h);
 
-struct Box {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool intersects(const Box& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
-};
 // The block of a laid-out text item, or none when it has no layout.
-std::optional<Box> text_box(const TextItem& t);
+std::optional<PixelBox> text_box(const TextItem& t);
 
 // Lays out texts and keeps the results across frames, so an unchanged text is measured once.
 class TextLayouter {
@@ -188,7 +184,8 @@ class TextLayouter {
   // A layout of `text` in the font, with nothing laid out yet.
   static std::shared_ptr<TextLayout> unlaid(const Fonts& f, std::string_view text);
   // `source`: the unwrapped plain layout of the same text, for a wrapped one.
-  std::shared_ptr<const TextLayout> lookup(const Key& key, const std::shared_ptr<const TextLayout>& source = {});
+  std::shared_ptr<const TextLayout> lookup(const Key& key,
+                                           const std::shared_ptr<const TextLayout>& source = {});
   std::shared_ptr<const TextLayout> make(const Key& key, const std::shared_ptr<const TextLayout>& source);
   // A wrapped plain layout of `source` with the lines of `lines`.
   static std::shared_ptr<const TextLayout> wrapped(const std::shared_ptr<const TextLayout>& source,

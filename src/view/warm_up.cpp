@@ -42,8 +42,8 @@ void warm_up_texts(const EditorState& st, ViewCaches& caches) {
     return static_cast<int>(std::clamp(world * view.zoom, 1.0, 2400.0));
   };
   const int W = side(700), H = side(500);
-  PaintContext c{doc,  geo, st, view, Palette::of(st.theme), caches, out, Box{0, 0, double(W), double(H)},
-                 false};
+  PaintContext c{
+      doc, geo, st, view, Palette::of(st.theme), caches, out, PixelBox{0, 0, double(W), double(H)}, false};
   draw_connection(c, doc.connections.at_index(0), 0, {});
   for (std::size_t i = 0; i < doc.nodes.size(); ++i)
     draw_node(c, doc.nodes.at_index(i), geo.cards().boxes[i], false);

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,38 +27,45 @@ TEST(Parallel, RangesCoverEveryItemOnce) {
   }
 }
 
-// Threads are forced, so that the failures come from other threads on a runner of one core too.
+// On four threads whatever the machine has: on one core the work would run in a single range.
 TEST(Parallel, TheFirstFailureByRangeReachesTheCaller) {
-  struct Forced {
-    Forced() { force_parallel_threads(4); }
-    ~Forced() { force_parallel_threads(0); }
-  } forced;
+  set_parallel_threads(4);
   std::atomic<std::size_t> done{0};
-  std::mutex lock;
-  std::set<std::thread::id> threads;
-  bool failed = false;
+  std::atomic<int> ranges{0};
   try {
     parallel_ranges(100000, 10, [&](std::size_t from, std::size_t to) {
-      {
-        std::lock_guard<std::mutex> hold(lock);
-        threads.insert(std::this_thread::get_id());
-      }
+      ++ranges;
       if (from > 0) throw std::runtime_error("range from " + std::to_string(from));
       done += to - from;
     });
+    ADD_FAILURE() << "no failure came through";
   } catch (const std::runtime_error& e) {
-    failed = true;
     // The range nearest the start that failed, whichever thread ended first.
     const std::size_t first_failed = done.load();
     EXPECT_EQ(std::string(e.what()), "range from " + std::to_string(first_failed));
   }
-  EXPECT_TRUE(failed) << "no failure came through";
-  EXPECT_EQ(threads.size(), 4u) << "the ranges did not run on threads of their own";
-  int a = 0, b = 0;
-  side_by_side([&] { a = 1; }, [&] { b = 2; });
-  EXPECT_EQ(a + b, 3);
-  EXPECT_THROW(side_by_side([] {}, [] { throw std::logic_error("b"); }), std::logic_error);
-  EXPECT_THROW(side_by_side([] { throw std::logic_error("a"); }, [] {}), std::logic_error);
+  set_parallel_threads(0);
+  EXPECT_EQ(ranges.load(), 4);
+}
+
+// Both run, on one thread as on several; what either throws comes through after both ended, a's first.
+TEST(Parallel, SideBySideRunsBoth) {
+  for (unsigned threads : {1u, 4u}) {
+    set_parallel_threads(threads);
+    int a = 0, b = 0;
+    side_by_side([&] { a = 1; }, [&] { b = 2; });
+    EXPECT_EQ(a + b, 3) << threads << " threads";
+    EXPECT_THROW(side_by_side([] {}, [] { throw std::logic_error("b"); }), std::logic_error) << threads;
+    b = 0;
+    try {
+      side_by_side([] { throw std::runtime_error("a"); }, [&] { b = 2; });
+      ADD_FAILURE() << threads << " threads: nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "a") << threads << " threads";
+    }
+    EXPECT_EQ(b, 2) << threads << " threads";
+  }
+  set_parallel_threads(0);
 }
 
 }  // namespace

@@ -154,5 +154,34 @@ TEST(IncrementalGeometry, AddingAfterSingleChangesRebuilds) {
   expect_same(doc, geo, "after add and remove");
 }
 
+// Threads beside the owner's may read what is computed; a debug build stops where anything would be
+// computed or refreshed while they read.
+TEST(GeometryDeathTest, SharedReadsComputeNothing) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is built into debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Document doc = crowded(5, 12, 10);
+  Geometry geo(doc);
+  geo.port_cache();
+  geo.route_at(0);
+  {
+    const Geometry::SharedReads reading(geo);
+    EXPECT_NE(geo.route_at(0), nullptr);
+    EXPECT_EQ(geo.cards().boxes.size(), 12u);
+    EXPECT_DEATH(geo.route_at(1), "route computed");
+    doc.touch_node(doc.nodes.at_index(3).id);
+    EXPECT_DEATH(geo.cards(), "refreshed");
+  }
+  // The reads over, the owner asks again as it likes.
+  EXPECT_NE(geo.route_at(1), nullptr);
+  Geometry fresh(doc);
+  {
+    const Geometry::SharedReads reading(fresh);
+    EXPECT_DEATH(fresh.port_cache(), "refreshed");
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace kolvera

@@ -253,14 +253,14 @@ TEST(RoutingRandom, LargeProjectRoutesAsOnOneThread) {
   ASSERT_TRUE(doc) << doc.error();
   ASSERT_GE(doc->connections.size(), 4u * 4096);  // enough for each thread to get a share of the cables
   const auto routes = [&](std::size_t threads) {
-    force_parallel_threads(threads);
+    set_parallel_threads(threads);
     const Geometry geo(*doc);
     std::vector<Route> out;
     for (std::size_t i = 0; i < doc->connections.size(); ++i) {
       const Route* r = geo.route_at(i);
       out.push_back(r ? *r : Route{});
     }
-    force_parallel_threads(0);
+    set_parallel_threads(0);
     return out;
   };
   const std::vector<Route> one = routes(1), four = routes(4);

@@ -150,8 +150,8 @@ TEST(ProjectText, CutLoadEqualsTheWholeParse) {
 // cables).
 TEST(ProjectText, LargeProjectReadSideBySideEqualsTheWholeParse) {
   struct Forced {
-    Forced() { force_parallel_threads(4); }
-    ~Forced() { force_parallel_threads(0); }
+    Forced() { set_parallel_threads(4); }
+    ~Forced() { set_parallel_threads(0); }
   } forced;
   const std::string text = project_data(bench::generate_project(6000, 3), JsonWriter::Style::Indented);
   const auto m = split_members(text);

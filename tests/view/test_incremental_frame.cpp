@@ -289,9 +289,9 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
     for (int step = 0; step < 200; ++step) {
       history += random_step(r, doc, st) + "; ";
       // Some steps come in a gesture, where the map may stay behind until the next other frame.
-      caches.minimap_may_lag = r.below(2) == 0;
-      canvas.set_frame(
-          std::make_shared<Frame>(build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse())));
+      const FrameOptions options{.minimap = {.may_lag = r.below(2) == 0}};
+      canvas.set_frame(std::make_shared<Frame>(
+          build_frame(doc, geo, st, caches, {W, H}, true, canvas.frame_to_reuse(), options)));
       if (pending) {
         if (r.below(2))
           pending->hide();
@@ -304,7 +304,6 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
         settle(window);
       }
       const Frame& kept = *canvas.frame();
-      caches.minimap_may_lag = false;
 
       Geometry fresh_geo(doc);
       ViewCaches fresh;
@@ -338,7 +337,7 @@ TEST(IncrementalFrame, EqualsAFrameBuiltFromScratch) {
 
       // The map: a frame that lagged is followed by the catch-up, as the window does it.
       MinimapFrame map = kept.minimap;
-      if (caches.minimap_behind) map = build_minimap(doc, geo, st, caches, W, H);
+      if (kept.minimap.behind) map = build_minimap(doc, geo, st, caches, W, H);
       MinimapPainter fresh_painter;
       const QImage ia = paint_map(map_painter, map), ib = paint_map(fresh_painter, scratch.minimap);
       ASSERT_TRUE(ia == ib) << "seed " << seed << ": " << history;
@@ -377,11 +376,15 @@ TEST(SideBySideFrame, EqualsAFrameDrawnAlone) {
     if (step == 3) st.filter_text = "haus a";
     if (step == 4) st.selected_node = doc.nodes.at_index(100).id;
     if (step == 5) st.locked_nodes.insert(doc.nodes.at_index(5).id);
-    limit_frame_threads(0);
+    // Four threads whatever the machine has, so that a one-core runner does not compare the frame
+    // drawn alone with itself.
+    set_frame_threads(4);
     const Frame a = build_frame(doc, geo, st, together, {BW, BH});
-    limit_frame_threads(1);
+    set_frame_threads(1);
     const Frame b = build_frame(doc, geo, st, alone, {BW, BH});
-    limit_frame_threads(0);
+    set_frame_threads(0);
+    ASSERT_GT(a.drawn_in_shares, 0u) << "step " << step;
+    ASSERT_EQ(b.drawn_in_shares, 0u) << "step " << step;
     ASSERT_GT(a.canvas.size(), 8000u);
     ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "step " << step;
     for (std::size_t i = 0; i < a.canvas.size(); ++i)
@@ -407,11 +410,11 @@ TEST(SideBySideFrame, LongNamesLieAsInAFrameDrawnAlone) {
   std::size_t shared = 0;
   for (const double zoom : {0.3, 0.35, 0.5, 0.3}) {
     st.view = {zoom, 20, 10};
-    limit_frame_threads(0);
+    set_frame_threads(4);
     const Frame a = build_frame(doc, geo, st, together, {BW, BH});
-    limit_frame_threads(1);
+    set_frame_threads(1);
     const Frame b = build_frame(doc, geo, st, alone, {BW, BH});
-    limit_frame_threads(0);
+    set_frame_threads(0);
     shared += a.drawn_in_shares;
     ASSERT_EQ(a.canvas.size(), b.canvas.size()) << "zoom " << zoom;
     for (std::size_t i = 0; i < a.canvas.size(); ++i)

@@ -105,14 +105,13 @@ TEST(Minimap, WaitsOnlyForAWholeRepaintAndThenCatchesUp) {
   f.doc.add_node(0, 0);
   f.doc.add_node(400, 200);
   f.doc.add_connection(1, 2);
-  f.caches.minimap_may_wait = true;
-  const MinimapFrame waited = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
-  EXPECT_TRUE(f.caches.minimap_behind);
+  const MinimapOptions may_wait{.may_wait = true};
+  const MinimapFrame waited = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600, may_wait);
+  EXPECT_TRUE(waited.behind);
   EXPECT_EQ(waited.content->size(), 0u);
   EXPECT_EQ(waited.content->background.text(), "#0a1020");
-  f.caches.minimap_may_wait = false;
   const MinimapFrame caught = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
-  EXPECT_FALSE(f.caches.minimap_behind);
+  EXPECT_FALSE(caught.behind);
   EXPECT_NE(caught.generation, waited.generation);
   test::ViewFixture fresh;
   fresh.doc = f.doc;
@@ -122,9 +121,8 @@ TEST(Minimap, WaitsOnlyForAWholeRepaintAndThenCatchesUp) {
 
   f.doc.nodes.begin()->x = Num(50);
   f.doc.touch();
-  f.caches.minimap_may_wait = true;
-  const MinimapFrame patched = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
-  EXPECT_FALSE(f.caches.minimap_behind);
+  const MinimapFrame patched = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600, may_wait);
+  EXPECT_FALSE(patched.behind);
   EXPECT_GT(patched.content->size(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "view/display_list.h"
+#include "view/frame_workers.h"
 #include "view/replay.h"
 #include "view/text_layout.h"
 
@@ -87,16 +88,28 @@ DisplayList list_of(const std::vector<DrawItem>& items, Color background) {
   return l;
 }
 
+// Drawn alone, on this thread.
 QImage from_nothing(const DisplayList& l, int w, int h) {
+  set_frame_threads(1);
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::magenta);
   replay(l, img, QRectF(0, 0, w, h));
+  set_frame_threads(0);
   return img;
+}
+
+// Four threads whatever the machine has, so that the banded paths run on a one-core runner too.
+void replay_in_bands(const DisplayList& l, QImage& image, ReplayTiles& tiles,
+                     const std::vector<QRect>& force) {
+  set_frame_threads(4);
+  replay_changes(l, image, tiles, force);
+  set_frame_threads(0);
 }
 
 // Over random lists changed a few items at a time (moved, recoloured, added, taken out, restacked),
 // small ones and ones large enough to be drawn in bands, with and without shaped texts (drawn on one
-// thread only), with pixels something else painted over and said so, and with a new background.
+// thread only), with pixels something else painted over and said so, and with a new background; the
+// lists large enough are painted in bands, the others and those with shaped texts alone.
 TEST(ReplayChanges, EqualsAReplayFromNothing) {
   struct Case {
     int w, h, items;
@@ -111,6 +124,7 @@ TEST(ReplayChanges, EqualsAReplayFromNothing) {
     QImage shown(c.w, c.h, QImage::Format_RGB32);
     shown.fill(Qt::magenta);
     ReplayTiles tiles;
+    const std::uint64_t banded_before = replays_in_bands();
     for (int step = 0; step < 40; ++step) {
       std::string what;
       std::vector<QRect> force;
@@ -153,19 +167,70 @@ TEST(ReplayChanges, EqualsAReplayFromNothing) {
         what += "background ";
       }
       const DisplayList list = list_of(items, background);
-      replay_changes(list, shown, tiles, force);
+      replay_in_bands(list, shown, tiles, force);
       ASSERT_TRUE(shown == from_nothing(list, c.w, c.h))
           << c.w << "x" << c.h << " step " << step << ": " << what;
     }
+    const std::uint64_t banded = replays_in_bands() - banded_before;
+    if (c.items > 1024 && !c.shaped)
+      EXPECT_GT(banded, 0u) << c.w << "x" << c.h;
+    else
+      EXPECT_EQ(banded, 0u) << c.w << "x" << c.h;
     // What did not change is left as it is: a pixel changed behind the replay's back stays.
     shown.setPixel(c.w / 2, c.h / 2, 0xff00ff00u);
-    replay_changes(list_of(items, background), shown, tiles, {});
+    replay_in_bands(list_of(items, background), shown, tiles, {});
     EXPECT_EQ(shown.pixel(c.w / 2, c.h / 2), 0xff00ff00u) << c.w << "x" << c.h;
     // Pixels of unknown content are painted whole.
     tiles.forget();
-    replay_changes(list_of(items, background), shown, tiles, {});
+    replay_in_bands(list_of(items, background), shown, tiles, {});
     EXPECT_TRUE(shown == from_nothing(list_of(items, background), c.w, c.h)) << c.w << "x" << c.h;
   }
+}
+
+// An image shared with another (a copy not yet written to) is painted in bands like any other: the
+// pixels are taken from it once, so the copy keeps what it held and the image gets every band.
+TEST(ReplayInBands, IntoASharedImageLeavesTheOtherCopyAsItWas) {
+  constexpr int W = 900, H = 500;
+  TextLayouter plain, shaped(true);
+  Rng r(11);
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(random_item(r, W, H, plain, shaped, false));
+  const DisplayList list = list_of(items, Color::of(0x111827));
+  const QImage want = from_nothing(list, W, H);
+  set_frame_threads(4);
+  const std::uint64_t banded = replays_in_bands();
+  for (int round = 0; round < 20; ++round) {
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    const QImage copy = image;
+    replay(list, image, QRectF(0, 0, W, H));
+    ASSERT_TRUE(image == want) << "round " << round;
+    ASSERT_EQ(copy.pixel(W / 2, H / 2), QColor(Qt::magenta).rgb()) << "round " << round;
+  }
+  set_frame_threads(0);
+  EXPECT_EQ(replays_in_bands() - banded, 20u);
+}
+
+// A list without a background paints over what the image held. The bands are painted again when they
+// found glyphs or sprites missing, which only a background under each band makes harmless: such a list
+// gives the pixels of drawing it alone, sprites of new sizes and all.
+TEST(ReplayInBands, AListWithoutABackgroundPaintsAsDrawnAlone) {
+  constexpr int W = 900, H = 500;
+  TextLayouter plain, shaped(true);
+  Rng r(23);
+  std::vector<DrawItem> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(random_item(r, W, H, plain, shaped, false));
+  const DisplayList list = list_of(items, Color::none());
+  const auto painted = [&](int threads) {
+    set_frame_threads(threads);
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    replay(list, image, QRectF(0, 0, W, H));
+    set_frame_threads(0);
+    return image;
+  };
+  const QImage banded = painted(4);
+  EXPECT_TRUE(banded == painted(1));
 }
 
 }  // namespace

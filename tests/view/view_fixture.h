@@ -20,7 +20,7 @@ struct ViewFixture {
 
   PaintContext context(bool cull = false) {
     out.clear();
-    return PaintContext{doc, geo, st, st.view, Palette::of(st.theme), caches, out, Box{0, 0, 1600, 900},
+    return PaintContext{doc, geo, st, st.view, Palette::of(st.theme), caches, out, PixelBox{0, 0, 1600, 900},
                         cull};
   }
 

@@ -83,7 +83,7 @@ TEST(CardPainter, LongNamesStartBelowTheTopBorder) {
                {words, true, 0.5},
                {std::string(250, 'M'), false, 2.0}};
   struct Seen {
-    Box name, haus;
+    PixelBox name, haus;
     std::size_t lines = 0;
   };
   const auto paint = [](const std::string& name, bool icon, double z) {

@@ -74,9 +74,6 @@ class Geometry {
   // than that changed (the routes were all dropped, or the record of it is gone).
   bool routes_dropped_since(std::uint64_t epoch, std::vector<std::uint32_t>& out) const;
 
-  // Routes computed so far (no new route is computed); for comparing with a fresh Geometry in tests.
-  const Route* known_route(std::size_t conn_index) const;
-
  private:
   void refresh() const;
   // Applies single changes of the document; false when only a full rebuild will do.

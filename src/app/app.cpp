@@ -142,7 +142,6 @@ void App::apply_chrome_style() {
 }
 
 void App::register_commands() {
-  commands_.set_fallback([this](std::string_view op) { not_available(op); });
   // Quit asks about unsaved changes like the close button (it goes through closeEvent).
   commands_.add("quit", [this] { close(); });
   commands_.add("new", [this] { session_->new_project(); });
@@ -364,12 +363,6 @@ void App::CanvasEvents::on_minimap_toggle() {
   // The frame always carries the overview map, so showing or hiding it repaints nothing else.
   app_.state_.minimap_visible = !app_.state_.minimap_visible;
   app_.canvas_->set_minimap_visible(app_.state_.minimap_visible);
-}
-
-void App::not_available(std::string_view op) {
-  // A command whose part of the program is not built yet still has its menu entry and says so.
-  const bool en = language() == "en";
-  status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
 }
 
 void App::run(std::string_view op) {

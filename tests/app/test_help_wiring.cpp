@@ -67,7 +67,6 @@ TEST(HelpCommands, WithoutAnUpdateServerOnlyTheManualCheckSpeaks) {
   app.run("check_update_manual");
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0], "info:" + T("upd_off_title"));
-  EXPECT_EQ(app.status_text().find("Noch nicht"), std::string::npos);
 }
 
 TEST(HelpCommands, CloseWithoutAskingSkipsTheGuard) {

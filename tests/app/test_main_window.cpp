@@ -162,13 +162,6 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
   EXPECT_EQ(calls["save"], 2);
 }
 
-TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
-  App app;
-  // A name no part registers: real commands arrive as their parts are merged.
-  app.run("no_such_command");
-  EXPECT_NE(app.status_text().find("no_such_command"), std::string::npos);
-}
-
 namespace {
 
 struct ScriptedBoxes : MessageBoxes {

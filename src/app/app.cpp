@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -369,9 +368,9 @@ void App::run(std::string_view op) {
   try {
     commands_.run(op);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, "Fehler", QString::fromUtf8(e.what()));
+    boxes_->error("Fehler", e.what());
   } catch (...) {
-    QMessageBox::critical(this, "Fehler", "Unbekannter Fehler");
+    boxes_->error("Fehler", "Unbekannter Fehler");
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "dialogs/window_geometry.h"
@@ -193,6 +194,18 @@ struct NoFiles : FileChooser {
 };
 
 }  // namespace
+
+TEST(MainWindow, ACommandThatThrowsShowsItsErrorThroughTheBoxesAndReturns) {
+  ScriptedBoxes boxes;
+  NoFiles files;
+  App app(App::Ports{&files, &boxes, nullptr});
+  app.commands().add("fails", [] { throw std::runtime_error("Datei <b>x</b> fehlt"); });
+  app.commands().add("fails_oddly", [] { throw 7; });
+  app.run("fails");
+  app.run("fails_oddly");
+  EXPECT_EQ(boxes.asked,
+            (std::vector<std::string>{"error:Fehler:Datei <b>x</b> fehlt", "error:Fehler:Unbekannter Fehler"}));
+}
 
 TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
   struct Case {

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "app/autosave_dialog.h"
-#include "app/chrome_style.h"
 #include "app/help_wiring.h"
 #include "app/menu_table.h"
 #include "app/object_wiring.h"
@@ -26,8 +25,6 @@
 #include "common/text.h"
 #include "common/texts.h"
 #include "common/theme.h"
-#include "dialogs/window_geometry.h"
-#include "dialogs/window_tools.h"
 #include "editing/view_commands.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
@@ -35,6 +32,9 @@
 #include "view/canvas_widget.h"
 #include "view/minimap.h"
 #include "view/warm_up.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_geometry.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

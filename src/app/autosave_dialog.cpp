@@ -10,10 +10,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
-#include "dialogs/dialog_base.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/dialog_base.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

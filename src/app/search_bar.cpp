@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 

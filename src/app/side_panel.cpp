@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
 #include "common/theme.h"
 #include "model/records.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 

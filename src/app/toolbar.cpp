@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/chrome_style.h"
 #include "app/menu_table.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 

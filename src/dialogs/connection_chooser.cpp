@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "common/numbers.h"
-#include "dialogs/chrome_style.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

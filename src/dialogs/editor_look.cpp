@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 

@@ -21,11 +21,11 @@
 
 #include "common/texts.h"
 #include "common/theme.h"
-#include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
 #include "dialogs/icon_choice.h"
-#include "dialogs/window_tools.h"
 #include "model/ui_ports.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "common/base64.h"
-#include "dialogs/chrome_style.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 

@@ -21,7 +21,6 @@
 #include <stdexcept>
 
 #include "app/app.h"
-#include "dialogs/window_geometry.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/texts.h"
@@ -29,6 +28,7 @@
 #include "support/spin_arrows.h"
 #include "view/canvas_widget.h"
 #include "view/minimap_widget.h"
+#include "widgets/window_geometry.h"
 
 using namespace kolvera;
 

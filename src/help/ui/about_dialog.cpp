@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
 #include "help/ui/help_style.h"
 #include "help/version.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

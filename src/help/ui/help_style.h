@@ -2,7 +2,7 @@
 // The fixed dark look of the help and update windows, whatever the canvas theme.
 #include <QString>
 
-#include "dialogs/chrome_style.h"
+#include "widgets/chrome_style.h"
 
 class QLabel;
 class QPushButton;

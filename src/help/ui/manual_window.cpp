@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/show_folder.h"
-#include "dialogs/window_tools.h"
 #include "help/ui/folder_opener.h"
 #include "help/ui/help_style.h"
+#include "widgets/show_folder.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

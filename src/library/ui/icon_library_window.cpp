@@ -19,10 +19,10 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
 #include "library/builtin_icons.h"
 #include "library/image_library.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 namespace {

@@ -10,12 +10,12 @@
 
 #include "common/text.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
 #include "dialogs/node_dialog.h"
-#include "dialogs/window_tools.h"
 #include "library/templates.h"
 #include "library/ui/template_rows.h"
 #include "model/ui_ports.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

@@ -5,11 +5,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "dialogs/chrome_style.h"
 #include "dialogs/icon_choice.h"
-#include "dialogs/window_tools.h"
 #include "library/templates.h"
 #include "view/image_cache.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

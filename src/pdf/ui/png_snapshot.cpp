@@ -12,8 +12,8 @@
 
 #include "common/files.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
 #include "model/project_names.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera::pdf {
 

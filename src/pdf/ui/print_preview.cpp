@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
 #include "view/replay.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera::pdf {
 

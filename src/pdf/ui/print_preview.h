@@ -11,9 +11,9 @@
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "pdf/ui/preview_draw.h"
-#include "dialogs/dialog_base.h"
 #include "view/display_list.h"
 #include "view/text_layout.h"
+#include "widgets/dialog_base.h"
 
 class QCheckBox;
 class QPushButton;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
-#include "reports/changelog.h"
+#include "model/changelog.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

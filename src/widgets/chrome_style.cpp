@@ -1,4 +1,4 @@
-#include "dialogs/chrome_style.h"
+#include "widgets/chrome_style.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -127,15 +127,15 @@ App::~App() = default;
 
 void App::apply_chrome_style() {
   setStyleSheet(QString("QMainWindow#App { background: %1; }"
-                        "QMenuBar { background: #1f2937; color: white; }"
-                        "QMenuBar::item:selected { background: #374151; color: white; }"
-                        "QMenu { background: #1f2937; color: white; }"
-                        "QMenu::item:selected { background: #374151; color: white; }"
+                        "QMenuBar { background: %2; color: white; }"
+                        "QMenuBar::item:selected { background: %3; color: white; }"
+                        "QMenu { background: %2; color: white; }"
+                        "QMenu::item:selected { background: %3; color: white; }"
                         "QMenu::item:disabled { color: #6b7280; }"
                         // Every combo box of the program shares one look.
-                        "QComboBox { background: #374151; color: white; }"
-                        "QComboBox QAbstractItemView { background: #374151; color: white; }")
-                    .arg(qstr(BG_COLOR)) +
+                        "QComboBox { background: %3; color: white; }"
+                        "QComboBox QAbstractItemView { background: %3; color: white; }")
+                    .arg(qstr(BG_COLOR)).arg(CHROME.PANEL).arg(CHROME.FIELD) +
                 // and every spin box too, with arrows on its step buttons.
                 spin_box_style());
 }

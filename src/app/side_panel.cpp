@@ -221,7 +221,7 @@ void ProjectBox::rebuild(const Project& p) {
   auto* hl = new QHBoxLayout(header);
   hl->setContentsMargins(0, 0, 0, 0);
   hl->setSpacing(0);
-  QLabel* title = plain_label(qstr(T("panel_project")), header, 8, true, "#4fa3f7");
+  QLabel* title = plain_label(qstr(T("panel_project")), header, 8, true, CHROME.ACCENT);
   title->setContentsMargins(10, 4, 10, 4);
   hl->addWidget(title);
   hl->addStretch(1);
@@ -229,7 +229,7 @@ void ProjectBox::rebuild(const Project& p) {
   edit_btn_->setFont(chrome_font(9));
   edit_btn_->setCursor(Qt::PointingHandCursor);
   edit_btn_->setFocusPolicy(Qt::TabFocus);
-  edit_btn_->setStyleSheet(flat_button_style({.bg = HEADER_BG, .fg = "#4fa3f7", .pad_x = 6, .pad_y = 1}));
+  edit_btn_->setStyleSheet(flat_button_style({.bg = HEADER_BG, .fg = CHROME.ACCENT, .pad_x = 6, .pad_y = 1}));
   connect(edit_btn_, &QPushButton::clicked, this, [this] {
     if (run_) run_("edit_project");
   });

@@ -14,6 +14,7 @@
 
 #include "common/numbers.h"
 #include "common/texts.h"
+#include "common/theme.h"
 #include "dialogs/editor_look.h"
 #include "widgets/chrome_style.h"
 #include "widgets/window_tools.h"
@@ -70,7 +71,7 @@ QPushButton* chooser_button(const QString& text, std::string_view bg, bool bold,
 QFrame* rule(QWidget* parent) {
   auto* f = new QFrame(parent);
   f->setFixedHeight(1);
-  f->setStyleSheet("background: #374151;");
+  f->setStyleSheet(QString("background: %1;").arg(CHROME.FIELD));
   return f;
 }
 
@@ -90,7 +91,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   v->setContentsMargins(16, 16, 16, 12);
   v->setSpacing(4);
   // Long device names are cut to the window's width, never the window widened to them.
-  v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, "#4fa3f7", 10));
+  v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, CHROME.ACCENT, 10));
   QLabel* q = editor_caption(
       qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
            " Verbindung(en). Was möchten Sie tun?"),
@@ -143,7 +144,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   buttons->addStretch(1);
   new_ = chooser_button("＋ Neue Verbindung", "#065f46", true, this);
   edit_ = chooser_button("✏ Bearbeiten", "#1d4ed8", false, this);
-  cancel_ = chooser_button(qstr(T("btn_cancel")), "#374151", false, this);
+  cancel_ = chooser_button(qstr(T("btn_cancel")), CHROME.FIELD, false, this);
   cancel_->setFont(QFont());
   for (QPushButton* b : {new_, edit_, cancel_}) {
     buttons->addSpacing(4);

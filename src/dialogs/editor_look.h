@@ -12,15 +12,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/theme.h"
+
 class QPushButton;
 
 namespace kolvera {
 
 class ColorChooser;
 
-inline constexpr std::string_view EDITOR_BG = "#1f2937";
+inline constexpr std::string_view EDITOR_BG = CHROME.PANEL;
 // Where a colour patch shows that there is no colour.
-inline constexpr std::string_view NO_COLOR_PATCH = "#1f2937";
+inline constexpr std::string_view NO_COLOR_PATCH = CHROME.PANEL;
 
 // A one-line caption holding names that may be long. It shows what its width allows: when the whole text
 // does not fit, the widest names are cut with "…" (the separators between them stay) and the whole text

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include "common/theme.h"
 #include "view/text_layout.h"
 
 namespace kolvera {
@@ -37,8 +38,8 @@ QString spin_box_style() {
   // A frameless field leaves Qt without step buttons it can draw, so they are drawn here. The arrows are
   // CSS triangles: the sides are given as white with no alpha rather than as "transparent", which would
   // make Qt draw the base of the triangle as a plain bar.
-  return QStringLiteral(
-      "QAbstractSpinBox { background: #374151; color: white; border: none; padding-right: 16px; }"
+  return QString(
+      "QAbstractSpinBox { background: %1; color: white; border: none; padding-right: 16px; }"
       " QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {"
       " subcontrol-origin: border; width: 16px; background: #4b5563; border: none; }"
       " QAbstractSpinBox::up-button { subcontrol-position: top right; }"
@@ -52,7 +53,8 @@ QString spin_box_style() {
       " QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::up-arrow:disabled {"
       " border-bottom-color: #6b7280; }"
       " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled {"
-      " border-top-color: #6b7280; }");
+      " border-top-color: #6b7280; }")
+      .arg(CHROME.FIELD);
 }
 
 }  // namespace kolvera

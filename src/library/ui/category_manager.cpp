@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
+#include "common/theme.h"
 #include "library/categories.h"
 #include "widgets/chrome_style.h"
 #include "widgets/window_tools.h"
@@ -29,7 +30,7 @@ QPushButton* button(const QString& text, const char* bg) {
 CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list, CategoryManagerPorts ports)
     : Dialog(parent), list_(list), ports_(std::move(ports)) {
   setWindowTitle(qstr(T("dlg_kat_title")));
-  setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
+  setStyleSheet(QString("QDialog{background:%1;}").arg(CHROME.PANEL));
   auto_size_dialog(this, 380, 380);
   setFixedSize(size());
   set_icon(this, parent);
@@ -39,7 +40,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   root->setSpacing(0);
   auto* heading = new QLabel(QStringLiteral("KATEGORIEN VERWALTEN"));
   heading->setFont(chrome_font(11, true));
-  heading->setStyleSheet(QStringLiteral("color:#4fa3f7;"));
+  heading->setStyleSheet(QString("color:%1;").arg(CHROME.ACCENT));
   heading->setAlignment(Qt::AlignHCenter);
   root->addWidget(heading);
   root->addSpacing(4);
@@ -73,7 +74,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   add_f->addSpacing(6);
   entry_ = new QLineEdit;
   entry_->setFont(chrome_font(9));
-  entry_->setStyleSheet(QStringLiteral("QLineEdit{background:#374151;color:white;border:none;}"));
+  entry_->setStyleSheet(QString("QLineEdit{background:%1;color:white;border:none;}").arg(CHROME.FIELD));
   entry_->setFixedWidth(QFontMetrics(entry_->font()).horizontalAdvance(QLatin1Char('0')) * 18 + 6);
   add_f->addWidget(entry_);
   add_f->addSpacing(6);
@@ -88,7 +89,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   connect(del, &QPushButton::clicked, this, [this] { delete_selected(); });
   root->addWidget(del, 0, Qt::AlignHCenter);
   root->addSpacing(2 + 2);
-  auto* close_btn = button(qstr(T("btn_close")), "#374151");
+  auto* close_btn = button(qstr(T("btn_close")), CHROME.FIELD);
   connect(close_btn, &QPushButton::clicked, this, [this] { reject(); });
   root->addWidget(close_btn, 0, Qt::AlignHCenter);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
+#include "common/theme.h"
 #include "widgets/chrome_style.h"
 #include "widgets/window_tools.h"
 
@@ -28,7 +29,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
     : Dialog(parent), lines_(statistics_lines(stats)) {
   setObjectName("statistics");
   setWindowTitle(qstr(T("dlg_stats_title")));
-  setStyleSheet("QDialog#statistics { background: #1f2937; } QLabel { background: transparent; }");
+  setStyleSheet(
+      QString("QDialog#statistics { background: %1; } QLabel { background: transparent; }")
+          .arg(CHROME.PANEL));
   auto_size_dialog(this, 480, 550);
   set_icon(this, parent);
 
@@ -37,7 +40,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   v->setSpacing(0);
   auto* head = new QLabel(qstr("📊  " + T("stats_title")), this);
   head->setFont(chrome_font(13, true));
-  head->setStyleSheet("color: #4fa3f7;");
+  head->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
   head->setAlignment(Qt::AlignHCenter);
   head->setContentsMargins(0, 0, 0, 4);
   v->addWidget(head);
@@ -50,7 +53,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: #1f2937; }");
+  scroll->setStyleSheet(
+      QString("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }").arg(CHROME.PANEL));
   list_ = new QWidget;
   list_->setObjectName("stats_list");
   auto* lv = new QVBoxLayout(list_);

@@ -21,6 +21,7 @@
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
+#include "app/window_timers.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
@@ -72,7 +73,9 @@ App::App(Ports ports, QWidget* parent)
   SessionHooks hooks;
   hooks.after_load = [this](const std::vector<DeviceIcon>& icons, LoadOrigin origin) { after_load(icons, origin); };
   hooks.after_new = [this] { after_new(); };
-  hooks.after_open = [this] { QTimer::singleShot(50, this, [this] { run("center_view"); }); };
+  hooks.after_open = [this] {
+    QTimer::singleShot(window_timers::CENTER_AFTER_OPEN_MS, this, [this] { run("center_view"); });
+  };
   hooks.push_recent = [this](const std::string& p) {
     // The list is written a moment later: the write waits for the disk, and the opened project is
     // drawn first. Closing the window writes the configuration anyway.
@@ -103,11 +106,9 @@ App::App(Ports ports, QWidget* parent)
   recent_write_->setSingleShot(true);
   recent_write_->setInterval(RECENT_WRITE_AFTER_MS);
   connect(recent_write_, &QTimer::timeout, this, [this] { (void)settings_.save(); });
-  // A drag draws its steps without the overview map, which catches up when the pointer rests: long
-  // enough that it seldom delays the next step of a drag that goes on.
   minimap_catch_up_ = new QTimer(this);
   minimap_catch_up_->setSingleShot(true);
-  minimap_catch_up_->setInterval(300);
+  minimap_catch_up_->setInterval(window_timers::MINIMAP_CATCH_UP_MS);
   connect(minimap_catch_up_, &QTimer::timeout, this, [this] { catch_up_minimap(); });
   autosave_timer_->setSingleShot(true);
   connect(autosave_timer_, &QTimer::timeout, this, [this] { autosave_tick(); });
@@ -279,7 +280,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
-  QTimer::singleShot(80, this, [this] { run("fit_view"); });
+  QTimer::singleShot(window_timers::FIT_AFTER_LOAD_MS, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {
@@ -414,8 +415,8 @@ void App::build_menu() {
     connect(a, &QAction::triggered, this, [this, op] { run(op); });
     addAction(a);
   }
-  QTimer::singleShot(2000, this, [this] { run("start_autosave"); });
-  QTimer::singleShot(4000, this, [this] { run("check_update_silent"); });
+  QTimer::singleShot(window_timers::AUTOSAVE_START_MS, this, [this] { run("start_autosave"); });
+  QTimer::singleShot(window_timers::SILENT_UPDATE_CHECK_MS, this, [this] { run("check_update_silent"); });
 }
 
 void App::build_toolbar() {

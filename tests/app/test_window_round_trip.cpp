@@ -2,13 +2,16 @@
 // does after a load (fit and centre the view, file device icons, rebuild the panels) must leave it alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app.h"
+#include "app/window_timers.h"
 #include "common/files.h"
 
 using namespace kolvera;
@@ -48,12 +51,13 @@ std::string without_counters(const std::string& text) {
   return std::regex_replace(text, counter, "");
 }
 
-// Lets the deferred view fit and centring after an open run.
-void settle() {
-  for (int i = 0; i < 4; ++i) {
-    QTest::qWait(60);
-    QApplication::processEvents();
-  }
+// Waits until the view fit and centring that an open defers have run: a timer set after theirs with the
+// longer delay fires after both.
+void settle(App& app) {
+  bool ran = false;
+  QTimer::singleShot(std::max(window_timers::CENTER_AFTER_OPEN_MS, window_timers::FIT_AFTER_LOAD_MS), &app,
+                     [&] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 100 * window_timers::FIT_AFTER_LOAD_MS));
 }
 
 }  // namespace
@@ -85,7 +89,7 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   app.show();
   files.paths = {first};
   app.run("open");
-  settle();
+  settle(app);
   ASSERT_EQ(app.doc().nodes.size(), 2u);
   EXPECT_FALSE(app.session().modified()) << "the window changed the project while opening it";
   app.run("save");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "common/files.h"
 #include "common/texts.h"
@@ -168,6 +169,13 @@ class UpdateFlow : public ::testing::Test {
   }
   bool wait_for_box() {
     return QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 15000);
+  }
+  // Waits until a quit that an installer start sets off would have come: a timer set after it with the
+  // same delay fires after it.
+  bool wait_out_the_quit_delay() {
+    bool passed = false;
+    QTimer::singleShot(UpdateController::QUIT_DELAY_MS, &window, [&] { passed = true; });
+    return QTest::qWaitFor([&] { return passed; }, 30 * UpdateController::QUIT_DELAY_MS);
   }
 
   static inline unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
@@ -349,7 +357,7 @@ TEST_F(UpdateFlow, InstallerThatCannotStartOrIsNotWantedKeepsTheProgramOpen) {
   guard_answer = false;
   controller->download_and_install(server.url("/dl/s.exe"));
   ASSERT_TRUE(wait_for_box());
-  QTest::qWait(700);
+  ASSERT_TRUE(wait_out_the_quit_delay());
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());
@@ -360,7 +368,7 @@ TEST_F(UpdateFlow, InstallerThatCannotStartOrIsNotWantedKeepsTheProgramOpen) {
   boxes.shown.clear();
   controller->download_and_install(server.url("/dl/s.exe"));
   ASSERT_TRUE(wait_for_box());
-  QTest::qWait(700);
+  ASSERT_TRUE(wait_out_the_quit_delay());
   EXPECT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.opened.size(), 1u);
   EXPECT_EQ(quits, 0);
@@ -421,7 +429,9 @@ TEST_F(UpdateFlow, WaitAndProgressWindowsCancelTheirRequest) {
       EXPECT_TRUE(QDir(tmp.path()).isEmpty());
     }
   }
-  QTest::qWait(100);
+  // Whatever the cancelled requests left queued is delivered before the check.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(recorded());
 }

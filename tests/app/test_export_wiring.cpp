@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "common/files.h"
-#include "pdf/scripted_ports.h"
 #include "pdf/ui/pdf_options_dialog.h"
 #include "pdf/ui/print_preview.h"
+#include "support/scripted_ports.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {

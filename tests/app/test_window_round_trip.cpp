@@ -13,19 +13,11 @@
 #include "app/app.h"
 #include "app/window_timers.h"
 #include "common/files.h"
+#include "support/scripted_ports.h"
 
 using namespace kolvera;
 
 namespace {
-
-struct Quiet : MessageBoxes {
-  std::vector<std::string> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back(t + ": " + x); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + ": " + x); }
-  void info(const std::string&, const std::string&) override {}
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::no; }
-};
 
 // Hands out the next scripted path for each file dialog.
 struct PathQueue : FileChooser {
@@ -66,7 +58,8 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   QTemporaryDir tmp;
   const std::string first = tmp.filePath("Anlage Süd.kvx").toStdString();
   const std::string second = tmp.filePath("copy.kvx").toStdString();
-  Quiet boxes;
+  kolvera::testing::ScriptedBoxes boxes;
+  boxes.yes_no_cancel_default = Answer::no;
   PathQueue files;
   {
     App app(App::Ports{&files, &boxes, nullptr});
@@ -97,5 +90,5 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   files.paths = {second};
   app.run("save_as");
   EXPECT_EQ(bytes(second), bytes(first));
-  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().line();
 }

@@ -21,6 +21,7 @@
 #include "help/update_date.h"
 #include "model/ui_ports.h"
 #include "support/http_server.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {
@@ -34,18 +35,7 @@ struct Lang {
   ~Lang() { set_language("de"); }
 };
 
-struct Box {
-  std::string kind, title, text;
-};
-
-struct FakeBoxes : MessageBoxes {
-  std::vector<Box> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back({"error", t, x}); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back({"warning", t, x}); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back({"info", t, x}); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
+using Box = kolvera::testing::ScriptedBoxes::Shown;
 
 struct FakeLauncher : InstallerLauncher {
   bool start_ok = true, open_ok = true;
@@ -194,7 +184,7 @@ class UpdateFlow : public ::testing::Test {
   QTemporaryDir tmp;
   QByteArray old_tmp;
   QWidget window;
-  FakeBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   FakeLauncher launcher;
   std::unique_ptr<UpdateController> controller;
   QDate today{2026, 12, 21};

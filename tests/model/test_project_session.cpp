@@ -97,7 +97,7 @@ const char* kSmallProject = R"({
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    boxes.busy_depth = &window.busy_depth;
+    boxes.window_busy = &window.busy_depth;
     boxes.strict = true;
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path().toStdString();

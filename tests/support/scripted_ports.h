@@ -27,7 +27,7 @@ struct ScriptedBoxes : MessageBoxes {
   bool yes_no_default = false;
   Answer yes_no_cancel_default = Answer::cancel;
   bool strict = false;
-  const int* busy_depth = nullptr;  // the window's, when given: no box may wait under the busy cursor
+  const int* window_busy = nullptr;  // the window's busy depth, when given: no box may wait under it
 
   void error(const std::string& t, const std::string& x) override { show({"error", t, x}); }
   void warning(const std::string& t, const std::string& x) override { show({"warning", t, x}); }
@@ -58,8 +58,8 @@ struct ScriptedBoxes : MessageBoxes {
 
  private:
   void show(Shown b) {
-    if (busy_depth) {
-      EXPECT_EQ(*busy_depth, 0) << "a box under the busy cursor: " << b.text;
+    if (window_busy) {
+      EXPECT_EQ(*window_busy, 0) << "a box under the busy cursor: " << b.text;
     }
     shown.push_back(std::move(b));
   }
@@ -76,13 +76,18 @@ struct ScriptedBoxes : MessageBoxes {
   }
 };
 
-struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
+// File chooser, message boxes and status line in one, for commands that take all three.
+struct ScriptedPorts : FileChooser, ScriptedBoxes, StatusLine {
   std::deque<std::optional<std::string>> save_answers;  // none left: cancelled
   std::vector<SaveFileRequest> saves;
-  std::vector<std::string> errors, warnings, infos, statuses;
+  std::vector<std::string> errors, warnings, infos, statuses;  // infos as "title|text"
   std::vector<std::string> error_titles;
   int busy_depth = 0;  // begin_busy() calls not yet ended
   int busy_spans = 0;  // outermost begin_busy() calls
+
+  ScriptedPorts() { window_busy = &busy_depth; }
+  ScriptedPorts(const ScriptedPorts&) = delete;
+  ScriptedPorts& operator=(const ScriptedPorts&) = delete;
 
   std::optional<std::string> open_file(const OpenFileRequest&) override {
     ADD_FAILURE() << "unexpected open dialog";
@@ -96,20 +101,18 @@ struct ScriptedPorts : FileChooser, MessageBoxes, StatusLine {
     return a;
   }
   void error(const std::string& title, const std::string& text) override {
-    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
+    ScriptedBoxes::error(title, text);
     error_titles.push_back(title);
     errors.push_back(text);
   }
-  void warning(const std::string&, const std::string& text) override {
-    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
+  void warning(const std::string& title, const std::string& text) override {
+    ScriptedBoxes::warning(title, text);
     warnings.push_back(text);
   }
   void info(const std::string& title, const std::string& text) override {
-    EXPECT_EQ(busy_depth, 0) << "a box under the busy cursor: " << text;
+    ScriptedBoxes::info(title, text);
     infos.push_back(title + "|" + text);
   }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
   void show_status(const std::string& text) override { statuses.push_back(text); }
   void begin_busy() override {
     if (busy_depth++ == 0) ++busy_spans;

@@ -42,8 +42,8 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
       "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
       "QCheckBox:hover { color: white; }"
       "QSpinBox { font-size: 9pt; }"
-      "QPushButton#ok { background: #1d4ed8; color: white; border: none; font-size: 9pt; font-weight: bold;"
-      " padding: 4px 14px; }").arg(CHROME.PANEL) +
+      "QPushButton#ok { background: %2; color: white; border: none; font-size: 9pt; font-weight: bold;"
+      " padding: 4px 14px; }").arg(CHROME.PANEL).arg(CHROME.ACTION) +
       spin_box_style());
   set_icon(&dlg, parent);
 
@@ -74,7 +74,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   v->addLayout(row1);
 
   auto* label = new QLabel(qstr(T("autosave_interval")));
-  label->setStyleSheet("color: #9ca3af; font-size: 9pt;");
+  label->setStyleSheet(QString("color: %1; font-size: 9pt;").arg(CHROME.HINT));
   auto* spin = new IntervalBox;
   spin->setRange(1, 100000);
   spin->setValue(std::max(1, current.interval));

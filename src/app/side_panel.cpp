@@ -27,7 +27,7 @@ constexpr std::string_view PANEL_BG = "#1a2236";
 constexpr std::string_view BOX_BG = "#111e30";
 constexpr std::string_view HEADER_BG = "#0f1a2b";
 constexpr std::string_view TEXT_FG = "#d1d5db";
-constexpr std::string_view LEGEND_FG = "#9ca3af";
+constexpr std::string_view LEGEND_FG = CHROME.HINT;
 
 constexpr StatusLegendRow STATUS_LEGEND[] = {
     {"#22c55e", "Aktiv"}, {"#ef4444", "Inaktiv"}, {"#f59e0b", "Geplant"}};
@@ -238,7 +238,7 @@ void ProjectBox::rebuild(const Project& p) {
 
   const std::vector<ProjectRow> rows = project_box_rows(p);
   if (rows.empty()) {
-    QLabel* none = plain_label(qstr(T("rp_no_data")), content_, 8, false, "#4b5563");
+    QLabel* none = plain_label(qstr(T("rp_no_data")), content_, 8, false, CHROME.DIM);
     none->setObjectName("rp_no_data");
     none->setWordWrap(true);
     none->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -345,8 +345,8 @@ PropertiesPanel::PropertiesPanel(PanelCommandFn run, QWidget* parent) : QFrame(p
     bl->addWidget(with_margins(b, 0, 2, 0, 2));
     return b;
   };
-  edit_btn_ = make("rp_btn_edit", "#1d4ed8", "edit_selected");
-  del_btn_ = make("rp_btn_delete", "#7f1d1d", "delete_selected");
+  edit_btn_ = make("rp_btn_edit", CHROME.ACTION, "edit_selected");
+  del_btn_ = make("rp_btn_delete", CHROME.DANGER, "delete_selected");
   col->addWidget(buttons);
 
   QGroupBox* cables = legend_box(qstr(T("panel_cables")), this);

@@ -20,9 +20,9 @@ namespace kolvera {
 namespace {
 
 constexpr std::string_view GREY = CHROME.FIELD;
-constexpr std::string_view BLUE = "#1d4ed8";
-constexpr std::string_view GREEN = "#065f46";
-constexpr std::string_view RED = "#7f1d1d";
+constexpr std::string_view BLUE = CHROME.ACTION;
+constexpr std::string_view GREEN = CHROME.CONFIRM;
+constexpr std::string_view RED = CHROME.DANGER;
 constexpr std::string_view ROW_BG = CHROME.PANEL;
 constexpr int ROW_HEIGHT = 46;
 constexpr int CHECK_DELAY_MS = 300;
@@ -242,7 +242,7 @@ ToolbarRow::~ToolbarRow() = default;
 
 void ToolbarRow::set_button_look(QPushButton* b, std::string_view bg) {
   b->setStyleSheet(flat_button_style(
-      {.bg = bg, .fg = "white", .pad_x = 10, .pad_y = 3, .active_bg = "#4b5563", .active_fg = "white"}));
+      {.bg = bg, .fg = "white", .pad_x = 10, .pad_y = 3, .active_bg = CHROME.DIM, .active_fg = "white"}));
 }
 
 QPushButton* ToolbarRow::button(std::string_view op) const {
@@ -369,7 +369,7 @@ void ToolbarRow::open_overflow_menu() {
                                         .fg = "white",
                                         .pad_x = 14,
                                         .pad_y = 5,
-                                        .active_bg = "#4b5563",
+                                        .active_bg = CHROME.DIM,
                                         .active_fg = "white",
                                         .align_left = true}));
     const std::string op = h.op;

@@ -95,7 +95,7 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   QLabel* q = editor_caption(
       qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
            " Verbindung(en). Was möchten Sie tun?"),
-      this, "#9ca3af", 8);
+      this, CHROME.HINT, 8);
   q->setWordWrap(true);
   v->addWidget(q);
   v->addSpacing(4);
@@ -113,9 +113,10 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   auto* list = new QFrame;
   list->setObjectName("chooser_list");
   list->setStyleSheet(
-      "QFrame#chooser_list { background: #111827; }"
-      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid #9ca3af; }"
-      "QRadioButton::indicator:checked { background: #1d4ed8; border: 1px solid #e2e8f0; }");
+      QString("QFrame#chooser_list { background: #111827; }"
+      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid %1; }"
+      "QRadioButton::indicator:checked { background: %2; border: 1px solid #e2e8f0; }")
+      .arg(CHROME.HINT).arg(CHROME.ACTION));
   auto* lv = new QVBoxLayout(list);
   lv->setContentsMargins(4, 2, 4, 2);
   lv->setSpacing(2);
@@ -142,8 +143,8 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  new_ = chooser_button("＋ Neue Verbindung", "#065f46", true, this);
-  edit_ = chooser_button("✏ Bearbeiten", "#1d4ed8", false, this);
+  new_ = chooser_button("＋ Neue Verbindung", CHROME.CONFIRM, true, this);
+  edit_ = chooser_button("✏ Bearbeiten", CHROME.ACTION, false, this);
   cancel_ = chooser_button(qstr(T("btn_cancel")), CHROME.FIELD, false, this);
   cancel_->setFont(QFont());
   for (QPushButton* b : {new_, edit_, cancel_}) {

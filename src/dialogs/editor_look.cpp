@@ -21,11 +21,11 @@ QString editor_style(std::string_view object_name) {
   return QString("QDialog#%1 { background: %2; }"
                  "QLabel { background: transparent; }"
                  "QLineEdit, QPlainTextEdit { background: %3; color: white; border: none;"
-                 " selection-background-color: #1d4ed8; }"
+                 " selection-background-color: %4; }"
                  "QComboBox { background: %3; color: white; border: none; padding: 2px 4px; }"
                  "QComboBox QAbstractItemView { background: %3; color: white; }"
                  "QRadioButton { color: #e2e8f0; background: #111827; }")
-      .arg(qstr(object_name), qstr(EDITOR_BG)).arg(CHROME.FIELD);
+      .arg(qstr(object_name), qstr(EDITOR_BG)).arg(CHROME.FIELD).arg(CHROME.ACTION);
 }
 
 ElidedLabel::ElidedLabel(QStringList names, QString separator, QWidget* parent)
@@ -127,7 +127,7 @@ QPushButton* flat_button(const QString& text, QWidget* parent, std::string_view 
 }  // namespace
 
 QPushButton* save_button(const QString& text, QWidget* parent) {
-  return flat_button(text, parent, "#1d4ed8", "white", true);
+  return flat_button(text, parent, CHROME.ACTION, "white", true);
 }
 
 QPushButton* cancel_button(const QString& text, QWidget* parent) {

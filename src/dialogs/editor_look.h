@@ -52,7 +52,8 @@ class ElidedLabel : public QLabel {
 // The editors' style sheet: window background, captions, entries and text boxes; `object_name` is the
 // dialog's own object name.
 QString editor_style(std::string_view object_name);
-QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = "#9ca3af", double pt = 9);
+QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = CHROME.HINT,
+                       double pt = 9);
 // The same look for a caption of names (ElidedLabel), bold.
 ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
                                   std::string_view color, double pt);

@@ -107,7 +107,7 @@ std::vector<StatsLine> statistics_lines(const Statistics& s) {
     row("Status '" + status + "'", format_int(n), builtin ? known : std::string_view("#e2e8f0"));
   }
   sep();
-  for (const auto& [kat, n] : s.kat_cnt) row("Kategorie '" + kat + "'", format_int(n), "#9ca3af");
+  for (const auto& [kat, n] : s.kat_cnt) row("Kategorie '" + kat + "'", format_int(n), CHROME.HINT);
   return out;
 }
 

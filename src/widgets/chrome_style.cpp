@@ -41,11 +41,11 @@ QString spin_box_style() {
   return QString(
       "QAbstractSpinBox { background: %1; color: white; border: none; padding-right: 16px; }"
       " QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {"
-      " subcontrol-origin: border; width: 16px; background: #4b5563; border: none; }"
+      " subcontrol-origin: border; width: 16px; background: %2; border: none; }"
       " QAbstractSpinBox::up-button { subcontrol-position: top right; }"
       " QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"
       " QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #6b7280; }"
-      " QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: #1d4ed8; }"
+      " QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: %3; }"
       " QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow {"
       " width: 0px; height: 0px; border-style: solid; border-color: rgba(255, 255, 255, 0); }"
       " QAbstractSpinBox::up-arrow { border-width: 0px 4px 5px 4px; border-bottom-color: white; }"
@@ -54,7 +54,9 @@ QString spin_box_style() {
       " border-bottom-color: #6b7280; }"
       " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled {"
       " border-top-color: #6b7280; }")
-      .arg(CHROME.FIELD);
+      .arg(CHROME.FIELD)
+      .arg(CHROME.DIM)
+      .arg(CHROME.ACTION);
 }
 
 }  // namespace kolvera

@@ -87,7 +87,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
   v->addLayout(padded(rule(this, CHROME.FIELD), 24));
   v->addSpacing(12);
   if (!notes.empty()) {
-    QLabel* caption = label(this, qstr(T("upd_changelog")), "#9ca3af", 9, true);
+    QLabel* caption = label(this, qstr(T("upd_changelog")), CHROME.HINT, 9, true);
     caption->setObjectName("notes_caption");
     v->addLayout(padded(caption, 24));
     v->addSpacing(4);
@@ -144,7 +144,7 @@ ProgressWindow::ProgressWindow(QWidget* parent, std::function<void()> on_cancel)
   bar_->setFixedWidth(300);
   v->addWidget(bar_, 0, Qt::AlignHCenter);
   v->addSpacing(4);
-  percent_ = label(this, "0 %", "#9ca3af", 9);
+  percent_ = label(this, "0 %", CHROME.HINT, 9);
   percent_->setAlignment(Qt::AlignCenter);
   v->addWidget(percent_);
   v->addStretch(1);

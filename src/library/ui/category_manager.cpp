@@ -60,8 +60,9 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   lb_->setFont(chrome_font(10));
   lb_->setSelectionMode(QAbstractItemView::SingleSelection);
   lb_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  lb_->setStyleSheet(QStringLiteral("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
-                                    "QListWidget::item:selected{background:#1d4ed8;color:#e2e8f0;}"));
+  lb_->setStyleSheet(QString("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
+                                    "QListWidget::item:selected{background:%1;color:#e2e8f0;}")
+                                    .arg(CHROME.ACTION));
   lb_->setMinimumHeight(QFontMetrics(lb_->font()).height() * 12);
   root->addWidget(lb_, 1);
   refresh();
@@ -69,7 +70,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   auto* add_f = new QHBoxLayout;
   auto* lbl = new QLabel(qstr(T("kat_new")));
   lbl->setFont(chrome_font(9));
-  lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
+  lbl->setStyleSheet(QString("color:%1;").arg(CHROME.HINT));
   add_f->addWidget(lbl);
   add_f->addSpacing(6);
   entry_ = new QLineEdit;
@@ -78,14 +79,14 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   entry_->setFixedWidth(QFontMetrics(entry_->font()).horizontalAdvance(QLatin1Char('0')) * 18 + 6);
   add_f->addWidget(entry_);
   add_f->addSpacing(6);
-  auto* add_btn = button(qstr(T("kat_add")), "#1d4ed8");
+  auto* add_btn = button(qstr(T("kat_add")), CHROME.ACTION);
   connect(add_btn, &QPushButton::clicked, this, [this] { add(); });
   add_f->addWidget(add_btn);
   add_f->addStretch(1);
   root->addSpacing(8);
   root->addLayout(add_f);
   root->addSpacing(4 + 4);
-  auto* del = button(qstr(T("kat_delete")), "#7f1d1d");
+  auto* del = button(qstr(T("kat_delete")), CHROME.DANGER);
   connect(del, &QPushButton::clicked, this, [this] { delete_selected(); });
   root->addWidget(del, 0, Qt::AlignHCenter);
   root->addSpacing(2 + 2);

@@ -135,7 +135,7 @@ class CellDelegate : public QStyledItemDelegate {
     const QRect cell = opt.rect.adjusted(kCellGap, kCellGap, -kCellGap, -kCellGap);
     const bool selected = opt.state & QStyle::State_Selected;
     p->fillRect(opt.rect, QColor("#111827"));
-    if (selected) p->fillRect(cell, QColor("#1d4ed8"));
+    if (selected) p->fillRect(cell, QColor(CHROME.ACTION));
     const QFont cap_font = chrome_font(7);
     const QFontMetrics fm(cap_font);
     const QString caption = index.data(Qt::DisplayRole).toString();
@@ -264,11 +264,11 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   tab_bar->addSpacing(4);
   tab_bar->addWidget(b_bilder_);
   tab_bar->addSpacing(4 + 8);
-  auto* import = flat_button(qstr(T("lib_import")), "#065f46", "white", 8);
+  auto* import = flat_button(qstr(T("lib_import")), CHROME.CONFIRM, "white", 8);
   connect(import, &QPushButton::clicked, this, [this] { import_images(); });
   tab_bar->addWidget(import);
   tab_bar->addStretch(1);
-  auto* folder = flat_button(qstr(T("lib_folder")), CHROME.FIELD, "#9ca3af", 8);
+  auto* folder = flat_button(qstr(T("lib_folder")), CHROME.FIELD, CHROME.HINT, 8);
   connect(folder, &QPushButton::clicked, this, [this] { open_folder(); });
   tab_bar->addWidget(folder);
   root->addLayout(tab_bar);
@@ -296,13 +296,13 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
 
   auto* bf = new QHBoxLayout;
   bf->addStretch(1);
-  auto* apply_btn = flat_button(qstr(T("lib_apply")), "#1d4ed8", "white", 9, true);
+  auto* apply_btn = flat_button(qstr(T("lib_apply")), CHROME.ACTION, "white", 9, true);
   connect(apply_btn, &QPushButton::clicked, this, [this] { apply(); });
   auto* cancel = flat_button(QStringLiteral("Abbrechen"), CHROME.FIELD, "white", 9);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   rename_btn_ = flat_button(qstr(T("lib_rename")), CHROME.FIELD, "white", 9);
   connect(rename_btn_, &QPushButton::clicked, this, [this] { rename_selected(); });
-  del_btn_ = flat_button(qstr(T("lib_delete")), "#7f1d1d", "white", 9);
+  del_btn_ = flat_button(qstr(T("lib_delete")), CHROME.DANGER, "white", 9);
   connect(del_btn_, &QPushButton::clicked, this, [this] { delete_selected(); });
   rename_btn_->setEnabled(false);
   del_btn_->setEnabled(false);
@@ -326,8 +326,8 @@ IconLibraryWindow::~IconLibraryWindow() = default;
 NamePrompt& IconLibraryWindow::names() { return ports_.names ? *ports_.names : qt_names_; }
 
 void IconLibraryWindow::switch_tab(Tab which) {
-  b_icons_->setStyleSheet(button_style(which == Tab::icons ? "#1d4ed8" : CHROME.FIELD, "white", 10, 3));
-  b_bilder_->setStyleSheet(button_style(which == Tab::bilder ? "#1d4ed8" : CHROME.FIELD, "white", 10, 3));
+  b_icons_->setStyleSheet(button_style(which == Tab::icons ? CHROME.ACTION : CHROME.FIELD, "white", 10, 3));
+  b_bilder_->setStyleSheet(button_style(which == Tab::bilder ? CHROME.ACTION : CHROME.FIELD, "white", 10, 3));
   active_tab_ = which;
   show_tab(which);
 }
@@ -481,14 +481,14 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
   lbl->setTextFormat(Qt::PlainText);
   lbl->setAlignment(Qt::AlignHCenter);
   lbl->setFont(chrome_font(9));
-  lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
+  lbl->setStyleSheet(QString("color:%1;").arg(CHROME.HINT));
   lay->addWidget(lbl);
   auto* entry = new QLineEdit(qstr(preset));
   entry->setFont(chrome_font(10));
   entry->setStyleSheet(QString("QLineEdit{background:%1;color:white;border:none;}").arg(CHROME.FIELD));
   entry->setMinimumWidth(QFontMetrics(entry->font()).horizontalAdvance(QLatin1Char('0')) * chars);
   lay->addWidget(entry);
-  auto* ok = flat_button(QStringLiteral("OK"), "#1d4ed8", "white", 9, true);
+  auto* ok = flat_button(QStringLiteral("OK"), CHROME.ACTION, "white", 9, true);
   lay->addWidget(ok, 0, Qt::AlignHCenter);
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
   if (return_is_ok) QObject::connect(entry, &QLineEdit::returnPressed, &dlg, &QDialog::accept);

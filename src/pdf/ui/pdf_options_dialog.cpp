@@ -79,7 +79,7 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
     b->setMinimumWidth(char_width(b->font(), 5) + 12);
     b->setStyleSheet(
         QString("QPushButton { background: %1; color: white; border: none; padding: 6px 4px; }"
-        "QPushButton:checked { background: #1d4ed8; }").arg(CHROME.PANEL));
+        "QPushButton:checked { background: %2; }").arg(CHROME.PANEL).arg(CHROME.ACTION));
     formats->addButton(b);
     auto* col = new QVBoxLayout;
     col->setContentsMargins(10, 0, 10, 0);
@@ -127,7 +127,7 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   scale_row->addSpacing(6);
   scale_row->addWidget(scale_);
   scale_row->addSpacing(6);
-  scale_row->addWidget(label(T("pdf_scale_hint"), "#4b5563", 7));
+  scale_row->addWidget(label(T("pdf_scale_hint"), CHROME.DIM, 7));
   scale_row->addStretch(1);
   v->addLayout(scale_row);
   add_separator();
@@ -156,7 +156,7 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   for (QPushButton* b : {export_, cancel_}) b->setCursor(Qt::PointingHandCursor);
   export_->setStyleSheet(
       QString("QPushButton { background: %1; color: #6b7280; border: none; padding: 3px 4px; }"
-      "QPushButton:enabled { background: #1d4ed8; }").arg(CHROME.FIELD));
+      "QPushButton:enabled { background: %2; }").arg(CHROME.FIELD).arg(CHROME.ACTION));
   cancel_->setStyleSheet(
       QString("QPushButton { background: %1; color: white; border: none; padding: 3px 4px; }")
           .arg(CHROME.FIELD));

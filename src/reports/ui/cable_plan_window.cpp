@@ -62,9 +62,9 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
       QString("QDialog#cable_plan { background: %1; }"
       "QLineEdit#kp_filter { background: %2; color: white; border: none; padding: 2px 4px; }"
       "QTableView { background: #111827; color: #e2e8f0; gridline-color: %1; border: none;"
-      " selection-background-color: #1d4ed8; selection-color: #e2e8f0; }"
-      "QHeaderView::section { background: #1d4ed8; color: white; border: none; padding: 3px 4px;"
-      " font-weight: bold; }").arg(CHROME.PANEL).arg(CHROME.FIELD));
+      " selection-background-color: %3; selection-color: #e2e8f0; }"
+      "QHeaderView::section { background: %3; color: white; border: none; padding: 3px 4px;"
+      " font-weight: bold; }").arg(CHROME.PANEL).arg(CHROME.FIELD).arg(CHROME.ACTION));
   auto_size_dialog(this, 1400, 900, 0.97, 0.93);
   set_icon(this, parent);
 

@@ -33,8 +33,9 @@ ChangelogWindow::ChangelogWindow(QWidget* parent, EntriesFn entries, AddFn add)
       "QLineEdit { background: %3; color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt;"
       " padding: 3px; }"
       "QPushButton { color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt; padding: 4px 10px; }"
-      "QPushButton#cl_add { background: #1d4ed8; }"
-      "QPushButton#cl_close { background: %3; }").arg(CHROME.PANEL).arg(CHROME.ACCENT).arg(CHROME.FIELD));
+      "QPushButton#cl_add { background: %4; }"
+      "QPushButton#cl_close { background: %3; }")
+      .arg(CHROME.PANEL).arg(CHROME.ACCENT).arg(CHROME.FIELD).arg(CHROME.ACTION));
   // Sized before the content exists, so it opens at its minimum size whatever the history holds.
   auto_size_dialog(this, 560, 480);
   setMinimumSize(480, 420);

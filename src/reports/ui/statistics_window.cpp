@@ -75,7 +75,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
     auto* cap = new QLabel(qstr(l.caption), list_);
     cap->setTextFormat(Qt::PlainText);
     cap->setFont(cap_font);
-    cap->setStyleSheet("color: #9ca3af;");
+    cap->setStyleSheet(QString("color: %1;").arg(CHROME.HINT));
     cap->setFixedWidth(cap_w);
     auto* val = new QLabel(qstr(l.value), list_);
     val->setTextFormat(Qt::PlainText);
@@ -96,7 +96,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   close_ = new QPushButton(qstr(T("btn_close")), this);
   close_->setFont(chrome_font(9, true));
   close_->setCursor(Qt::PointingHandCursor);
-  close_->setStyleSheet(flat_button_style({"#1d4ed8", "white", 10, 4}));
+  close_->setStyleSheet(flat_button_style({CHROME.ACTION, "white", 10, 4}));
   auto* crow = new QHBoxLayout;
   crow->setContentsMargins(0, 14, 0, 0);
   crow->addStretch(1);

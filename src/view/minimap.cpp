@@ -133,12 +133,12 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     const std::uint32_t item = places.cable_items[ci];
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
-    list->item_at(item) = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
-                                     Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
+    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
+                                          Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);
-    list->item_at(places.first_card + i) =
+    list->item_at(places.first_card + i).item =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
   }
   return true;

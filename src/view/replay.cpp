@@ -501,7 +501,7 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   painter.setClipRect(clip);
   if (list.background.set) painter.fillRect(clip, qcolor(list.background));
   Replayer r(painter, clip, raster);
-  for (const auto& item : list.items()) std::visit(r, item);
+  for (const auto& item : list.items()) std::visit(r, item.item);
   painter.restore();
 }
 
@@ -606,7 +606,7 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImag
   const QRectF whole(0, 0, image.width(), image.height());
   QImage view(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
   QPainter painter(&view);
-  const DrawItem* items = list.items().data();
+  const Item* items = list.items().data();
   std::vector<std::uint32_t> reached;
   reached.reserve(mine.size());
   for (const QRect& rect : rects) {
@@ -631,9 +631,9 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImag
         __builtin_prefetch(next + 64);
       }
       if (j + LAYOUT_AHEAD < reached.size())
-        if (const auto* t = std::get_if<TextItem>(&items[reached[j + LAYOUT_AHEAD]]); t && t->layout)
+        if (const auto* t = std::get_if<TextItem>(&items[reached[j + LAYOUT_AHEAD]].item); t && t->layout)
           __builtin_prefetch(t->layout.get());
-      std::visit(r, items[reached[j]]);
+      std::visit(r, items[reached[j]].item);
     }
     missing.glyphs.insert(missing.glyphs.end(), r.missing_.glyphs.begin(), r.missing_.glyphs.end());
     missing.sprites.insert(missing.sprites.end(), r.missing_.sprites.begin(), r.missing_.sprites.end());
@@ -644,12 +644,12 @@ void paint_rects(const DisplayList& list, const std::vector<Reach>& reach, QImag
 // a few items ahead.
 void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<Reach>& reach) {
   constexpr std::size_t LAYOUT_AHEAD = 8;
-  const DrawItem* items = list.items().data();
+  const Item* items = list.items().data();
   for (std::size_t i = from; i < to; ++i) {
     if (i + LAYOUT_AHEAD < to)
-      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD]); t && t->layout)
+      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD].item); t && t->layout)
         __builtin_prefetch(t->layout.get());
-    reach[i] = Reach::of(items[i]);
+    reach[i] = Reach::of(items[i].item);
   }
 }
 

@@ -11,25 +11,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/autosave_dialog.h"
-#include "app/chrome_style.h"
 #include "app/help_wiring.h"
 #include "app/menu_table.h"
 #include "app/object_wiring.h"
 #include "app/search_bar.h"
 #include "app/side_panel.h"
 #include "app/toolbar.h"
+#include "app/window_timers.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "common/theme.h"
-#include "dialogs/window_geometry.h"
-#include "dialogs/window_tools.h"
 #include "editing/view_commands.h"
 #include "library/icon_filing.h"
 #include "model/recent_files.h"
@@ -37,6 +34,9 @@
 #include "view/canvas_widget.h"
 #include "view/minimap.h"
 #include "view/warm_up.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_geometry.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -74,7 +74,9 @@ App::App(Ports ports, QWidget* parent)
   SessionHooks hooks;
   hooks.after_load = [this](const std::vector<DeviceIcon>& icons, LoadOrigin origin) { after_load(icons, origin); };
   hooks.after_new = [this] { after_new(); };
-  hooks.after_open = [this] { QTimer::singleShot(50, this, [this] { run("center_view"); }); };
+  hooks.after_open = [this] {
+    QTimer::singleShot(window_timers::CENTER_AFTER_OPEN_MS, this, [this] { run("center_view"); });
+  };
   hooks.push_recent = [this](const std::string& p) {
     // The list is written a moment later: the write waits for the disk, and the opened project is
     // drawn first. Closing the window writes the configuration anyway.
@@ -105,11 +107,9 @@ App::App(Ports ports, QWidget* parent)
   recent_write_->setSingleShot(true);
   recent_write_->setInterval(RECENT_WRITE_AFTER_MS);
   connect(recent_write_, &QTimer::timeout, this, [this] { (void)settings_.save(); });
-  // A drag draws its steps without the overview map, which catches up when the pointer rests: long
-  // enough that it seldom delays the next step of a drag that goes on.
   minimap_catch_up_ = new QTimer(this);
   minimap_catch_up_->setSingleShot(true);
-  minimap_catch_up_->setInterval(300);
+  minimap_catch_up_->setInterval(window_timers::MINIMAP_CATCH_UP_MS);
   connect(minimap_catch_up_, &QTimer::timeout, this, [this] { catch_up_minimap(); });
   autosave_timer_->setSingleShot(true);
   connect(autosave_timer_, &QTimer::timeout, this, [this] { autosave_tick(); });
@@ -129,21 +129,20 @@ App::~App() = default;
 
 void App::apply_chrome_style() {
   setStyleSheet(QString("QMainWindow#App { background: %1; }"
-                        "QMenuBar { background: #1f2937; color: white; }"
-                        "QMenuBar::item:selected { background: #374151; color: white; }"
-                        "QMenu { background: #1f2937; color: white; }"
-                        "QMenu::item:selected { background: #374151; color: white; }"
+                        "QMenuBar { background: %2; color: white; }"
+                        "QMenuBar::item:selected { background: %3; color: white; }"
+                        "QMenu { background: %2; color: white; }"
+                        "QMenu::item:selected { background: %3; color: white; }"
                         "QMenu::item:disabled { color: #6b7280; }"
                         // Every combo box of the program shares one look.
-                        "QComboBox { background: #374151; color: white; }"
-                        "QComboBox QAbstractItemView { background: #374151; color: white; }")
-                    .arg(qstr(BG_COLOR)) +
+                        "QComboBox { background: %3; color: white; }"
+                        "QComboBox QAbstractItemView { background: %3; color: white; }")
+                    .arg(qstr(BG_COLOR)).arg(CHROME.PANEL).arg(CHROME.FIELD) +
                 // and every spin box too, with arrows on its step buttons.
                 spin_box_style());
 }
 
 void App::register_commands() {
-  commands_.set_fallback([this](std::string_view op) { not_available(op); });
   // Quit asks about unsaved changes like the close button (it goes through closeEvent).
   commands_.add("quit", [this] { close(); });
   commands_.add("new", [this] { session_->new_project(); });
@@ -282,7 +281,7 @@ void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
   editor_->document_loaded(origin);
   deselect();
   (void)file_device_icons_into_library(icons);  // silent side task
-  QTimer::singleShot(80, this, [this] { run("fit_view"); });
+  QTimer::singleShot(window_timers::FIT_AFTER_LOAD_MS, this, [this] { run("fit_view"); });
 }
 
 void App::after_new() {
@@ -369,19 +368,13 @@ void App::CanvasEvents::on_minimap_toggle() {
   app_.canvas_->set_minimap_visible(app_.state_.minimap_visible);
 }
 
-void App::not_available(std::string_view op) {
-  // A command whose part of the program is not built yet still has its menu entry and says so.
-  const bool en = language() == "en";
-  status((en ? "Not available yet: " : "Noch nicht verfügbar: ") + std::string(op));
-}
-
 void App::run(std::string_view op) {
   try {
     commands_.run(op);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, "Fehler", QString::fromUtf8(e.what()));
+    boxes_->error("Fehler", e.what());
   } catch (...) {
-    QMessageBox::critical(this, "Fehler", "Unbekannter Fehler");
+    boxes_->error("Fehler", "Unbekannter Fehler");
   }
 }
 
@@ -425,8 +418,8 @@ void App::build_menu() {
     connect(a, &QAction::triggered, this, [this, op] { run(op); });
     addAction(a);
   }
-  QTimer::singleShot(2000, this, [this] { run("start_autosave"); });
-  QTimer::singleShot(4000, this, [this] { run("check_update_silent"); });
+  QTimer::singleShot(window_timers::AUTOSAVE_START_MS, this, [this] { run("start_autosave"); });
+  QTimer::singleShot(window_timers::SILENT_UPDATE_CHECK_MS, this, [this] { run("check_update_silent"); });
 }
 
 void App::build_toolbar() {

@@ -132,7 +132,6 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
   void register_object_commands();   // object_wiring.cpp
-  void not_available(std::string_view op);
   void autosave_tick();
   void show_autosave_settings();
   void toggle_theme_command();

@@ -10,10 +10,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
-#include "dialogs/dialog_base.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
+#include "widgets/dialog_base.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -36,13 +37,13 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   dlg.setObjectName("autosave_dialog");
   dlg.setWindowTitle(qstr(T("autosave_title")));
   dlg.setStyleSheet(
-      "QDialog#autosave_dialog { background: #1f2937; }"
-      "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
+      QString("QDialog#autosave_dialog { background: %1; }"
+      "QLabel { background: %1; font-family: 'Segoe UI'; }"
       "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
       "QCheckBox:hover { color: white; }"
       "QSpinBox { font-size: 9pt; }"
-      "QPushButton#ok { background: #1d4ed8; color: white; border: none; font-size: 9pt; font-weight: bold;"
-      " padding: 4px 14px; }" +
+      "QPushButton#ok { background: %2; color: white; border: none; font-size: 9pt; font-weight: bold;"
+      " padding: 4px 14px; }").arg(CHROME.PANEL).arg(CHROME.ACTION) +
       spin_box_style());
   set_icon(&dlg, parent);
 
@@ -51,7 +52,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   v->setSpacing(0);
 
   auto* header = new QLabel(qstr(T("autosave_header")));
-  header->setStyleSheet("color: #4fa3f7; font-size: 11pt; font-weight: bold;");
+  header->setStyleSheet(QString("color: %1; font-size: 11pt; font-weight: bold;").arg(CHROME.ACCENT));
   header->setAlignment(Qt::AlignHCenter);
   header->setContentsMargins(0, 14, 0, 4);
   v->addWidget(header);
@@ -73,7 +74,7 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   v->addLayout(row1);
 
   auto* label = new QLabel(qstr(T("autosave_interval")));
-  label->setStyleSheet("color: #9ca3af; font-size: 9pt;");
+  label->setStyleSheet(QString("color: %1; font-size: 9pt;").arg(CHROME.HINT));
   auto* spin = new IntervalBox;
   spin->setRange(1, 100000);
   spin->setValue(std::max(1, current.interval));

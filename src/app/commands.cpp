@@ -4,11 +4,7 @@ namespace kolvera {
 
 void CommandTable::run(std::string_view op) const {
   auto it = fns_.find(op);
-  if (it != fns_.end()) {
-    it->second();
-  } else if (fallback_) {
-    fallback_(op);
-  }
+  if (it != fns_.end()) it->second();
 }
 
 }  // namespace kolvera

@@ -13,13 +13,11 @@ class CommandTable {
   using Fn = std::function<void()>;
   void add(std::string op, Fn fn) { fns_[std::move(op)] = std::move(fn); }
   bool has(std::string_view op) const { return fns_.find(op) != fns_.end(); }
-  // Runs the operation; an unknown one calls the fallback with its name (a command not built yet).
+  // Runs the operation; an unknown one does nothing.
   void run(std::string_view op) const;
-  void set_fallback(std::function<void(std::string_view)> f) { fallback_ = std::move(f); }
 
  private:
   std::map<std::string, Fn, std::less<>> fns_;
-  std::function<void(std::string_view)> fallback_;
 };
 
 }  // namespace kolvera

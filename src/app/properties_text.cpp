@@ -8,7 +8,7 @@ namespace kolvera {
 InfoTagStyle info_tag_style(InfoTag tag) {
   switch (tag) {
     case InfoTag::h:
-      return {"#4fa3f7", 9, true};
+      return {CHROME.ACCENT, 9, true};
     case InfoTag::m:
       return {MUTED, 9, false};
     case InfoTag::ip:

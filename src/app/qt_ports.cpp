@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "app/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

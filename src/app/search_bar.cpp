@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 
@@ -75,7 +75,7 @@ SearchBar::SearchBar(CommandFn run, QWidget* parent) : QFrame(parent), run_(std:
   const FlatButtonLook plain{.bg = ROW_BG, .fg = "#6b7280"};
   clear_btn_ = flat_button("✕", this, 8, false, plain);
   add(row, clear_btn_, 0, 2);
-  jump_btn_ = flat_button("→", this, 9, true, {.bg = ROW_BG, .fg = "#4fa3f7"});
+  jump_btn_ = flat_button("→", this, 9, true, {.bg = ROW_BG, .fg = CHROME.ACCENT});
   add(row, jump_btn_, 0, 10);
   add(row, separator(this), 6, 6);
   curve_btn_ = flat_button(QString(), this, 9, false, {.bg = ROW_BG, .fg = CURVES_OFF});
@@ -84,7 +84,7 @@ SearchBar::SearchBar(CommandFn run, QWidget* parent) : QFrame(parent), run_(std:
   add(row, curve_btn_, 4, 4);
   add(row, separator(this), 6, 6);
   stats_btn_ = flat_button(qstr(T("tb_stats")), this, 9, false,
-                           {.bg = ROW_BG, .fg = "#4fa3f7", .pad_x = 8, .pad_y = 2});
+                           {.bg = ROW_BG, .fg = CHROME.ACCENT, .pad_x = 8, .pad_y = 2});
   add(row, stats_btn_, 4, 4);
   info_ = new QLabel(this);
   info_->setObjectName("search_info");

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "app/chrome_style.h"
 #include "common/texts.h"
 #include "common/theme.h"
 #include "model/records.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 
@@ -27,7 +27,7 @@ constexpr std::string_view PANEL_BG = "#1a2236";
 constexpr std::string_view BOX_BG = "#111e30";
 constexpr std::string_view HEADER_BG = "#0f1a2b";
 constexpr std::string_view TEXT_FG = "#d1d5db";
-constexpr std::string_view LEGEND_FG = "#9ca3af";
+constexpr std::string_view LEGEND_FG = CHROME.HINT;
 
 constexpr StatusLegendRow STATUS_LEGEND[] = {
     {"#22c55e", "Aktiv"}, {"#ef4444", "Inaktiv"}, {"#f59e0b", "Geplant"}};
@@ -221,7 +221,7 @@ void ProjectBox::rebuild(const Project& p) {
   auto* hl = new QHBoxLayout(header);
   hl->setContentsMargins(0, 0, 0, 0);
   hl->setSpacing(0);
-  QLabel* title = plain_label(qstr(T("panel_project")), header, 8, true, "#4fa3f7");
+  QLabel* title = plain_label(qstr(T("panel_project")), header, 8, true, CHROME.ACCENT);
   title->setContentsMargins(10, 4, 10, 4);
   hl->addWidget(title);
   hl->addStretch(1);
@@ -229,7 +229,7 @@ void ProjectBox::rebuild(const Project& p) {
   edit_btn_->setFont(chrome_font(9));
   edit_btn_->setCursor(Qt::PointingHandCursor);
   edit_btn_->setFocusPolicy(Qt::TabFocus);
-  edit_btn_->setStyleSheet(flat_button_style({.bg = HEADER_BG, .fg = "#4fa3f7", .pad_x = 6, .pad_y = 1}));
+  edit_btn_->setStyleSheet(flat_button_style({.bg = HEADER_BG, .fg = CHROME.ACCENT, .pad_x = 6, .pad_y = 1}));
   connect(edit_btn_, &QPushButton::clicked, this, [this] {
     if (run_) run_("edit_project");
   });
@@ -238,7 +238,7 @@ void ProjectBox::rebuild(const Project& p) {
 
   const std::vector<ProjectRow> rows = project_box_rows(p);
   if (rows.empty()) {
-    QLabel* none = plain_label(qstr(T("rp_no_data")), content_, 8, false, "#4b5563");
+    QLabel* none = plain_label(qstr(T("rp_no_data")), content_, 8, false, CHROME.DIM);
     none->setObjectName("rp_no_data");
     none->setWordWrap(true);
     none->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -345,8 +345,8 @@ PropertiesPanel::PropertiesPanel(PanelCommandFn run, QWidget* parent) : QFrame(p
     bl->addWidget(with_margins(b, 0, 2, 0, 2));
     return b;
   };
-  edit_btn_ = make("rp_btn_edit", "#1d4ed8", "edit_selected");
-  del_btn_ = make("rp_btn_delete", "#7f1d1d", "delete_selected");
+  edit_btn_ = make("rp_btn_edit", CHROME.ACTION, "edit_selected");
+  del_btn_ = make("rp_btn_delete", CHROME.DANGER, "delete_selected");
   col->addWidget(buttons);
 
   QGroupBox* cables = legend_box(qstr(T("panel_cables")), this);

@@ -10,20 +10,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/chrome_style.h"
 #include "app/menu_table.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 
 namespace {
 
-constexpr std::string_view GREY = "#374151";
-constexpr std::string_view BLUE = "#1d4ed8";
-constexpr std::string_view GREEN = "#065f46";
-constexpr std::string_view RED = "#7f1d1d";
-constexpr std::string_view ROW_BG = "#1f2937";
+constexpr std::string_view GREY = CHROME.FIELD;
+constexpr std::string_view BLUE = CHROME.ACTION;
+constexpr std::string_view GREEN = CHROME.CONFIRM;
+constexpr std::string_view RED = CHROME.DANGER;
+constexpr std::string_view ROW_BG = CHROME.PANEL;
 constexpr int ROW_HEIGHT = 46;
 constexpr int CHECK_DELAY_MS = 300;
 
@@ -202,7 +202,7 @@ ToolbarRow::ToolbarRow(CommandFn run, bool dark_mode, QWidget* parent)
       l->setTextFormat(Qt::PlainText);
       if (s.name == "zoom_pct") {
         l->setFont(chrome_font(9, true));
-        l->setStyleSheet("color: #4fa3f7;");
+        l->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
         l->setAlignment(Qt::AlignCenter);
         l->setFixedWidth(char_width(l->font(), 5) + 2);
         zoom_pct_ = l;
@@ -224,7 +224,7 @@ ToolbarRow::ToolbarRow(CommandFn run, bool dark_mode, QWidget* parent)
   more_btn_->setCursor(Qt::PointingHandCursor);
   more_btn_->setFocusPolicy(Qt::TabFocus);
   more_btn_->setStyleSheet(flat_button_style(
-      {.bg = ROW_BG, .fg = "#4fa3f7", .pad_x = 8, .pad_y = 0, .active_bg = GREY, .active_fg = "white"}));
+      {.bg = ROW_BG, .fg = CHROME.ACCENT, .pad_x = 8, .pad_y = 0, .active_bg = GREY, .active_fg = "white"}));
   more_btn_->hide();
   connect(more_btn_, &QPushButton::clicked, this, &ToolbarRow::open_overflow_menu);
 
@@ -244,7 +244,7 @@ void ToolbarRow::set_button_look(QPushButton* b, std::string_view bg) {
   // Nine pixels beside a caption leave the row room, on a screen 1920 pixels wide, for the longer
   // caption of a mode that is on ("Verbinden (aktiv)") in the font that stands in for "Segoe UI".
   b->setStyleSheet(flat_button_style(
-      {.bg = bg, .fg = "white", .pad_x = 9, .pad_y = 3, .active_bg = "#4b5563", .active_fg = "white"}));
+      {.bg = bg, .fg = "white", .pad_x = 9, .pad_y = 3, .active_bg = CHROME.DIM, .active_fg = "white"}));
 }
 
 QPushButton* ToolbarRow::button(std::string_view op) const {
@@ -371,7 +371,7 @@ void ToolbarRow::open_overflow_menu() {
                                         .fg = "white",
                                         .pad_x = 14,
                                         .pad_y = 5,
-                                        .active_bg = "#4b5563",
+                                        .active_bg = CHROME.DIM,
                                         .active_fg = "white",
                                         .align_left = true}));
     const std::string op = h.op;

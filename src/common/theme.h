@@ -1,6 +1,6 @@
 #pragma once
-// The two colour sets of the drawing canvas, and the program-wide colours taken from the dark set.
-// Only the canvas follows the theme; the window chrome keeps the dark constants in both themes.
+// The two colour sets of the drawing canvas, the program-wide colours taken from the dark set, and the
+// window chrome's palette. Only the canvas follows the theme; the chrome keeps its colours in both themes.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +66,26 @@ inline const std::string NODE_FILL = DARK_THEME.NODE_FILL;
 inline const std::string NODE_BORDER = DARK_THEME.NODE_BORD;
 inline const std::string SEL_COLOR = DARK_THEME.SEL;
 inline const std::string MUTED = DARK_THEME.MUTED;
+
+// The window chrome's own colours ("#rrggbb"), the same in both canvas themes.
+struct ChromeColors {
+  const char* PANEL;    // menu bar, menus, toolbar rows, dialog and window backgrounds
+  const char* FIELD;    // text fields, combo and spin boxes, plain buttons, a hovered menu entry, rules
+  const char* ACCENT;   // headings, time stamps, the search row's and the side panel's buttons
+  const char* ACTION;   // the buttons that act (save, edit, import), a chosen tab, a pressed step button
+  const char* CONFIRM;  // the buttons that add, a tool that is on
+  const char* DANGER;   // the buttons that delete
+  const char* HINT;     // secondary texts: captions, "none" entries, legends
+  const char* DIM;      // faint hints, step buttons, a hovered toolbar button
+};
+inline constexpr ChromeColors CHROME{.PANEL = "#1f2937",
+                                     .FIELD = "#374151",
+                                     .ACCENT = "#4fa3f7",
+                                     .ACTION = "#1d4ed8",
+                                     .CONFIRM = "#065f46",
+                                     .DANGER = "#7f1d1d",
+                                     .HINT = "#9ca3af",
+                                     .DIM = "#4b5563"};
 
 // The set's (key, colour) pairs in key order: BG, GRID, NODE_FILL, … BADGE_TXT.
 std::vector<std::pair<std::string_view, std::string>> theme_entries(const ThemeColors& theme);

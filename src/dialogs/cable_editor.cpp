@@ -8,11 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
+#include "common/theme.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -112,14 +113,14 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   sf->addWidget(stecker_b_);
   sf->addStretch(1);
   g->addWidget(stecker_frame_, 3, 1, 1, 2);
-  stecker_hint_ = editor_caption(qstr(T("cd_plug_hint")), this, "#4b5563", 7);
+  stecker_hint_ = editor_caption(qstr(T("cd_plug_hint")), this, CHROME.DIM, 7);
   g->addWidget(stecker_hint_, 4, 1, 1, 2);
 
   // These captions read the same in both languages.
   g->addWidget(editor_caption("Kabel-Bezeichnung:", this), 5, 0);
   bez_ = entry(this, conn ? conn->kabel_bezeichnung : std::string(), "kabel_bezeichnung");
   g->addWidget(bez_, 5, 1, 1, 2);
-  g->addWidget(editor_caption("z.B.  CAT7   OS2 9/125   OM3 50/125", this, "#4b5563", 7), 6, 1, 1, 2);
+  g->addWidget(editor_caption("z.B.  CAT7   OS2 9/125   OM3 50/125", this, CHROME.DIM, 7), 6, 1, 1, 2);
   g->addWidget(editor_caption("Länge (Meter):", this), 7, 0);
   meter_ = entry(this, conn ? conn->meter : std::string(), "meter");
   g->addWidget(meter_, 7, 1, 1, 2);
@@ -137,7 +138,7 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   comment_ = entry(this, conn ? conn->comment : std::string(), "comment");
   comment_->setStyleSheet("QLineEdit { color: #f4a261; }");
   g->addWidget(comment_, 9, 1, 1, 2);
-  g->addWidget(editor_caption(qstr(T("kp_comment_hint")), this, "#4b5563", 7), 10, 1, 1, 2);
+  g->addWidget(editor_caption(qstr(T("kp_comment_hint")), this, CHROME.DIM, 7), 10, 1, 1, 2);
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 12, 0, 0);

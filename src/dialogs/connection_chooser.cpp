@@ -13,10 +13,11 @@
 #include <QVBoxLayout>
 
 #include "common/numbers.h"
-#include "dialogs/chrome_style.h"
 #include "common/texts.h"
+#include "common/theme.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -70,7 +71,7 @@ QPushButton* chooser_button(const QString& text, std::string_view bg, bool bold,
 QFrame* rule(QWidget* parent) {
   auto* f = new QFrame(parent);
   f->setFixedHeight(1);
-  f->setStyleSheet("background: #374151;");
+  f->setStyleSheet(QString("background: %1;").arg(CHROME.FIELD));
   return f;
 }
 
@@ -90,11 +91,11 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   v->setContentsMargins(16, 16, 16, 12);
   v->setSpacing(4);
   // Long device names are cut to the window's width, never the window widened to them.
-  v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, "#4fa3f7", 10));
+  v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, CHROME.ACCENT, 10));
   QLabel* q = editor_caption(
       qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
            " Verbindung(en). Was möchten Sie tun?"),
-      this, "#9ca3af", 8);
+      this, CHROME.HINT, 8);
   q->setWordWrap(true);
   v->addWidget(q);
   v->addSpacing(4);
@@ -112,9 +113,10 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   auto* list = new QFrame;
   list->setObjectName("chooser_list");
   list->setStyleSheet(
-      "QFrame#chooser_list { background: #111827; }"
-      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid #9ca3af; }"
-      "QRadioButton::indicator:checked { background: #1d4ed8; border: 1px solid #e2e8f0; }");
+      QString("QFrame#chooser_list { background: #111827; }"
+      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid %1; }"
+      "QRadioButton::indicator:checked { background: %2; border: 1px solid #e2e8f0; }")
+      .arg(CHROME.HINT).arg(CHROME.ACTION));
   auto* lv = new QVBoxLayout(list);
   lv->setContentsMargins(4, 2, 4, 2);
   lv->setSpacing(2);
@@ -141,9 +143,9 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  new_ = chooser_button("＋ Neue Verbindung", "#065f46", true, this);
-  edit_ = chooser_button("✏ Bearbeiten", "#1d4ed8", false, this);
-  cancel_ = chooser_button(qstr(T("btn_cancel")), "#374151", false, this);
+  new_ = chooser_button("＋ Neue Verbindung", CHROME.CONFIRM, true, this);
+  edit_ = chooser_button("✏ Bearbeiten", CHROME.ACTION, false, this);
+  cancel_ = chooser_button(qstr(T("btn_cancel")), CHROME.FIELD, false, this);
   cancel_->setFont(QFont());
   for (QPushButton* b : {new_, edit_, cancel_}) {
     buttons->addSpacing(4);

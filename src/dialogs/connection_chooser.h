@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_base.h"
 #include "model/records.h"
+#include "widgets/dialog_base.h"
 
 class QButtonGroup;
 class QPushButton;

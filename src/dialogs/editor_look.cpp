@@ -11,20 +11,21 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
 #include "dialogs/color_chooser.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 
 QString editor_style(std::string_view object_name) {
   return QString("QDialog#%1 { background: %2; }"
                  "QLabel { background: transparent; }"
-                 "QLineEdit, QPlainTextEdit { background: #374151; color: white; border: none;"
-                 " selection-background-color: #1d4ed8; }"
-                 "QComboBox { background: #374151; color: white; border: none; padding: 2px 4px; }"
-                 "QComboBox QAbstractItemView { background: #374151; color: white; }"
+                 "QLineEdit, QPlainTextEdit { background: %3; color: white; border: none;"
+                 " selection-background-color: %4; }"
+                 "QComboBox { background: %3; color: white; border: none; padding: 2px 4px; }"
+                 "QComboBox QAbstractItemView { background: %3; color: white; }"
                  "QRadioButton { color: #e2e8f0; background: #111827; }")
-      .arg(qstr(object_name), qstr(EDITOR_BG));
+      .arg(qstr(object_name), qstr(EDITOR_BG)).arg(CHROME.FIELD).arg(CHROME.ACTION);
 }
 
 ElidedLabel::ElidedLabel(QStringList names, QString separator, QWidget* parent)
@@ -126,11 +127,11 @@ QPushButton* flat_button(const QString& text, QWidget* parent, std::string_view 
 }  // namespace
 
 QPushButton* save_button(const QString& text, QWidget* parent) {
-  return flat_button(text, parent, "#1d4ed8", "white", true);
+  return flat_button(text, parent, CHROME.ACTION, "white", true);
 }
 
 QPushButton* cancel_button(const QString& text, QWidget* parent) {
-  return flat_button(text, parent, "#374151", "white", false);
+  return flat_button(text, parent, CHROME.FIELD, "white", false);
 }
 
 ColorRow::ColorRow(Options options, std::optional<std::string> value, QWidget* parent)
@@ -157,13 +158,13 @@ ColorRow::ColorRow(Options options, std::optional<std::string> value, QWidget* p
     swatches_.push_back(b);
   }
   if (options_.offer_none) {
-    none_ = flat_button("✕", this, "#374151", "#f87171", false);
+    none_ = flat_button("✕", this, CHROME.FIELD, "#f87171", false);
     none_->setObjectName("no_color");
     h->addSpacing(2);
     h->addWidget(none_);
     connect(none_, &QPushButton::clicked, this, [this] { set_value(std::nullopt); });
   }
-  custom_ = flat_button("✎", this, "#374151", "white", false);
+  custom_ = flat_button("✎", this, CHROME.FIELD, "white", false);
   custom_->setObjectName("custom_color");
   h->addSpacing(2);
   h->addWidget(custom_);

@@ -12,15 +12,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/theme.h"
+
 class QPushButton;
 
 namespace kolvera {
 
 class ColorChooser;
 
-inline constexpr std::string_view EDITOR_BG = "#1f2937";
+inline constexpr std::string_view EDITOR_BG = CHROME.PANEL;
 // Where a colour patch shows that there is no colour.
-inline constexpr std::string_view NO_COLOR_PATCH = "#1f2937";
+inline constexpr std::string_view NO_COLOR_PATCH = CHROME.PANEL;
 
 // A one-line caption holding names that may be long. It shows what its width allows: when the whole text
 // does not fit, the widest names are cut with "…" (the separators between them stay) and the whole text
@@ -50,7 +52,8 @@ class ElidedLabel : public QLabel {
 // The editors' style sheet: window background, captions, entries and text boxes; `object_name` is the
 // dialog's own object name.
 QString editor_style(std::string_view object_name);
-QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = "#9ca3af", double pt = 9);
+QLabel* editor_caption(const QString& text, QWidget* parent, std::string_view color = CHROME.HINT,
+                       double pt = 9);
 // The same look for a caption of names (ElidedLabel), bold.
 ElidedLabel* editor_names_caption(QStringList names, QString separator, QWidget* parent,
                                   std::string_view color, double pt);

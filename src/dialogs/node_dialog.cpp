@@ -21,11 +21,11 @@
 
 #include "common/texts.h"
 #include "common/theme.h"
-#include "dialogs/chrome_style.h"
 #include "dialogs/color_chooser.h"
 #include "dialogs/icon_choice.h"
-#include "dialogs/window_tools.h"
 #include "model/ui_ports.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -35,7 +35,7 @@ constexpr const char* kPresetColors[] = {"#4fa3f7", "#52b788", "#f4a261", "#e639
                                          "#a78bfa", "#facc15", "#94a3b8", "#f472b6"};
 constexpr const char* kBgPresets[] = {"#1e293b", "#0f172a", "#ffffff", "#fef9c3",
                                       "#dcfce7", "#dbeafe", "#fce7f3", "#f3f4f6"};
-constexpr const char* kDialogBg = "#1f2937";
+constexpr const char* kDialogBg = CHROME.PANEL;
 constexpr const char* kDefaultBgStart = "#1e293b";
 constexpr int kPatchMinH = 102, kPatchMaxH = 272;
 
@@ -64,7 +64,7 @@ QPushButton* flat_button(const QString& text, std::string_view bg, std::string_v
 QLabel* caption(const std::string& text, int chars = 0) {
   auto* l = new QLabel(qstr(text));
   l->setFont(chrome_font(9));
-  l->setStyleSheet("color: #9ca3af;");
+  l->setStyleSheet(QString("color: %1;").arg(CHROME.HINT));
   if (chars > 0) l->setMinimumWidth(char_width(l->font(), chars));
   return l;
 }
@@ -72,7 +72,8 @@ QLabel* caption(const std::string& text, int chars = 0) {
 QLineEdit* entry(const std::string& value, int chars, double pt) {
   auto* e = new QLineEdit(qstr(value));
   e->setFont(chrome_font(pt));
-  e->setStyleSheet("QLineEdit { background: #374151; color: white; border: none; padding: 2px; }");
+  e->setStyleSheet(
+      QString("QLineEdit { background: %1; color: white; border: none; padding: 2px; }").arg(CHROME.FIELD));
   if (chars > 0) e->setMinimumWidth(char_width(e->font(), chars));
   return e;
 }
@@ -99,9 +100,9 @@ NodeDialog::NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports)
   setModal(true);
   setStyleSheet(QString("QDialog#node_dialog { background: %1; } QLabel { background: transparent; }"
                         "QRadioButton { background: %1; }"
-                        "QComboBox { background: #374151; color: white; }"
-                        "QComboBox QAbstractItemView { background: #374151; color: white; }")
-                    .arg(kDialogBg));
+                        "QComboBox { background: %2; color: white; }"
+                        "QComboBox QAbstractItemView { background: %2; color: white; }")
+                    .arg(kDialogBg).arg(CHROME.FIELD));
   // Sized before the form exists, so the editor opens at its minimum size however many rows it shows.
   auto_size_dialog(this, 560, 580);
   set_icon(this, parent);
@@ -184,7 +185,8 @@ void NodeDialog::build() {
   auto* notes = new QPlainTextEdit(qstr(form_.info));
   notes->setObjectName("nd_notes");
   notes->setFont(chrome_font(9));
-  notes->setStyleSheet("QPlainTextEdit { background: #374151; color: white; border: none; }");
+  notes->setStyleSheet(
+      QString("QPlainTextEdit { background: %1; color: white; border: none; }").arg(CHROME.FIELD));
   notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 12);
   notes->setTabChangesFocus(true);
   connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { form_.info = utf8(notes->toPlainText()); });
@@ -200,18 +202,18 @@ void NodeDialog::build() {
   icon_label_->setFont(chrome_font(9));
   icon_label_->setTextFormat(Qt::PlainText);
   icon_label_->setContentsMargins(6, 0, 6, 0);
-  if (form_.icon_b64.empty()) set_icon_label(T("nd_icon_none"), "#9ca3af");
+  if (form_.icon_b64.empty()) set_icon_label(T("nd_icon_none"), CHROME.HINT);
   else set_icon_label(T("nd_icon_loaded"), "#52b788");
   ih->addWidget(icon_label_);
-  auto* pick = flat_button(qstr(T("nd_icon_pick")), "#374151", "white", 8);
+  auto* pick = flat_button(qstr(T("nd_icon_pick")), CHROME.FIELD, "white", 8);
   pick->setObjectName("icon_pick");
   connect(pick, &QPushButton::clicked, this, [this] { pick_icon(); });
   ih->addWidget(pick);
-  auto* lib = flat_button("📚 " + qstr(T("nd_icon_library")), "#065f46", "white", 8);
+  auto* lib = flat_button("📚 " + qstr(T("nd_icon_library")), CHROME.CONFIRM, "white", 8);
   lib->setObjectName("icon_library");
   connect(lib, &QPushButton::clicked, this, [this] { open_icon_library(); });
   ih->addWidget(lib);
-  auto* rm = flat_button(qstr(T("nd_icon_remove")), "#7f1d1d", "white", 8);
+  auto* rm = flat_button(qstr(T("nd_icon_remove")), CHROME.DANGER, "white", 8);
   rm->setObjectName("icon_remove");
   connect(rm, &QPushButton::clicked, this, [this] { clear_icon(); });
   ih->addWidget(rm);
@@ -233,8 +235,9 @@ void NodeDialog::build() {
   patch->setObjectName("patch_area");
   patch->setFont(chrome_font(9, true));
   patch->setStyleSheet(
-      "QGroupBox#patch_area { color: #52b788; border: 1px groove #4b5563; margin-top: 8px; }"
-      "QGroupBox#patch_area::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+      QString("QGroupBox#patch_area { color: #52b788; border: 1px groove %1; margin-top: 8px; }"
+      "QGroupBox#patch_area::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
+      .arg(CHROME.DIM));
   auto* pv = new QVBoxLayout(patch);
   pv->setContentsMargins(4, 8, 4, 2);
   pv->setSpacing(2);
@@ -303,12 +306,12 @@ void NodeDialog::build() {
   auto* bh = new QHBoxLayout(buttons);
   bh->setContentsMargins(0, 4, 0, 10);
   bh->addStretch(1);
-  auto* save_btn = flat_button(qstr(T("btn_save")), "#1d4ed8", "white", 9, true);
+  auto* save_btn = flat_button(qstr(T("btn_save")), CHROME.ACTION, "white", 9, true);
   save_btn->setObjectName("save");
   connect(save_btn, &QPushButton::clicked, this, [this] { save(); });
   bh->addWidget(save_btn);
   bh->addSpacing(12);
-  auto* cancel = flat_button(qstr(T("btn_cancel")), "#374151", "white", 9);
+  auto* cancel = flat_button(qstr(T("btn_cancel")), CHROME.FIELD, "white", 9);
   cancel->setObjectName("cancel");
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   bh->addWidget(cancel);
@@ -342,12 +345,12 @@ QWidget* NodeDialog::colour_row(const char* label_key, bool border) {
     h->addSpacing(2);
   }
   h->addSpacing(4);
-  auto* none = flat_button("✕", "#374151", "#9ca3af", 8, false, 4);
+  auto* none = flat_button("✕", CHROME.FIELD, CHROME.HINT, 8, false, 4);
   none->setObjectName(border ? "border_none" : "bg_none");
   connect(none, &QPushButton::clicked, this, [this, border] { border ? set_border_color("") : set_bg_color(""); });
   h->addWidget(none);
   h->addSpacing(4);
-  auto* custom = flat_button("🎨", "#374151", "white", 9, false, 4);
+  auto* custom = flat_button("🎨", CHROME.FIELD, "white", 9, false, 4);
   custom->setObjectName(border ? "border_custom" : "bg_custom");
   connect(custom, &QPushButton::clicked, this,
           [this, border] { border ? pick_custom_color() : pick_custom_bg_color(); });
@@ -412,7 +415,7 @@ void NodeDialog::add_row_widgets(DeviceForm::RowKey key) {
   h->addWidget(port);
   h->addWidget(dir);
   h->addWidget(target, 1);
-  auto* rm = flat_button("✕", "#7f1d1d", "white", 7, false, 5);
+  auto* rm = flat_button("✕", CHROME.DANGER, "white", 7, false, 5);
   rm->setObjectName("row_remove");
   connect(rm, &QPushButton::clicked, this, [this, key] { remove_row(key); });
   h->addWidget(rm);
@@ -555,7 +558,7 @@ void NodeDialog::open_icon_library() {
 
 void NodeDialog::clear_icon() {
   form_.icon_b64.clear();
-  set_icon_label(T("nd_icon_none"), "#9ca3af");
+  set_icon_label(T("nd_icon_none"), CHROME.HINT);
   preview_label_->clear();
 }
 

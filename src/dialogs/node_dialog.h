@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/device_form.h"
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
 #include "dialogs/zone_editor.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

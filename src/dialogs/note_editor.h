@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/dialog_base.h"
 #include "model/records.h"
+#include "widgets/dialog_base.h"
 
 class QPlainTextEdit;
 class QPushButton;

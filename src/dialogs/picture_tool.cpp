@@ -7,7 +7,8 @@
 #include <QMenu>
 
 #include "common/base64.h"
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 
@@ -64,8 +65,10 @@ std::vector<std::string> border_menu_labels(const std::optional<std::string>& bo
 std::optional<PictureMenuChoice> QtPictureMenu::show(const std::optional<std::string>& border, int global_x,
                                                      int global_y) {
   QMenu menu(parent_);
-  const QString look =
-      "QMenu { background: #1f2937; color: white; } QMenu::item:selected { background: #374151; color: white; }";
+  const QString look = QString("QMenu { background: %1; color: white; }"
+                               " QMenu::item:selected { background: %2; color: white; }")
+                           .arg(CHROME.PANEL)
+                           .arg(CHROME.FIELD);
   menu.setStyleSheet(look);
   // The menu reads the same in both languages.
   QMenu* sub = menu.addMenu("🎨  Rahmenfarbe");

@@ -7,11 +7,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

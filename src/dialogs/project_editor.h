@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/dialog_base.h"
 #include "model/records.h"
+#include "widgets/dialog_base.h"
 
 class QLineEdit;
 class QPlainTextEdit;

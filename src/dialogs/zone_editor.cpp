@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dialogs/chrome_style.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "dialogs/editor_look.h"
-#include "dialogs/window_tools.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "common/texts.h"
-#include "reports/changelog.h"
+#include "model/changelog.h"
 
 namespace kolvera {
 

@@ -95,146 +95,186 @@ bool MouseMachine::press_cable_handles(double x, double y) {
 }
 
 void MouseMachine::left_press(const CanvasMouse& m) {
-  const double x = m.x, y = m.y, px = wx(x), py = wy(y), z = st_.view.zoom;
-
-  // 1. Placing the pending picture.
-  if (st_.image_mode && st_.pending_cimg_data) {
-    const PendingImage pending = *st_.pending_cimg_data;
-    host_.push_undo();
-    CanvasImage& img = doc_.add_canvas_image(Num(px), Num(py), pending.data_b64);
-    img.filename = pending.filename;
-    img.width = pending.width;
-    img.height = pending.height;
-    st_.selected_cimg = img.id;
-    st_.image_mode = false;
-    st_.pending_cimg_data.reset();
-    host_.set_cursor(CanvasCursor::Cross);
-    host_.picture_placed();
-    host_.redraw();
-    host_.status(T("status_img_inserted"));
-    return;
-  }
-  // 2. Zone mode: the corner of the rectangle to be drawn.
-  if (st_.zone_mode) {
-    st_.zone_drag_start = CanvasPoint{x, y};
-    return;
-  }
-  // 3. The resize corner of the selected picture.
-  if (st_.selected_cimg)
-    if (const CanvasImage* img = doc_.canvas_images.find(*st_.selected_cimg)) {
-      const double ex = cx(img->x.value()) + static_cast<int>(img->width.value() * z);
-      const double ey = cy(img->y.value()) + static_cast<int>(img->height.value() * z);
-      if (std::abs(x - ex) <= 10 && std::abs(y - ey) <= 10) {
-        st_.cimg_resize_start = ImageResizeStart{x, y, img->width, img->height};
-        host_.push_undo();
-        return;
-      }
-    }
-  // 4. Note mode: a note at the snapped point, then its editor.
-  if (st_.textbox_mode) {
-    host_.push_undo();
-    const std::int64_t id = doc_.add_textbox(snap(px), snap(py)).id;
-    host_.toggle_textbox_mode();
-    st_.selected_tb = id;
-    host_.redraw();
-    host_.edit_textbox(id);
-    return;
-  }
-  // 5. Connect mode: first device, bend points on the way, second device.
-  if (st_.connect_mode) {
-    if (st_.connect_src && !doc_.nodes.find(*st_.connect_src)) {
-      st_.connect_src.reset();  // the first pick was removed meanwhile
-      st_.connect_waypoints.clear();
-    }
-    const Node* d = node_at(geo_, st_.view, x, y);
-    if (d && !st_.connect_src) {
-      st_.connect_src = d->id;
-      st_.connect_waypoints.clear();
-      host_.status("Ziel für '" + d->name + "' wählen … (Leerfläche: Wegpunkt setzen)");
-    } else if (d && d->id != *st_.connect_src) {
-      const std::int64_t src = *st_.connect_src, dst = d->id;
-      host_.open_conn_dialog(src, dst);
-      st_.connect_src.reset();
-      st_.connect_waypoints.clear();
-    } else if (!d && st_.connect_src) {
-      st_.connect_waypoints.push_back(Point{Num(px), Num(py)});
-      host_.redraw();
-    }
-    return;
-  }
-  // 6. The handles of the selected cable.
+  // The rules in their order: the first that takes the press chooses the gesture.
+  const double x = m.x, y = m.y;
+  if (place_picture(x, y)) return;
+  if (start_zone(x, y)) return;
+  if (press_picture_corner(x, y)) return;
+  if (place_note(x, y)) return;
+  if (press_connect(x, y)) return;
   if (press_cable_handles(x, y)) return;
-  // 7. A device: select, and move it (with the group) unless it is locked.
-  if (const Node* d = node_at(geo_, st_.view, x, y)) {
-    const std::int64_t id = d->id;
-    if (shift_held(m)) {
-      if (st_.multi_selected.erase(id) == 0) {
-        st_.multi_selected.insert(id);
-        if (st_.selected_node) st_.multi_selected.insert(*st_.selected_node);
-      }
-      st_.selected_node = id;
-      host_.redraw();
-      return;
-    }
-    if (!st_.multi_selected.contains(id)) st_.multi_selected.clear();
-    host_.select_node(id);
-    if (st_.locked_nodes.contains(id)) return;
-    const Node* n = doc_.nodes.find(id);
-    if (!n) return;
-    st_.drag_node = id;
-    st_.drag_ox = px - n->x.value();
-    st_.drag_oy = py - n->y.value();
-    st_.multi_drag_starts.clear();
-    for (std::int64_t mid : st_.multi_selected) {
-      const Node* member = doc_.nodes.find(mid);
-      if (!member || st_.locked_nodes.contains(mid)) continue;
-      st_.multi_drag_starts[mid] = WorldOffset{px - member->x.value(), py - member->y.value()};
-    }
+  if (press_device(m)) return;
+  if (press_note(x, y)) return;
+  if (press_zone(x, y)) return;
+  if (press_cable_line(x, y)) return;
+  press_empty(m);
+}
+
+// Placing the pending picture.
+bool MouseMachine::place_picture(double x, double y) {
+  if (!(st_.image_mode && st_.pending_cimg_data)) return false;
+  const double px = wx(x), py = wy(y);
+  const PendingImage pending = *st_.pending_cimg_data;
+  host_.push_undo();
+  CanvasImage& img = doc_.add_canvas_image(Num(px), Num(py), pending.data_b64);
+  img.filename = pending.filename;
+  img.width = pending.width;
+  img.height = pending.height;
+  st_.selected_cimg = img.id;
+  st_.image_mode = false;
+  st_.pending_cimg_data.reset();
+  host_.set_cursor(CanvasCursor::Cross);
+  host_.picture_placed();
+  host_.redraw();
+  host_.status(T("status_img_inserted"));
+  return true;
+}
+
+// Zone mode: the corner of the rectangle to be drawn.
+bool MouseMachine::start_zone(double x, double y) {
+  if (!st_.zone_mode) return false;
+  st_.zone_drag_start = CanvasPoint{x, y};
+  return true;
+}
+
+// The resize corner of the selected picture.
+bool MouseMachine::press_picture_corner(double x, double y) {
+  if (!st_.selected_cimg) return false;
+  const CanvasImage* img = doc_.canvas_images.find(*st_.selected_cimg);
+  if (!img) return false;
+  const double z = st_.view.zoom;
+  const double ex = cx(img->x.value()) + static_cast<int>(img->width.value() * z);
+  const double ey = cy(img->y.value()) + static_cast<int>(img->height.value() * z);
+  if (std::abs(x - ex) <= 10 && std::abs(y - ey) <= 10) {
+    st_.cimg_resize_start = ImageResizeStart{x, y, img->width, img->height};
     host_.push_undo();
-    return;
+    return true;
   }
-  // 8. A note: select and move it.
-  if (const TextBox* t = tb_at(doc_, st_.view, x, y)) {
-    st_.multi_selected.clear();
-    st_.selected_tb = t->id;
-    st_.selected_node.reset();
-    st_.selected_conn.reset();
-    st_.drag_tb = t->id;
-    st_.drag_ox = px - t->x.value();
-    st_.drag_oy = py - t->y.value();
-    host_.push_undo();  // moving a note is undoable like any other move
+  return false;
+}
+
+// Note mode: a note at the snapped point, then its editor.
+bool MouseMachine::place_note(double x, double y) {
+  if (!st_.textbox_mode) return false;
+  host_.push_undo();
+  const std::int64_t id = doc_.add_textbox(snap(wx(x)), snap(wy(y))).id;
+  host_.toggle_textbox_mode();
+  st_.selected_tb = id;
+  host_.redraw();
+  host_.edit_textbox(id);
+  return true;
+}
+
+// Connect mode: first device, bend points on the way, second device.
+bool MouseMachine::press_connect(double x, double y) {
+  if (!st_.connect_mode) return false;
+  if (st_.connect_src && !doc_.nodes.find(*st_.connect_src)) {
+    st_.connect_src.reset();  // the first pick was removed meanwhile
+    st_.connect_waypoints.clear();
+  }
+  const Node* d = node_at(geo_, st_.view, x, y);
+  if (d && !st_.connect_src) {
+    st_.connect_src = d->id;
+    st_.connect_waypoints.clear();
+    host_.status("Ziel für '" + d->name + "' wählen … (Leerfläche: Wegpunkt setzen)");
+  } else if (d && d->id != *st_.connect_src) {
+    const std::int64_t src = *st_.connect_src, dst = d->id;
+    host_.open_conn_dialog(src, dst);
+    st_.connect_src.reset();
+    st_.connect_waypoints.clear();
+  } else if (!d && st_.connect_src) {
+    st_.connect_waypoints.push_back(Point{Num(wx(x)), Num(wy(y))});
     host_.redraw();
-    return;
   }
-  // 9. A zone: move it, or resize it at its lower-right corner.
-  if (const Zone* zn = zone_at(doc_, st_.view, x, y)) {
-    st_.multi_selected.clear();
-    st_.selected_zone = zn->id;
-    st_.selected_node.reset();
-    st_.selected_conn.reset();
-    st_.selected_tb.reset();
-    const double g = std::max(6, static_cast<int>(8 * z));
-    const double kx = cx(zn->x.value() + zn->w.value()), ky = cy(zn->y.value() + zn->h.value());
-    if (std::abs(x - kx) <= 1.5 * g && std::abs(y - ky) <= 1.5 * g) {
-      st_.drag_zone = ZoneDrag{ZoneDragKind::Resize, zn->id};
-    } else {
-      st_.drag_zone = ZoneDrag{ZoneDragKind::Move, zn->id};
-      st_.drag_ox = px - zn->x.value();
-      st_.drag_oy = py - zn->y.value();
+  return true;
+}
+
+// A device: select, and move it (with the group) unless it is locked.
+bool MouseMachine::press_device(const CanvasMouse& m) {
+  const double px = wx(m.x), py = wy(m.y);
+  const Node* d = node_at(geo_, st_.view, m.x, m.y);
+  if (!d) return false;
+  const std::int64_t id = d->id;
+  if (shift_held(m)) {
+    if (st_.multi_selected.erase(id) == 0) {
+      st_.multi_selected.insert(id);
+      if (st_.selected_node) st_.multi_selected.insert(*st_.selected_node);
     }
-    host_.push_undo();
+    st_.selected_node = id;
     host_.redraw();
-    return;
+    return true;
   }
-  // 10. A cable's line: selected, and a pull may follow.
-  if (const Connection* c = conn_at(geo_, st_.view, x, y)) {
-    const std::int64_t id = c->id;
-    st_.multi_selected.clear();
-    host_.select_conn(id);
-    st_.conn_drag_pending = ConnDragPending{id, x, y};
-    return;
+  if (!st_.multi_selected.contains(id)) st_.multi_selected.clear();
+  host_.select_node(id);
+  if (st_.locked_nodes.contains(id)) return true;
+  const Node* n = doc_.nodes.find(id);
+  if (!n) return true;
+  st_.drag_node = id;
+  st_.drag_ox = px - n->x.value();
+  st_.drag_oy = py - n->y.value();
+  st_.multi_drag_starts.clear();
+  for (std::int64_t mid : st_.multi_selected) {
+    const Node* member = doc_.nodes.find(mid);
+    if (!member || st_.locked_nodes.contains(mid)) continue;
+    st_.multi_drag_starts[mid] = WorldOffset{px - member->x.value(), py - member->y.value()};
   }
-  // 11. Empty canvas: a rubber band with Shift, else a pan.
+  host_.push_undo();
+  return true;
+}
+
+// A note: select and move it.
+bool MouseMachine::press_note(double x, double y) {
+  const TextBox* t = tb_at(doc_, st_.view, x, y);
+  if (!t) return false;
+  st_.multi_selected.clear();
+  st_.selected_tb = t->id;
+  st_.selected_node.reset();
+  st_.selected_conn.reset();
+  st_.drag_tb = t->id;
+  st_.drag_ox = wx(x) - t->x.value();
+  st_.drag_oy = wy(y) - t->y.value();
+  host_.push_undo();  // moving a note is undoable like any other move
+  host_.redraw();
+  return true;
+}
+
+// A zone: move it, or resize it at its lower-right corner.
+bool MouseMachine::press_zone(double x, double y) {
+  const Zone* zn = zone_at(doc_, st_.view, x, y);
+  if (!zn) return false;
+  st_.multi_selected.clear();
+  st_.selected_zone = zn->id;
+  st_.selected_node.reset();
+  st_.selected_conn.reset();
+  st_.selected_tb.reset();
+  const double g = std::max(6, static_cast<int>(8 * st_.view.zoom));
+  const double kx = cx(zn->x.value() + zn->w.value()), ky = cy(zn->y.value() + zn->h.value());
+  if (std::abs(x - kx) <= 1.5 * g && std::abs(y - ky) <= 1.5 * g) {
+    st_.drag_zone = ZoneDrag{ZoneDragKind::Resize, zn->id};
+  } else {
+    st_.drag_zone = ZoneDrag{ZoneDragKind::Move, zn->id};
+    st_.drag_ox = wx(x) - zn->x.value();
+    st_.drag_oy = wy(y) - zn->y.value();
+  }
+  host_.push_undo();
+  host_.redraw();
+  return true;
+}
+
+// A cable's line: selected, and a pull may follow.
+bool MouseMachine::press_cable_line(double x, double y) {
+  const Connection* c = conn_at(geo_, st_.view, x, y);
+  if (!c) return false;
+  const std::int64_t id = c->id;
+  st_.multi_selected.clear();
+  host_.select_conn(id);
+  st_.conn_drag_pending = ConnDragPending{id, x, y};
+  return true;
+}
+
+// Empty canvas: a rubber band with Shift, else a pan.
+void MouseMachine::press_empty(const CanvasMouse& m) {
+  const double x = m.x, y = m.y;
   if (shift_held(m)) {
     st_.multi_selected.clear();
     st_.sel_rect_start = CanvasPoint{x, y};
@@ -316,132 +356,138 @@ void MouseMachine::pull_cable(double x, double y) {
 }
 
 void MouseMachine::left_motion(const CanvasMouse& m) {
-  const double x = m.x, y = m.y, px = wx(x), py = wy(y);
-
-  if (st_.cimg_resize_start) {
-    const ImageResizeStart rs = *st_.cimg_resize_start;
-    CanvasImage* img = st_.selected_cimg ? doc_.canvas_images.find(*st_.selected_cimg) : nullptr;
-    if (!img) return;
-    const double z = st_.view.zoom;
-    img->width = Num(std::max(PICTURE_MIN_W, rs.width.value() + (x - rs.press_x) / z));
-    img->height = Num(std::max(PICTURE_MIN_H, rs.height.value() + (y - rs.press_y) / z));
-    doc_.touch_annotation();
-    host_.redraw();
-    return;
-  }
-  if (st_.drag_cimg) {
-    CanvasImage* img = doc_.canvas_images.find(*st_.drag_cimg);
-    if (!img) {
-      st_.drag_cimg.reset();
-      return;
-    }
-    img->x = snap(px - st_.drag_ox);
-    img->y = snap(py - st_.drag_oy);
-    doc_.touch_annotation();
-    host_.redraw();
-    return;
-  }
+  // The gesture the press chose; the picture gestures come before the pointer's position is kept.
+  const double x = m.x, y = m.y;
+  if (st_.cimg_resize_start) return resize_picture(x, y);
+  if (st_.drag_cimg) return move_picture(x, y);
   st_.mouse_pos = CanvasPoint{x, y};
   if (st_.zone_mode || st_.connect_mode || st_.sel_rect_start) {
     host_.redraw();  // the previews follow the pointer
     return;
   }
-  if (st_.port_drag) {
-    const PortDrag pd = *st_.port_drag;
-    Connection* conn = doc_.connections.find(pd.conn_id);
-    const Node* node = doc_.nodes.find(pd.node_id);
-    if (!conn || !node) {
-      st_.port_drag.reset();
-      return;
-    }
-    const CardBox box = geo_.card(*node);
-    const EndPort port = abs_to_edge(px, py, *node, box.w, box.h);
-    (pd.end == CableEnd::Src ? conn->src_port : conn->dst_port) = port;
-    doc_.touch_conn(conn->id);
-    host_.redraw();
-    return;
-  }
-  if (st_.conn_drag_pending) {
-    pull_cable(x, y);
-    return;
-  }
-  if (st_.wp_drag) {
-    const WaypointDrag wd = *st_.wp_drag;
-    Connection* conn = doc_.connections.find(wd.conn_id);
-    if (!conn || wd.index >= conn->waypoints.size()) {
-      st_.wp_drag.reset();
-      host_.redraw();
-      return;
-    }
-    drag_waypoint(*conn, wd.index, px, py);
-    host_.redraw();
-    return;
-  }
-  if (st_.drag_node) {
-    Node* n = doc_.nodes.find(*st_.drag_node);
-    if (!n) {
-      st_.drag_node.reset();
-      return;
-    }
-    bool moved = false;
-    auto place = [&](Node& node, double ox, double oy) {
-      if (st_.locked_nodes.contains(node.id)) return;
-      const Num nx = snap(px - ox), ny = snap(py - oy);
-      if (nx.same(node.x) && ny.same(node.y)) return;
-      node.x = nx;
-      node.y = ny;
-      doc_.touch_node(node.id);
-      moved = true;
-    };
-    const std::int64_t lead = n->id;
-    place(*n, st_.drag_ox, st_.drag_oy);
-    for (const auto& [id, off] : st_.multi_drag_starts)
-      if (id != lead)
-        if (Node* member = doc_.nodes.find(id)) place(*member, off.dx, off.dy);
-    // A step that lands on the same grid point changes nothing on screen.
-    if (moved) host_.redraw();
-    return;
-  }
-  if (st_.drag_tb) {
-    TextBox* t = doc_.textboxes.find(*st_.drag_tb);
-    if (!t) {
-      st_.drag_tb.reset();
-      return;
-    }
-    t->x = snap(px - st_.drag_ox);
-    t->y = snap(py - st_.drag_oy);
-    doc_.touch_annotation();
-    host_.redraw();
-    return;
-  }
-  if (st_.drag_zone) {
-    Zone* zn = doc_.zones.find(st_.drag_zone->zone_id);
-    if (!zn) {
-      st_.drag_zone.reset();
-      return;
-    }
-    if (st_.drag_zone->kind == ZoneDragKind::Move) {
-      zn->x = snap(px - st_.drag_ox);
-      zn->y = snap(py - st_.drag_oy);
-    } else {
-      // The corner follows the snapped pointer; whole when the zone's corner is whole.
-      auto extent = [](const Num& corner, const Num& pointer, double least) {
-        const double v = pointer.value() - corner.value();
-        if (v < least) return Num(static_cast<std::int64_t>(least));
-        return corner.is_int ? Num(pointer.i - corner.i) : Num(v);
-      };
-      zn->w = extent(zn->x, snap(px), ZONE_MIN_W);
-      zn->h = extent(zn->y, snap(py), ZONE_MIN_H);
-    }
-    doc_.touch_annotation();
-    host_.redraw();
-    return;
-  }
+  if (st_.port_drag) return move_cable_end(x, y);
+  if (st_.conn_drag_pending) return pull_cable(x, y);
+  if (st_.wp_drag) return move_waypoint(x, y);
+  if (st_.drag_node) return move_devices(x, y);
+  if (st_.drag_tb) return move_note(x, y);
+  if (st_.drag_zone) return move_zone(x, y);
   if (st_.lmb_pan && st_.lmb_pan_start) {
     st_.view.pan_x = x - st_.lmb_pan_start->x;
     st_.view.pan_y = y - st_.lmb_pan_start->y;
     host_.redraw();
   }
+}
+
+void MouseMachine::resize_picture(double x, double y) {
+  const ImageResizeStart rs = *st_.cimg_resize_start;
+  CanvasImage* img = st_.selected_cimg ? doc_.canvas_images.find(*st_.selected_cimg) : nullptr;
+  if (!img) return;
+  const double z = st_.view.zoom;
+  img->width = Num(std::max(PICTURE_MIN_W, rs.width.value() + (x - rs.press_x) / z));
+  img->height = Num(std::max(PICTURE_MIN_H, rs.height.value() + (y - rs.press_y) / z));
+  doc_.touch_annotation();
+  host_.redraw();
+}
+
+void MouseMachine::move_picture(double x, double y) {
+  CanvasImage* img = doc_.canvas_images.find(*st_.drag_cimg);
+  if (!img) {
+    st_.drag_cimg.reset();
+    return;
+  }
+  img->x = snap(wx(x) - st_.drag_ox);
+  img->y = snap(wy(y) - st_.drag_oy);
+  doc_.touch_annotation();
+  host_.redraw();
+}
+
+void MouseMachine::move_cable_end(double x, double y) {
+  const PortDrag pd = *st_.port_drag;
+  Connection* conn = doc_.connections.find(pd.conn_id);
+  const Node* node = doc_.nodes.find(pd.node_id);
+  if (!conn || !node) {
+    st_.port_drag.reset();
+    return;
+  }
+  const CardBox box = geo_.card(*node);
+  const EndPort port = abs_to_edge(wx(x), wy(y), *node, box.w, box.h);
+  (pd.end == CableEnd::Src ? conn->src_port : conn->dst_port) = port;
+  doc_.touch_conn(conn->id);
+  host_.redraw();
+}
+
+void MouseMachine::move_waypoint(double x, double y) {
+  const WaypointDrag wd = *st_.wp_drag;
+  Connection* conn = doc_.connections.find(wd.conn_id);
+  if (!conn || wd.index >= conn->waypoints.size()) {
+    st_.wp_drag.reset();
+    host_.redraw();
+    return;
+  }
+  drag_waypoint(*conn, wd.index, wx(x), wy(y));
+  host_.redraw();
+}
+
+void MouseMachine::move_devices(double x, double y) {
+  const double px = wx(x), py = wy(y);
+  Node* n = doc_.nodes.find(*st_.drag_node);
+  if (!n) {
+    st_.drag_node.reset();
+    return;
+  }
+  bool moved = false;
+  auto place = [&](Node& node, double ox, double oy) {
+    if (st_.locked_nodes.contains(node.id)) return;
+    const Num nx = snap(px - ox), ny = snap(py - oy);
+    if (nx.same(node.x) && ny.same(node.y)) return;
+    node.x = nx;
+    node.y = ny;
+    doc_.touch_node(node.id);
+    moved = true;
+  };
+  const std::int64_t lead = n->id;
+  place(*n, st_.drag_ox, st_.drag_oy);
+  for (const auto& [id, off] : st_.multi_drag_starts)
+    if (id != lead)
+      if (Node* member = doc_.nodes.find(id)) place(*member, off.dx, off.dy);
+  // A step that lands on the same grid point changes nothing on screen.
+  if (moved) host_.redraw();
+}
+
+void MouseMachine::move_note(double x, double y) {
+  TextBox* t = doc_.textboxes.find(*st_.drag_tb);
+  if (!t) {
+    st_.drag_tb.reset();
+    return;
+  }
+  t->x = snap(wx(x) - st_.drag_ox);
+  t->y = snap(wy(y) - st_.drag_oy);
+  doc_.touch_annotation();
+  host_.redraw();
+}
+
+void MouseMachine::move_zone(double x, double y) {
+  const double px = wx(x), py = wy(y);
+  Zone* zn = doc_.zones.find(st_.drag_zone->zone_id);
+  if (!zn) {
+    st_.drag_zone.reset();
+    return;
+  }
+  if (st_.drag_zone->kind == ZoneDragKind::Move) {
+    zn->x = snap(px - st_.drag_ox);
+    zn->y = snap(py - st_.drag_oy);
+  } else {
+    // The corner follows the snapped pointer; whole when the zone's corner is whole.
+    auto extent = [](const Num& corner, const Num& pointer, double least) {
+      const double v = pointer.value() - corner.value();
+      if (v < least) return Num(static_cast<std::int64_t>(least));
+      return corner.is_int ? Num(pointer.i - corner.i) : Num(v);
+    };
+    zn->w = extent(zn->x, snap(px), ZONE_MIN_W);
+    zn->h = extent(zn->y, snap(py), ZONE_MIN_H);
+  }
+  doc_.touch_annotation();
+  host_.redraw();
 }
 
 // ---------------------------------------------------------------- release

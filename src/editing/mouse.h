@@ -78,9 +78,28 @@ class MouseMachine {
   void double_click(const CanvasMouse& m);
 
  private:
+  // The press rules of the left button, in their order; each returns whether it took the press.
   void left_press(const CanvasMouse& m);
+  bool place_picture(double x, double y);
+  bool start_zone(double x, double y);
+  bool press_picture_corner(double x, double y);
+  bool place_note(double x, double y);
+  bool press_connect(double x, double y);
   bool press_cable_handles(double x, double y);
+  bool press_device(const CanvasMouse& m);
+  bool press_note(double x, double y);
+  bool press_zone(double x, double y);
+  bool press_cable_line(double x, double y);
+  void press_empty(const CanvasMouse& m);
+  // A motion with the left button held, one function per gesture.
   void left_motion(const CanvasMouse& m);
+  void resize_picture(double x, double y);
+  void move_picture(double x, double y);
+  void move_cable_end(double x, double y);
+  void move_waypoint(double x, double y);
+  void move_devices(double x, double y);
+  void move_note(double x, double y);
+  void move_zone(double x, double y);
   void left_release(const CanvasMouse& m);
   void pan_start(double x, double y);
   void drag_waypoint(Connection& conn, std::size_t i, double wx, double wy);

@@ -133,12 +133,6 @@ bool Geometry::apply(const Document::Changes& ch) const {
   return true;
 }
 
-const Route* Geometry::known_route(std::size_t conn_index) const {
-  refresh();
-  if (conn_index >= routes_.size() || route_state_[conn_index] != RouteState::Ready) return nullptr;
-  return &routes_[conn_index];
-}
-
 const CardBoxes& Geometry::cards() const {
   refresh();
   return cards_;

@@ -82,9 +82,6 @@ class Geometry {
   // than that changed (the routes were all dropped, or the record of it is gone).
   bool routes_dropped_since(std::uint64_t epoch, std::vector<std::uint32_t>& out) const;
 
-  // Routes computed so far (no new route is computed); for comparing with a fresh Geometry in tests.
-  const Route* known_route(std::size_t conn_index) const;
-
   // While one lives, threads beside the owner's read this Geometry (see above); made by the owner
   // around the work it shares out, after it asked for everything the threads will read.
   class SharedReads {

@@ -1,5 +1,9 @@
 #include "help/manual_text.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 namespace kolvera {
 
 namespace {
@@ -216,37 +220,6 @@ constexpr ManualLine de28[] = {
     K("Enter (Suchfeld)", "Zum nächsten Suchergebnis springen"),
 };
 
-constexpr ManualSection kDe[] = {
-    {"GRUNDLAGEN", de1},
-    {"NAVIGATION", de2},
-    {"GERÄTE", de3},
-    {"ICON-BIBLIOTHEK", de4},
-    {"GERÄTE-VORLAGEN", de5},
-    {"MEHRFACHAUSWAHL", de6},
-    {"VERBINDUNGEN", de7},
-    {"LINIENVERLAUF ANPASSEN", de8},
-    {"ABGANGSPUNKT AM GERÄT", de9},
-    {"PATCHFELD & BRÜCKEN", de10},
-    {"KABELPLAN", de11},
-    {"ZONEN & NOTIZEN", de12},
-    {"SUCHE / FILTER", de13},
-    {"ZOOM", de14},
-    {"MINIMAP", de15},
-    {"UNDO / REDO", de16},
-    {"AUTO-LAYOUT", de17},
-    {"EXPORT", de18},
-    {"AUTO-SAVE", de19},
-    {"SCHLIESSEN-WARNUNG", de20},
-    {"GERÄTE SPERREN", de21},
-    {"VERBINDUNGS-KOMMENTARE", de22},
-    {"PDF-LEGENDE", de23},
-    {"DRUCKVORSCHAU", de24},
-    {"CANVAS-BILDER", de25},
-    {"GERÄT-HINTERGRUNDFARBE", de26},
-    {"TOOLBAR – OVERFLOW-MENÜ", de27},
-    {"TASTENKÜRZEL", de28},
-};
-
 // English.
 constexpr ManualLine en1[] = {
     N("Kolvera 6.0 is a professional tool for the graphical planning and documentation of network"),
@@ -442,36 +415,50 @@ constexpr ManualLine en28[] = {
     K("Enter (search)", "Jump to next search result"),
 };
 
-constexpr ManualSection kEn[] = {
-    {"BASICS", en1},
-    {"NAVIGATION", en2},
-    {"DEVICES", en3},
-    {"ICON LIBRARY", en4},
-    {"DEVICE TEMPLATES", en5},
-    {"MULTI-SELECT", en6},
-    {"CONNECTIONS", en7},
-    {"LINE ROUTING", en8},
-    {"PORT POSITIONING", en9},
-    {"PATCH PANEL & BRIDGES", en10},
-    {"CABLE PLAN", en11},
-    {"ZONES & NOTES", en12},
-    {"SEARCH / FILTER", en13},
-    {"ZOOM", en14},
-    {"MINIMAP", en15},
-    {"UNDO / REDO", en16},
-    {"AUTO ARRANGE", en17},
-    {"EXPORT", en18},
-    {"AUTO-SAVE", en19},
-    {"CLOSE WARNING", en20},
-    {"DEVICE LOCKING", en21},
-    {"CONNECTION COMMENTS", en22},
-    {"PDF LEGEND", en23},
-    {"PRINT PREVIEW", en24},
-    {"CANVAS IMAGES", en25},
-    {"DEVICE BACKGROUND COLOUR", en26},
-    {"TOOLBAR – OVERFLOW MENU", en27},
-    {"KEYBOARD SHORTCUTS", en28},
+// One row per section, German beside English, so that both languages keep the same sections in the same
+// order.
+struct SectionRow {
+  ManualSection de, en;
 };
+constexpr SectionRow kSections[] = {
+    {{"GRUNDLAGEN", de1}, {"BASICS", en1}},
+    {{"NAVIGATION", de2}, {"NAVIGATION", en2}},
+    {{"GERÄTE", de3}, {"DEVICES", en3}},
+    {{"ICON-BIBLIOTHEK", de4}, {"ICON LIBRARY", en4}},
+    {{"GERÄTE-VORLAGEN", de5}, {"DEVICE TEMPLATES", en5}},
+    {{"MEHRFACHAUSWAHL", de6}, {"MULTI-SELECT", en6}},
+    {{"VERBINDUNGEN", de7}, {"CONNECTIONS", en7}},
+    {{"LINIENVERLAUF ANPASSEN", de8}, {"LINE ROUTING", en8}},
+    {{"ABGANGSPUNKT AM GERÄT", de9}, {"PORT POSITIONING", en9}},
+    {{"PATCHFELD & BRÜCKEN", de10}, {"PATCH PANEL & BRIDGES", en10}},
+    {{"KABELPLAN", de11}, {"CABLE PLAN", en11}},
+    {{"ZONEN & NOTIZEN", de12}, {"ZONES & NOTES", en12}},
+    {{"SUCHE / FILTER", de13}, {"SEARCH / FILTER", en13}},
+    {{"ZOOM", de14}, {"ZOOM", en14}},
+    {{"MINIMAP", de15}, {"MINIMAP", en15}},
+    {{"UNDO / REDO", de16}, {"UNDO / REDO", en16}},
+    {{"AUTO-LAYOUT", de17}, {"AUTO ARRANGE", en17}},
+    {{"EXPORT", de18}, {"EXPORT", en18}},
+    {{"AUTO-SAVE", de19}, {"AUTO-SAVE", en19}},
+    {{"SCHLIESSEN-WARNUNG", de20}, {"CLOSE WARNING", en20}},
+    {{"GERÄTE SPERREN", de21}, {"DEVICE LOCKING", en21}},
+    {{"VERBINDUNGS-KOMMENTARE", de22}, {"CONNECTION COMMENTS", en22}},
+    {{"PDF-LEGENDE", de23}, {"PDF LEGEND", en23}},
+    {{"DRUCKVORSCHAU", de24}, {"PRINT PREVIEW", en24}},
+    {{"CANVAS-BILDER", de25}, {"CANVAS IMAGES", en25}},
+    {{"GERÄT-HINTERGRUNDFARBE", de26}, {"DEVICE BACKGROUND COLOUR", en26}},
+    {{"TOOLBAR – OVERFLOW-MENÜ", de27}, {"TOOLBAR – OVERFLOW MENU", en27}},
+    {{"TASTENKÜRZEL", de28}, {"KEYBOARD SHORTCUTS", en28}},
+};
+
+template <ManualSection SectionRow::*lang>
+constexpr std::array<ManualSection, std::size(kSections)> sections_in() {
+  std::array<ManualSection, std::size(kSections)> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = kSections[i].*lang;
+  return out;
+}
+constexpr auto kDe = sections_in<&SectionRow::de>();
+constexpr auto kEn = sections_in<&SectionRow::en>();
 
 }  // namespace
 

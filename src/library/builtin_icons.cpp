@@ -1,10 +1,7 @@
 #include "library/builtin_icons.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
-#include <QImageWriter>
 #include <QPoint>
 #include <QString>
 #include <algorithm>
@@ -12,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/base64.h"
+#include "library/image_library.h"
 
 namespace kolvera {
 namespace {
@@ -245,13 +242,7 @@ QImage draw_builtin_icon(IconKind kind) {
 }
 
 std::string generate_builtin_icon(std::string_view device_type) {
-  const QImage img = draw_builtin_icon(builtin_icon_kind(device_type));
-  QByteArray png;
-  QBuffer out(&png);
-  out.open(QIODevice::WriteOnly);
-  QImageWriter writer(&out, "png");
-  if (!writer.write(img)) return {};
-  return base64_encode(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+  return png_base64(draw_builtin_icon(builtin_icon_kind(device_type)));
 }
 
 }  // namespace kolvera

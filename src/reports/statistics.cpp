@@ -6,6 +6,7 @@
 
 #include "common/numbers.h"
 #include "common/texts.h"
+#include "common/theme.h"
 
 namespace kolvera {
 
@@ -78,10 +79,10 @@ std::vector<StatsLine> statistics_lines(const Statistics& s) {
     out.push_back({false, std::move(caption), std::move(value), std::string(color)});
   };
   auto sep = [&] { out.push_back({true, {}, {}, {}}); };
-  row(T("stats_devices"), format_int(s.n_geraete), "#4fa3f7");
-  row(T("stats_conns"), format_int(s.n_verbind), "#4fa3f7");
-  row(T("stats_zones"), format_int(s.n_zonen), "#4fa3f7");
-  row(T("stats_notes"), format_int(s.n_notizen), "#4fa3f7");
+  row(T("stats_devices"), format_int(s.n_geraete), CHROME.ACCENT);
+  row(T("stats_conns"), format_int(s.n_verbind), CHROME.ACCENT);
+  row(T("stats_zones"), format_int(s.n_zonen), CHROME.ACCENT);
+  row(T("stats_notes"), format_int(s.n_notizen), CHROME.ACCENT);
   sep();
   struct TypeRow {
     std::string_view type, key, length_caption;
@@ -106,7 +107,7 @@ std::vector<StatsLine> statistics_lines(const Statistics& s) {
     row("Status '" + status + "'", format_int(n), builtin ? known : std::string_view("#e2e8f0"));
   }
   sep();
-  for (const auto& [kat, n] : s.kat_cnt) row("Kategorie '" + kat + "'", format_int(n), "#9ca3af");
+  for (const auto& [kat, n] : s.kat_cnt) row("Kategorie '" + kat + "'", format_int(n), CHROME.HINT);
   return out;
 }
 

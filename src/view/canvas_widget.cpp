@@ -50,8 +50,8 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   QFont f = canvas_font({9, false, false});
   toggle_->setFont(f);
   toggle_->setStyleSheet(
-      QStringLiteral("QToolButton { background: #0a1020; color: #4fa3f7; border: none; "
-                     "padding: 0px 4px; }"));
+      QString("QToolButton { background: #0a1020; color: %1; border: none; "
+                     "padding: 0px 4px; }").arg(CHROME.ACCENT));
   connect(toggle_, &QToolButton::clicked, this, [this] {
     dispatch("overview button", [this] {
       if (input_) input_->on_minimap_toggle();

@@ -1,5 +1,5 @@
 // Every menu entry, key binding and toolbar button of the main window must reach a command: one that is
-// missing only shows "not available" on the status line, which no other test of its part would notice.
+// missing does nothing at all, which no other test of its part would notice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,5 +50,4 @@ TEST(ChromeCommands, EditOnASelectedCableOpensTheCableEditor) {
   });
   app.run("edit_selected");
   EXPECT_TRUE(opened);
-  EXPECT_EQ(app.status_text().find("edit_connection"), std::string::npos) << app.status_text();
 }

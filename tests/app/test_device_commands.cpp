@@ -9,6 +9,7 @@
 #include "app/device_wiring.h"
 #include "common/paths.h"
 #include "common/texts.h"
+#include "support/scripted_ports.h"
 
 using namespace kolvera;
 
@@ -35,15 +36,6 @@ struct ScriptedPicker : TemplatePickerPort {
   }
 };
 
-struct Boxes : MessageBoxes {
-  std::vector<std::string> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::no; }
-};
-
 struct NoFiles : FileChooser {
   std::optional<std::string> open_file(const OpenFileRequest&) override { return std::nullopt; }
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
@@ -63,7 +55,7 @@ std::string last_log(App& app) {
 }
 
 struct DeviceCommandsTest : ::testing::Test {
-  Boxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   NoFiles files;
   ScriptedEditor editor;
   ScriptedPicker picker;
@@ -180,6 +172,6 @@ TEST_F(DeviceCommandsTest, DeviceFromATemplate) {
   app.devices().templates().list() = Json::array();
   app.run("add_from_template");
   ASSERT_FALSE(boxes.shown.empty());
-  EXPECT_EQ(boxes.shown.back(), "Hinweis|" + T("msg_no_vorlagen"));
+  EXPECT_EQ(boxes.shown.back().title + "|" + boxes.shown.back().text, "Hinweis|" + T("msg_no_vorlagen"));
   EXPECT_EQ(picker.opened, 3);
 }

@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "editing/view_commands.h"
+#include "support/scripted_ports.h"
 #include "view/canvas_widget.h"
 
 using namespace kolvera;
@@ -22,14 +23,6 @@ struct PlainConfig {
   PlainConfig() { QFile::remove(path()); }
   ~PlainConfig() { QFile::remove(path()); }
   static QString path() { return QString::fromStdString(settings_dir() + "/kolvera_config.json"); }
-};
-
-struct Quiet : MessageBoxes {
-  void error(const std::string&, const std::string&) override {}
-  void warning(const std::string&, const std::string&) override {}
-  void info(const std::string&, const std::string&) override {}
-  bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::no; }
 };
 
 struct OneFile : FileChooser {
@@ -96,7 +89,9 @@ TEST(EditingWiring, UndoButtonsAndAFileOpenInBetween) {
   QTemporaryDir tmp;
   const std::string other = tmp.filePath("other.kvx").toStdString();
   ASSERT_TRUE(write_file_atomic(other, R"({"nodes": [{"id": 1, "x": 0, "y": 0, "name": "Fremd"}]})").ok());
-  Quiet boxes;
+  kolvera::testing::ScriptedBoxes boxes;
+  boxes.yes_no_default = true;
+  boxes.yes_no_cancel_default = Answer::no;
   OneFile files;
   files.answer = other;
   App app(App::Ports{&files, &boxes, nullptr});

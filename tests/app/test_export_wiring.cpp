@@ -16,9 +16,9 @@
 
 #include "app/app.h"
 #include "common/files.h"
-#include "pdf/scripted_ports.h"
 #include "pdf/ui/pdf_options_dialog.h"
 #include "pdf/ui/print_preview.h"
+#include "support/scripted_ports.h"
 #include "view/canvas_widget.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"

@@ -18,16 +18,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "app/app.h"
-#include "dialogs/window_geometry.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/texts.h"
 #include "common/theme.h"
+#include "support/scripted_ports.h"
 #include "support/spin_arrows.h"
 #include "view/canvas_widget.h"
 #include "view/minimap_widget.h"
+#include "widgets/window_geometry.h"
 
 using namespace kolvera;
 
@@ -162,30 +164,9 @@ TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
   EXPECT_EQ(calls["save"], 2);
 }
 
-TEST(MainWindow, CommandNotBuiltYetSaysSoOnTheStatusLine) {
-  App app;
-  // A name no part registers: real commands arrive as their parts are merged.
-  app.run("no_such_command");
-  EXPECT_NE(app.status_text().find("no_such_command"), std::string::npos);
-}
+using kolvera::testing::ScriptedBoxes;
 
 namespace {
-
-struct ScriptedBoxes : MessageBoxes {
-  std::vector<std::string> asked;
-  Answer answer = Answer::cancel;
-  void error(const std::string& t, const std::string& x) override { asked.push_back("error:" + t + ":" + x); }
-  void warning(const std::string& t, const std::string&) override { asked.push_back("warning:" + t); }
-  void info(const std::string& t, const std::string&) override { asked.push_back("info:" + t); }
-  bool ask_yes_no(const std::string& t, const std::string&) override {
-    asked.push_back("yesno:" + t);
-    return answer == Answer::yes;
-  }
-  Answer ask_yes_no_cancel(const std::string& t, const std::string&) override {
-    asked.push_back("yesnocancel:" + t);
-    return answer;
-  }
-};
 
 struct NoFiles : FileChooser {
   int asked = 0;
@@ -201,6 +182,18 @@ struct NoFiles : FileChooser {
 
 }  // namespace
 
+TEST(MainWindow, ACommandThatThrowsShowsItsErrorThroughTheBoxesAndReturns) {
+  ScriptedBoxes boxes;
+  NoFiles files;
+  App app(App::Ports{&files, &boxes, nullptr});
+  app.commands().add("fails", [] { throw std::runtime_error("Datei <b>x</b> fehlt"); });
+  app.commands().add("fails_oddly", [] { throw 7; });
+  app.run("fails");
+  app.run("fails_oddly");
+  EXPECT_EQ(boxes.lines(),
+            (std::vector<std::string>{"error|Fehler|Datei <b>x</b> fehlt", "error|Fehler|Unbekannter Fehler"}));
+}
+
 TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
   struct Case {
     Answer answer;
@@ -213,7 +206,7 @@ TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
   };
   for (const auto& c : cases) {
     ScriptedBoxes boxes;
-    boxes.answer = c.answer;
+    boxes.yes_no_cancel_default = c.answer;
     NoFiles files;
     App app(App::Ports{&files, &boxes, nullptr});
     app.show();
@@ -222,8 +215,8 @@ TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
     app.run("quit");
     QApplication::processEvents();
     EXPECT_EQ(app.isVisible(), !c.closes);
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0], "yesnocancel:" + T("close_warn_title"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.titles()[0], "yes_no_cancel|" + T("close_warn_title"));
     EXPECT_EQ(files.asked, c.save_dialogs);
   }
 }
@@ -236,7 +229,7 @@ TEST(MainWindow, UnmodifiedProjectClosesWithoutAQuestion) {
   app.run("quit");
   QApplication::processEvents();
   EXPECT_FALSE(app.isVisible());
-  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(MainWindow, StartsInTheConfiguredLightTheme) {
@@ -291,7 +284,7 @@ TEST(MainWindow, OpenedFileGoesToTheRecentMenuAndTheConfiguration) {
   files.answer = plan;
   App app(App::Ports{&files, &boxes, nullptr});
   app.run("open");
-  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(app.windowTitle().toStdString(), "Kolvera – Plan & Co.kvx");
   EXPECT_EQ(app.status_text(), "Geöffnet: " + plan);
   // "&" is shown as it is, not taken as a mnemonic.
@@ -321,7 +314,7 @@ TEST(MainWindow, ChoosingARecentFileThatIsGoneDropsIt) {
   app.recent_menu()->actions()[0]->trigger();
   QApplication::processEvents();
 
-  EXPECT_EQ(boxes.asked, std::vector<std::string>{"warning:Nicht gefunden"});
+  EXPECT_EQ(boxes.titles(), std::vector<std::string>{"warning|Nicht gefunden"});
   using Entries = std::vector<std::pair<std::string, bool>>;
   EXPECT_EQ(recent_entries(app), (Entries{{"(keine)", false}}));
   EXPECT_TRUE(app.settings().values().recent_files.empty());
@@ -451,7 +444,9 @@ TEST(MainWindow, LanguageSwitchAsksAboutUnsavedChangesBeforeTheRestart) {
     SCOPED_TRACE(modified ? "modified" : "unchanged");
     NoConfig nc;
     ScriptedBoxes boxes;
-    boxes.answer = Answer::yes;  // yes to the restart, and yes to saving, whose save as is then cancelled
+    // Yes to the restart, and yes to saving, whose save as is then cancelled.
+    boxes.yes_no_default = true;
+    boxes.yes_no_cancel_default = Answer::yes;
     NoFiles files;
     CountingRestarter restarter;
     App app(App::Ports{&files, &boxes, &restarter});
@@ -460,13 +455,13 @@ TEST(MainWindow, LanguageSwitchAsksAboutUnsavedChangesBeforeTheRestart) {
     app.run("toggle_language");
     QApplication::processEvents();
     if (modified) {
-      EXPECT_EQ(boxes.asked,
-                (std::vector<std::string>{"yesno:Sprache ändern", "yesnocancel:" + T("close_warn_title")}));
+      EXPECT_EQ(boxes.titles(),
+                (std::vector<std::string>{"yes_no|Sprache ändern", "yes_no_cancel|" + T("close_warn_title")}));
       EXPECT_EQ(restarter.calls, 0);
       EXPECT_TRUE(app.isVisible());
       EXPECT_EQ(language(), "de");
     } else {
-      EXPECT_EQ(boxes.asked, std::vector<std::string>{"yesno:Sprache ändern"});
+      EXPECT_EQ(boxes.titles(), std::vector<std::string>{"yes_no|Sprache ändern"});
       EXPECT_EQ(restarter.calls, 1);
       EXPECT_FALSE(app.isVisible());
       EXPECT_NE(NoConfig::text().find("\"language\": \"en\""), std::string::npos);

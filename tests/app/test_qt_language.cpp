@@ -15,8 +15,8 @@
 #include <QTranslator>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
 #include "view/text_layout.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera {
 namespace {

@@ -2,27 +2,22 @@
 // does after a load (fit and centre the view, file device icons, rebuild the panels) must leave it alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app.h"
+#include "app/window_timers.h"
 #include "common/files.h"
+#include "support/scripted_ports.h"
 
 using namespace kolvera;
 
 namespace {
-
-struct Quiet : MessageBoxes {
-  std::vector<std::string> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back(t + ": " + x); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + ": " + x); }
-  void info(const std::string&, const std::string&) override {}
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::no; }
-};
 
 // Hands out the next scripted path for each file dialog.
 struct PathQueue : FileChooser {
@@ -48,12 +43,13 @@ std::string without_counters(const std::string& text) {
   return std::regex_replace(text, counter, "");
 }
 
-// Lets the deferred view fit and centring after an open run.
-void settle() {
-  for (int i = 0; i < 4; ++i) {
-    QTest::qWait(60);
-    QApplication::processEvents();
-  }
+// Waits until the view fit and centring that an open defers have run: a timer set after theirs with the
+// longer delay fires after both.
+void settle(App& app) {
+  bool ran = false;
+  QTimer::singleShot(std::max(window_timers::CENTER_AFTER_OPEN_MS, window_timers::FIT_AFTER_LOAD_MS), &app,
+                     [&] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 100 * window_timers::FIT_AFTER_LOAD_MS));
 }
 
 }  // namespace
@@ -62,7 +58,8 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   QTemporaryDir tmp;
   const std::string first = tmp.filePath("Anlage Süd.kvx").toStdString();
   const std::string second = tmp.filePath("copy.kvx").toStdString();
-  Quiet boxes;
+  kolvera::testing::ScriptedBoxes boxes;
+  boxes.yes_no_cancel_default = Answer::no;
   PathQueue files;
   {
     App app(App::Ports{&files, &boxes, nullptr});
@@ -85,7 +82,7 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   app.show();
   files.paths = {first};
   app.run("open");
-  settle();
+  settle(app);
   ASSERT_EQ(app.doc().nodes.size(), 2u);
   EXPECT_FALSE(app.session().modified()) << "the window changed the project while opening it";
   app.run("save");
@@ -93,5 +90,5 @@ TEST(WindowRoundTrip, UntouchedProjectSavesToTheSameBytes) {
   files.paths = {second};
   app.run("save_as");
   EXPECT_EQ(bytes(second), bytes(first));
-  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().line();
 }

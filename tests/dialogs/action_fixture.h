@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/object_actions.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera::testing_dialogs {
 
@@ -110,20 +111,11 @@ struct ScriptFiles : FileChooser {
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
 };
 
-struct ScriptBoxes : MessageBoxes {
-  std::vector<std::string> errors;
-  void error(const std::string& t, const std::string& x) override { errors.push_back(t + ": " + x); }
-  void warning(const std::string&, const std::string&) override {}
-  void info(const std::string&, const std::string&) override {}
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
-
 struct ActionFixture : ::testing::Test {
   FakeHost host;
   ScriptEditors editors;
   ScriptFiles files;
-  ScriptBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   ObjectActions actions{host, editors, files, boxes};
 };
 

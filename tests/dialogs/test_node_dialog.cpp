@@ -23,6 +23,7 @@
 #include "model/record_io.h"
 #include "model/ui_ports.h"
 #include "support/disk_full.h"
+#include "support/scripted_ports.h"
 
 using namespace kolvera;
 
@@ -41,15 +42,6 @@ struct ScriptedFiles : FileChooser {
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
 };
 
-struct RecordingBoxes : MessageBoxes {
-  std::vector<std::string> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
-
 struct ScriptedColors : ColorChooser {
   std::optional<std::string> answer;
   std::vector<std::string> started_at;
@@ -61,7 +53,7 @@ struct ScriptedColors : ColorChooser {
 
 struct DialogFixture : ::testing::Test {
   ScriptedFiles files;
-  RecordingBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   ScriptedColors colors;
   std::vector<std::string> kategorien{"", "Switch"};
   int config_saves = 0;
@@ -236,7 +228,7 @@ TEST_F(DialogFixture, IconFromPictureFile) {
   files.opens = {bad.toStdString()};
   dlg.pick_icon();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].rfind("Fehler|Bild konnte nicht geladen werden:\n", 0), 0u);
+  EXPECT_EQ(boxes.shown[0].line().rfind("error|Fehler|Bild konnte nicht geladen werden:\n", 0), 0u);
   EXPECT_EQ(dlg.form().icon_b64, kept);
 
   // A small picture is not enlarged.

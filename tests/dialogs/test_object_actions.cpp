@@ -285,8 +285,9 @@ TEST_F(ActionFixture, PictureToolLoadsAndPlaces) {
   // A broken file and a cancelled dialog both keep the picture that is pending.
   files.open = broken;
   EXPECT_FALSE(actions.insert_picture());
-  ASSERT_EQ(boxes.errors.size(), 1u);
-  EXPECT_EQ(boxes.errors[0].rfind("Fehler: ", 0), 0u);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, "error");
+  EXPECT_EQ(boxes.shown[0].title, "Fehler");
   files.open.reset();
   EXPECT_FALSE(actions.insert_picture());
   ASSERT_TRUE(host.st.pending_cimg_data);

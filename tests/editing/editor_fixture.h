@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editing/editor.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera::test {
 
@@ -25,16 +26,6 @@ inline std::string content_text(Document d) {
 struct NoFiles : FileChooser {
   std::optional<std::string> open_file(const OpenFileRequest&) override { return std::nullopt; }
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
-};
-
-// Every question is answered Yes; errors are kept for the test to look at.
-struct YesBoxes : MessageBoxes {
-  std::vector<std::string> errors;
-  void error(const std::string&, const std::string& x) override { errors.push_back(x); }
-  void warning(const std::string&, const std::string&) override {}
-  void info(const std::string&, const std::string&) override {}
-  bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::no; }
 };
 
 struct Window : StatusLine, WindowTitle {
@@ -67,6 +58,9 @@ struct RecordingUi : EditorUi {
 class EditorFixture : public ::testing::Test {
  protected:
   EditorFixture() {
+    // Every question is answered Yes.
+    boxes.yes_no_default = true;
+    boxes.yes_no_cancel_default = Answer::no;
     SessionHooks hooks;
     hooks.after_load = [this](const std::vector<DeviceIcon>&, LoadOrigin origin) {
       ed->document_loaded(origin);
@@ -85,7 +79,7 @@ class EditorFixture : public ::testing::Test {
   Document& doc() { return session->doc(); }
 
   NoFiles files;
-  YesBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   Window window;
   std::unique_ptr<ProjectSession> session;
   EditorState st;

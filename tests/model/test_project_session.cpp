@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "common/files.h"
 #include "support/disk_full.h"
+#include "support/scripted_ports.h"
 #include "common/paths.h"
 #include "model/project_session.h"
 
@@ -47,53 +48,6 @@ struct FakeFiles : FileChooser {
     auto a = save_answers.front();
     save_answers.pop_front();
     return a;
-  }
-};
-
-struct Box {
-  std::string kind, title, text;
-};
-
-struct FakeBoxes : MessageBoxes {
-  std::deque<bool> yes_no;
-  std::deque<Answer> yes_no_cancel;
-  std::vector<Box> shown;
-
-  const int* busy_depth = nullptr;  // the window's: no box may wait under the busy cursor
-
-  void error(const std::string& t, const std::string& x) override { show({"error", t, x}); }
-  void warning(const std::string& t, const std::string& x) override { show({"warning", t, x}); }
-  void info(const std::string& t, const std::string& x) override { show({"info", t, x}); }
-  void show(Box b) {
-    if (busy_depth) {
-      EXPECT_EQ(*busy_depth, 0) << "a box under the busy cursor: " << b.text;
-    }
-    shown.push_back(std::move(b));
-  }
-  bool ask_yes_no(const std::string& t, const std::string& x) override {
-    shown.push_back({"yes_no", t, x});
-    if (yes_no.empty()) {
-      ADD_FAILURE() << "unexpected question: " << x;
-      return false;
-    }
-    bool a = yes_no.front();
-    yes_no.pop_front();
-    return a;
-  }
-  Answer ask_yes_no_cancel(const std::string& t, const std::string& x) override {
-    shown.push_back({"yes_no_cancel", t, x});
-    if (yes_no_cancel.empty()) {
-      ADD_FAILURE() << "unexpected question: " << x;
-      return Answer::cancel;
-    }
-    Answer a = yes_no_cancel.front();
-    yes_no_cancel.pop_front();
-    return a;
-  }
-  std::vector<std::string> kinds() const {
-    std::vector<std::string> k;
-    for (const Box& b : shown) k.push_back(b.kind);
-    return k;
   }
 };
 
@@ -143,7 +97,8 @@ const char* kSmallProject = R"({
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    boxes.busy_depth = &window.busy_depth;
+    boxes.window_busy = &window.busy_depth;
+    boxes.strict = true;
     ASSERT_TRUE(tmp.isValid());
     root = tmp.path().toStdString();
     user = root + "/user";
@@ -194,7 +149,7 @@ class SessionTest : public ::testing::Test {
   QTemporaryDir tmp;
   std::string root, user;
   FakeFiles files;
-  FakeBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   FakeWindow window;
   SessionHooks hooks;
   std::unique_ptr<ProjectSession> session;

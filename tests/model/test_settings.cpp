@@ -17,6 +17,7 @@
 #include "model/recent_files.h"
 #include "model/settings.h"
 #include "model/switches.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 
@@ -434,25 +435,6 @@ TEST_F(SettingsTest, ThemeSwitchFlipsColoursAndButtonAndWritesEachFlip) {
 // ---------------------------------------------------------------------------------------------------
 // Language switch
 
-class ScriptedBoxes : public MessageBoxes {
- public:
-  bool yes = true;
-  std::vector<std::string> log;  // "kind|title|text"
-  void error(const std::string& t, const std::string& x) override { log.push_back("error|" + t + "|" + x); }
-  void warning(const std::string& t, const std::string& x) override {
-    log.push_back("warning|" + t + "|" + x);
-  }
-  void info(const std::string& t, const std::string& x) override { log.push_back("info|" + t + "|" + x); }
-  bool ask_yes_no(const std::string& t, const std::string& x) override {
-    log.push_back("ask|" + t + "|" + x);
-    return yes;
-  }
-  Answer ask_yes_no_cancel(const std::string& t, const std::string& x) override {
-    log.push_back("ask3|" + t + "|" + x);
-    return Answer::cancel;
-  }
-};
-
 // Records what the configuration file held at the moment of the restart.
 class FakeRestarter : public Restarter {
  public:
@@ -475,6 +457,7 @@ class LanguageSwitchTest : public SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     settings_.values().dark_mode = false;
+    boxes_.yes_no_default = true;
   }
   LanguageSwitchOutcome run(bool guard_allows = true) {
     return switch_language(
@@ -487,7 +470,7 @@ class LanguageSwitchTest : public SettingsTest {
   }
 
   Settings settings_{config_dir(), kategorien_};
-  ScriptedBoxes boxes_;
+  kolvera::testing::ScriptedBoxes boxes_;
   FakeRestarter restarter_{[this] { return written(); }};
   int guard_calls_ = 0;
   int closed_ = 0;
@@ -495,9 +478,9 @@ class LanguageSwitchTest : public SettingsTest {
 
 TEST_F(LanguageSwitchTest, YesWritesTheNewLanguageBeforeTheRestartThenClosesTheWindow) {
   EXPECT_EQ(run(), LanguageSwitchOutcome::restarted);
-  ASSERT_EQ(boxes_.log.size(), 1u);
-  EXPECT_EQ(boxes_.log[0],
-            "ask|Sprache ändern|Die Sprache wird auf Englisch umgestellt.\nKolvera wird jetzt neu gestartet."
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].line(),
+            "yes_no|Sprache ändern|Die Sprache wird auf Englisch umgestellt.\nKolvera wird jetzt neu gestartet."
             "\n\nFortfahren?");
   EXPECT_EQ(guard_calls_, 1);
   EXPECT_EQ(restarter_.calls, 1);
@@ -512,18 +495,18 @@ TEST_F(LanguageSwitchTest, FromEnglishTheQuestionIsEnglishWithTheGermanFortfahre
   settings_.values().language = "en";
   set_language("en");
   EXPECT_EQ(run(), LanguageSwitchOutcome::restarted);
-  EXPECT_EQ(boxes_.log.at(0),
-            "ask|Change language|Language will be set to German.\nKolvera will restart now.\n\nFortfahren?");
+  EXPECT_EQ(boxes_.shown.at(0).line(),
+            "yes_no|Change language|Language will be set to German.\nKolvera will restart now.\n\nFortfahren?");
   EXPECT_NE(restarter_.file_at_restart.find("\"language\": \"de\""), std::string::npos);
   EXPECT_EQ(language(), "de");
 }
 
 TEST_F(LanguageSwitchTest, NoOrACancelledGuardChangesNothing) {
-  boxes_.yes = false;
+  boxes_.yes_no_default = false;
   EXPECT_EQ(run(), LanguageSwitchOutcome::declined);
   EXPECT_EQ(guard_calls_, 0);
 
-  boxes_.yes = true;
+  boxes_.yes_no_default = true;
   EXPECT_EQ(run(false), LanguageSwitchOutcome::kept_project);
   EXPECT_EQ(guard_calls_, 1);
 
@@ -539,7 +522,7 @@ TEST_F(LanguageSwitchTest, AFailedRestartIsReportedAndTheLanguagePutBack) {
   EXPECT_EQ(run(), LanguageSwitchOutcome::restart_failed);
   EXPECT_EQ(restarter_.calls, 1);
   EXPECT_EQ(closed_, 0);
-  EXPECT_EQ(boxes_.log.back(), "error|Fehler|" + std::string(RESTART_FAILED_TEXT));
+  EXPECT_EQ(boxes_.shown.back().line(), "error|Fehler|" + std::string(RESTART_FAILED_TEXT));
   EXPECT_EQ(settings_.values().language, "de");
   EXPECT_EQ(language(), "de");
   EXPECT_NE(written().find("\"language\": \"de\""), std::string::npos) << written();
@@ -551,9 +534,9 @@ TEST_F(LanguageSwitchTest, AConfigurationThatCannotBeWrittenStopsTheRestart) {
   EXPECT_EQ(run(), LanguageSwitchOutcome::not_saved);
   EXPECT_EQ(restarter_.calls, 0);
   EXPECT_EQ(closed_, 0);
-  ASSERT_EQ(boxes_.log.size(), 2u);
-  EXPECT_EQ(boxes_.log[1].rfind("error|Fehler|" + std::string(RESTART_NOT_SAVED_TEXT), 0), 0u)
-      << boxes_.log[1];
+  ASSERT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes_.shown[1].line().rfind("error|Fehler|" + std::string(RESTART_NOT_SAVED_TEXT), 0), 0u)
+      << boxes_.shown[1].line();
   EXPECT_EQ(settings_.values().language, "de");
   EXPECT_EQ(language(), "de");
 }

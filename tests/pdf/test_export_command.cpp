@@ -5,8 +5,8 @@
 #include "common/texts.h"
 #include "pdf/export_command.h"
 #include "pdf/pdf_readers.h"
-#include "pdf/scripted_ports.h"
 #include "pdf/single_page_fixture.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera::pdf {
 namespace {

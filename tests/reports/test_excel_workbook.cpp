@@ -10,9 +10,9 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "common/texts.h"
-#include "pdf/scripted_ports.h"
 #include "reports/excel_workbook.h"
 #include "support/disk_full.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {

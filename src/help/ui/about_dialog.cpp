@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "help/ui/help_style.h"
 #include "help/version.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -83,7 +84,7 @@ AboutDialog::AboutDialog(QWidget* parent, int year) : Dialog(parent, false) {
   v->addSpacing(8);
   centred(label(this, qstr(T("about_copyright", year)), "#6b7280", 8))->setObjectName("copyright");
 
-  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", "#1d4ed8", 9, true, 20, 2);
+  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", CHROME.ACTION, 9, true, 20, 2);
   close->setObjectName("close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   v->addSpacing(12);

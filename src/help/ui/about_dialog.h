@@ -1,6 +1,6 @@
 #pragma once
 // The about dialog: name, version, maker, a short description and the copyright line.
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 namespace kolvera {
 

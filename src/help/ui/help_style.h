@@ -2,7 +2,8 @@
 // The fixed dark look of the help and update windows, whatever the canvas theme.
 #include <QString>
 
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
 
 class QLabel;
 class QPushButton;
@@ -10,10 +11,10 @@ class QWidget;
 
 namespace kolvera::help_ui {
 
-inline constexpr const char* BG = "#1f2937";
+inline constexpr const char* BG = CHROME.PANEL;
 inline constexpr const char* TEXT_AREA_BG = "#111827";
 inline constexpr const char* RULE = "#2d4a6a";
-inline constexpr const char* HEADING = "#4fa3f7";
+inline constexpr const char* HEADING = CHROME.ACCENT;
 
 // A plain-text label in `fg` on `bg` (the window background unless given).
 QLabel* label(QWidget* parent, const QString& text, const char* fg, int points, bool bold = false,

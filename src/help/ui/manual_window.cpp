@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/show_folder.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "help/ui/folder_opener.h"
 #include "help/ui/help_style.h"
+#include "widgets/show_folder.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -87,7 +88,7 @@ ManualWindow::ManualWindow(QWidget* parent, FolderOpener& opener, const std::str
   text_->setReadOnly(true);
 
   v->addSpacing(10);
-  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", "#1d4ed8", 9, true, 6, 2);
+  QPushButton* close = flat_button(this, qstr(T("btn_close")), "white", CHROME.ACTION, 9, true, 6, 2);
   close->setObjectName("close");
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   v->addWidget(close, 0, Qt::AlignHCenter);

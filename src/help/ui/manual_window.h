@@ -3,8 +3,8 @@
 // project and the image folders in the file manager.
 #include <string>
 
-#include "dialogs/dialog_base.h"
 #include "help/manual_text.h"
+#include "widgets/dialog_base.h"
 
 class QTextBrowser;
 

@@ -14,12 +14,6 @@
 
 namespace kolvera {
 
-namespace {
-
-constexpr int kQuitDelayMs = 500;
-
-}  // namespace
-
 UpdateController::UpdateController(QWidget* window, MessageBoxes& boxes, InstallerLauncher& launcher,
                                    UpdateSettings settings, UpdateHooks hooks)
     : window_(window),
@@ -141,7 +135,7 @@ void UpdateController::on_downloaded(Result<std::string> result) {
     return;
   }
   if (!launcher_.start(path) && !launcher_.open(path)) return;
-  QTimer::singleShot(kQuitDelayMs, window_, [quit = hooks_.quit] {
+  QTimer::singleShot(QUIT_DELAY_MS, window_, [quit = hooks_.quit] {
     if (quit) quit();
   });
 }

@@ -36,6 +36,9 @@ class UpdateController : public QObject {
   UpdateController(QWidget* window, MessageBoxes& boxes, InstallerLauncher& launcher, UpdateSettings settings,
                    UpdateHooks hooks);
 
+  // How long after the installer has started the program quits, in milliseconds.
+  static constexpr int QUIT_DELAY_MS = 500;
+
   // Once per start: checks only when no fetch succeeded today, and speaks only to offer an update.
   void check_silent();
   // From the Help menu: always checks and always answers. While a silent check runs, that check is

@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "help/ui/help_style.h"
 #include "help/version.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -32,7 +33,7 @@ void setup_window(Dialog* d, QWidget* parent, const std::string& title, int w, i
 
 // Cancel, Escape and the window's close button all end the request the window waits for.
 void add_cancel(Dialog* d, QVBoxLayout* v, std::function<void()> on_cancel) {
-  QPushButton* cancel = flat_button(d, qstr(T("btn_cancel")), "#e2e8f0", "#374151", 9, false, 10, 4);
+  QPushButton* cancel = flat_button(d, qstr(T("btn_cancel")), "#e2e8f0", CHROME.FIELD, 9, false, 10, 4);
   cancel->setObjectName("cancel");
   QObject::connect(cancel, &QPushButton::clicked, d, &QWidget::close);
   QObject::connect(d, &QDialog::finished, d, [on_cancel = std::move(on_cancel)] {
@@ -83,10 +84,10 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
   msg->setAlignment(Qt::AlignCenter);
   v->addWidget(msg);
   v->addSpacing(12);
-  v->addLayout(padded(rule(this, "#374151"), 24));
+  v->addLayout(padded(rule(this, CHROME.FIELD), 24));
   v->addSpacing(12);
   if (!notes.empty()) {
-    QLabel* caption = label(this, qstr(T("upd_changelog")), "#9ca3af", 9, true);
+    QLabel* caption = label(this, qstr(T("upd_changelog")), CHROME.HINT, 9, true);
     caption->setObjectName("notes_caption");
     v->addLayout(padded(caption, 24));
     v->addSpacing(4);
@@ -104,14 +105,14 @@ UpdateDialog::UpdateDialog(QWidget* parent, const Json& info,
   } else {
     v->addStretch(1);
   }
-  v->addLayout(padded(rule(this, "#374151"), 24));
+  v->addLayout(padded(rule(this, CHROME.FIELD), 24));
   v->addSpacing(10);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addStretch(1);
   QPushButton* install = flat_button(this, qstr(T("upd_btn_install")), "white", "#e94560", 10, true, 18, 6);
   install->setObjectName("install");
-  QPushButton* later = flat_button(this, qstr(T("upd_btn_later")), "#e2e8f0", "#374151", 10, false, 18, 6);
+  QPushButton* later = flat_button(this, qstr(T("upd_btn_later")), "#e2e8f0", CHROME.FIELD, 10, false, 18, 6);
   later->setObjectName("later");
   buttons->addWidget(install);
   buttons->addWidget(later);
@@ -143,7 +144,7 @@ ProgressWindow::ProgressWindow(QWidget* parent, std::function<void()> on_cancel)
   bar_->setFixedWidth(300);
   v->addWidget(bar_, 0, Qt::AlignHCenter);
   v->addSpacing(4);
-  percent_ = label(this, "0 %", "#9ca3af", 9);
+  percent_ = label(this, "0 %", CHROME.HINT, 9);
   percent_->setAlignment(Qt::AlignCenter);
   v->addWidget(percent_);
   v->addStretch(1);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/json.h"
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QPlainTextEdit;

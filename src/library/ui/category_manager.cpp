@@ -8,9 +8,10 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "library/categories.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 namespace {
@@ -29,7 +30,7 @@ QPushButton* button(const QString& text, const char* bg) {
 CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list, CategoryManagerPorts ports)
     : Dialog(parent), list_(list), ports_(std::move(ports)) {
   setWindowTitle(qstr(T("dlg_kat_title")));
-  setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
+  setStyleSheet(QString("QDialog{background:%1;}").arg(CHROME.PANEL));
   auto_size_dialog(this, 380, 380);
   setFixedSize(size());
   set_icon(this, parent);
@@ -39,7 +40,7 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   root->setSpacing(0);
   auto* heading = new QLabel(QStringLiteral("KATEGORIEN VERWALTEN"));
   heading->setFont(chrome_font(11, true));
-  heading->setStyleSheet(QStringLiteral("color:#4fa3f7;"));
+  heading->setStyleSheet(QString("color:%1;").arg(CHROME.ACCENT));
   heading->setAlignment(Qt::AlignHCenter);
   root->addWidget(heading);
   root->addSpacing(4);
@@ -59,8 +60,9 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   lb_->setFont(chrome_font(10));
   lb_->setSelectionMode(QAbstractItemView::SingleSelection);
   lb_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  lb_->setStyleSheet(QStringLiteral("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
-                                    "QListWidget::item:selected{background:#1d4ed8;color:#e2e8f0;}"));
+  lb_->setStyleSheet(QString("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
+                                    "QListWidget::item:selected{background:%1;color:#e2e8f0;}")
+                                    .arg(CHROME.ACTION));
   lb_->setMinimumHeight(QFontMetrics(lb_->font()).height() * 12);
   root->addWidget(lb_, 1);
   refresh();
@@ -68,27 +70,27 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   auto* add_f = new QHBoxLayout;
   auto* lbl = new QLabel(qstr(T("kat_new")));
   lbl->setFont(chrome_font(9));
-  lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
+  lbl->setStyleSheet(QString("color:%1;").arg(CHROME.HINT));
   add_f->addWidget(lbl);
   add_f->addSpacing(6);
   entry_ = new QLineEdit;
   entry_->setFont(chrome_font(9));
-  entry_->setStyleSheet(QStringLiteral("QLineEdit{background:#374151;color:white;border:none;}"));
+  entry_->setStyleSheet(QString("QLineEdit{background:%1;color:white;border:none;}").arg(CHROME.FIELD));
   entry_->setFixedWidth(QFontMetrics(entry_->font()).horizontalAdvance(QLatin1Char('0')) * 18 + 6);
   add_f->addWidget(entry_);
   add_f->addSpacing(6);
-  auto* add_btn = button(qstr(T("kat_add")), "#1d4ed8");
+  auto* add_btn = button(qstr(T("kat_add")), CHROME.ACTION);
   connect(add_btn, &QPushButton::clicked, this, [this] { add(); });
   add_f->addWidget(add_btn);
   add_f->addStretch(1);
   root->addSpacing(8);
   root->addLayout(add_f);
   root->addSpacing(4 + 4);
-  auto* del = button(qstr(T("kat_delete")), "#7f1d1d");
+  auto* del = button(qstr(T("kat_delete")), CHROME.DANGER);
   connect(del, &QPushButton::clicked, this, [this] { delete_selected(); });
   root->addWidget(del, 0, Qt::AlignHCenter);
   root->addSpacing(2 + 2);
-  auto* close_btn = button(qstr(T("btn_close")), "#374151");
+  auto* close_btn = button(qstr(T("btn_close")), CHROME.FIELD);
   connect(close_btn, &QPushButton::clicked, this, [this] { reject(); });
   root->addWidget(close_btn, 0, Qt::AlignHCenter);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_base.h"
 #include "model/ui_ports.h"
+#include "widgets/dialog_base.h"
 
 class QListWidget;
 class QLineEdit;

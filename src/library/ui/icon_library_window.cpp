@@ -19,10 +19,11 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "library/builtin_icons.h"
 #include "library/image_library.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 namespace {
@@ -134,7 +135,7 @@ class CellDelegate : public QStyledItemDelegate {
     const QRect cell = opt.rect.adjusted(kCellGap, kCellGap, -kCellGap, -kCellGap);
     const bool selected = opt.state & QStyle::State_Selected;
     p->fillRect(opt.rect, QColor("#111827"));
-    if (selected) p->fillRect(cell, QColor("#1d4ed8"));
+    if (selected) p->fillRect(cell, QColor(CHROME.ACTION));
     const QFont cap_font = chrome_font(7);
     const QFontMetrics fm(cap_font);
     const QString caption = index.data(Qt::DisplayRole).toString();
@@ -228,7 +229,7 @@ class GridView : public QListView {
 IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibraryPorts ports)
     : Dialog(parent), dir_(std::move(dir)), ports_(std::move(ports)) {
   setWindowTitle(qstr(T("lib_title")));
-  setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
+  setStyleSheet(QString("QDialog{background:%1;}").arg(CHROME.PANEL));
   auto_size_dialog(this, 560, 440);
   setMinimumSize(400, 320);
   set_icon(this, parent);
@@ -238,7 +239,7 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   root->setSpacing(0);
   auto* heading = new QLabel(qstr(T("lib_title")).toUpper());
   heading->setFont(chrome_font(11, true));
-  heading->setStyleSheet(QStringLiteral("color:#4fa3f7;"));
+  heading->setStyleSheet(QString("color:%1;").arg(CHROME.ACCENT));
   heading->setAlignment(Qt::AlignHCenter);
   root->addSpacing(12);
   root->addWidget(heading);
@@ -255,19 +256,19 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
   auto* tab_bar = new QHBoxLayout;
   tab_bar->setContentsMargins(14, 0, 14, 0);
   tab_bar->setSpacing(0);
-  b_icons_ = flat_button(qstr(T("lib_tab_icons")), "#374151", "white", 9, false, 10, 3);
-  b_bilder_ = flat_button(qstr(T("lib_tab_bilder")), "#374151", "white", 9, false, 10, 3);
+  b_icons_ = flat_button(qstr(T("lib_tab_icons")), CHROME.FIELD, "white", 9, false, 10, 3);
+  b_bilder_ = flat_button(qstr(T("lib_tab_bilder")), CHROME.FIELD, "white", 9, false, 10, 3);
   connect(b_icons_, &QPushButton::clicked, this, [this] { switch_tab(Tab::icons); });
   connect(b_bilder_, &QPushButton::clicked, this, [this] { switch_tab(Tab::bilder); });
   tab_bar->addWidget(b_icons_);
   tab_bar->addSpacing(4);
   tab_bar->addWidget(b_bilder_);
   tab_bar->addSpacing(4 + 8);
-  auto* import = flat_button(qstr(T("lib_import")), "#065f46", "white", 8);
+  auto* import = flat_button(qstr(T("lib_import")), CHROME.CONFIRM, "white", 8);
   connect(import, &QPushButton::clicked, this, [this] { import_images(); });
   tab_bar->addWidget(import);
   tab_bar->addStretch(1);
-  auto* folder = flat_button(qstr(T("lib_folder")), "#374151", "#9ca3af", 8);
+  auto* folder = flat_button(qstr(T("lib_folder")), CHROME.FIELD, CHROME.HINT, 8);
   connect(folder, &QPushButton::clicked, this, [this] { open_folder(); });
   tab_bar->addWidget(folder);
   root->addLayout(tab_bar);
@@ -295,13 +296,13 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
 
   auto* bf = new QHBoxLayout;
   bf->addStretch(1);
-  auto* apply_btn = flat_button(qstr(T("lib_apply")), "#1d4ed8", "white", 9, true);
+  auto* apply_btn = flat_button(qstr(T("lib_apply")), CHROME.ACTION, "white", 9, true);
   connect(apply_btn, &QPushButton::clicked, this, [this] { apply(); });
-  auto* cancel = flat_button(QStringLiteral("Abbrechen"), "#374151", "white", 9);
+  auto* cancel = flat_button(QStringLiteral("Abbrechen"), CHROME.FIELD, "white", 9);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-  rename_btn_ = flat_button(qstr(T("lib_rename")), "#374151", "white", 9);
+  rename_btn_ = flat_button(qstr(T("lib_rename")), CHROME.FIELD, "white", 9);
   connect(rename_btn_, &QPushButton::clicked, this, [this] { rename_selected(); });
-  del_btn_ = flat_button(qstr(T("lib_delete")), "#7f1d1d", "white", 9);
+  del_btn_ = flat_button(qstr(T("lib_delete")), CHROME.DANGER, "white", 9);
   connect(del_btn_, &QPushButton::clicked, this, [this] { delete_selected(); });
   rename_btn_->setEnabled(false);
   del_btn_->setEnabled(false);
@@ -325,8 +326,8 @@ IconLibraryWindow::~IconLibraryWindow() = default;
 NamePrompt& IconLibraryWindow::names() { return ports_.names ? *ports_.names : qt_names_; }
 
 void IconLibraryWindow::switch_tab(Tab which) {
-  b_icons_->setStyleSheet(button_style(which == Tab::icons ? "#1d4ed8" : "#374151", "white", 10, 3));
-  b_bilder_->setStyleSheet(button_style(which == Tab::bilder ? "#1d4ed8" : "#374151", "white", 10, 3));
+  b_icons_->setStyleSheet(button_style(which == Tab::icons ? CHROME.ACTION : CHROME.FIELD, "white", 10, 3));
+  b_bilder_->setStyleSheet(button_style(which == Tab::bilder ? CHROME.ACTION : CHROME.FIELD, "white", 10, 3));
   active_tab_ = which;
   show_tab(which);
 }
@@ -471,7 +472,7 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
                                     bool focus) {
   Dialog dlg(parent);
   dlg.setWindowTitle(title);
-  dlg.setStyleSheet(QStringLiteral("QDialog{background:#1f2937;}"));
+  dlg.setStyleSheet(QString("QDialog{background:%1;}").arg(CHROME.PANEL));
   auto_size_dialog(&dlg, min_w, min_h);
   set_icon(&dlg, parent);
   auto* lay = new QVBoxLayout(&dlg);
@@ -480,14 +481,14 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
   lbl->setTextFormat(Qt::PlainText);
   lbl->setAlignment(Qt::AlignHCenter);
   lbl->setFont(chrome_font(9));
-  lbl->setStyleSheet(QStringLiteral("color:#9ca3af;"));
+  lbl->setStyleSheet(QString("color:%1;").arg(CHROME.HINT));
   lay->addWidget(lbl);
   auto* entry = new QLineEdit(qstr(preset));
   entry->setFont(chrome_font(10));
-  entry->setStyleSheet(QStringLiteral("QLineEdit{background:#374151;color:white;border:none;}"));
+  entry->setStyleSheet(QString("QLineEdit{background:%1;color:white;border:none;}").arg(CHROME.FIELD));
   entry->setMinimumWidth(QFontMetrics(entry->font()).horizontalAdvance(QLatin1Char('0')) * chars);
   lay->addWidget(entry);
-  auto* ok = flat_button(QStringLiteral("OK"), "#1d4ed8", "white", 9, true);
+  auto* ok = flat_button(QStringLiteral("OK"), CHROME.ACTION, "white", 9, true);
   lay->addWidget(ok, 0, Qt::AlignHCenter);
   QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
   if (return_is_ok) QObject::connect(entry, &QLineEdit::returnPressed, &dlg, &QDialog::accept);

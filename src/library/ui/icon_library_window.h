@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_base.h"
 #include "dialogs/icon_choice.h"
-#include "dialogs/show_folder.h"
 #include "model/ui_ports.h"
+#include "widgets/dialog_base.h"
+#include "widgets/show_folder.h"
 
 class QListView;
 class QPushButton;

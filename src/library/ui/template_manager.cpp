@@ -10,12 +10,13 @@
 
 #include "common/text.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
 #include "dialogs/node_dialog.h"
-#include "dialogs/window_tools.h"
 #include "library/templates.h"
 #include "library/ui/template_rows.h"
 #include "model/ui_ports.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -44,7 +45,7 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   setObjectName("template_manager");
   setWindowTitle(qstr(T("dlg_vorlagen_title")));
   setModal(true);
-  setStyleSheet("QDialog#template_manager { background: #1f2937; }");
+  setStyleSheet(QString("QDialog#template_manager { background: %1; }").arg(CHROME.PANEL));
   auto_size_dialog(this, 680, 460);
   set_icon(this, parent);
 
@@ -53,7 +54,7 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   v->setSpacing(0);
   auto* hdr = new QLabel(qstr(T("dlg_vorlagen_header")));
   hdr->setFont(chrome_font(12, true));
-  hdr->setStyleSheet("color: #4fa3f7;");
+  hdr->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
   hdr->setAlignment(Qt::AlignHCenter);
   hdr->setContentsMargins(0, 0, 0, 4);
   v->addWidget(hdr);
@@ -81,8 +82,8 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   list_->setFont(chrome_font(10));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setStyleSheet(
-      "QListView { background: #111827; color: #e2e8f0; border: none; }"
-      "QListView::item:selected { background: #1d4ed8; color: #e2e8f0; }");
+      QString("QListView { background: #111827; color: #e2e8f0; border: none; }"
+      "QListView::item:selected { background: %1; color: #e2e8f0; }").arg(CHROME.ACTION));
   body->addWidget(list_, 1);
   auto* detail = new QFrame;
   detail->setObjectName("template_detail");
@@ -91,8 +92,8 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   auto* dv = new QVBoxLayout(detail);
   dv->setContentsMargins(10, 12, 10, 8);
   dv->setSpacing(0);
-  det_name_ = detail_label("#4fa3f7", 11, true, true);
-  det_kat_ = detail_label("#9ca3af", 9, false, false);
+  det_name_ = detail_label(CHROME.ACCENT, 11, true, true);
+  det_kat_ = detail_label(CHROME.HINT, 9, false, false);
   det_info_ = detail_label("#d1d5db", 8, false, true);
   det_patch_ = detail_label("#52b788", 8, false, true);
   dv->addWidget(det_name_);
@@ -122,13 +123,13 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
     b->setAutoDefault(false);
     return b;
   };
-  auto* edit_b = button(qstr(T("vw_edit")), "#1d4ed8", "vw_edit");
-  auto* new_b = button(qstr(T("vw_new")), "#065f46", "vw_new");
-  auto* from_b = button(qstr(T("vw_from_node")), "#374151", "vw_from_node");
-  auto* up_b = button("↑", "#374151", "vw_up");
-  auto* down_b = button("↓", "#374151", "vw_down");
-  auto* del_b = button(qstr(T("vw_delete")), "#7f1d1d", "vw_delete");
-  auto* close_b = button(qstr(T("vw_close")), "#374151", "vw_close");
+  auto* edit_b = button(qstr(T("vw_edit")), CHROME.ACTION, "vw_edit");
+  auto* new_b = button(qstr(T("vw_new")), CHROME.CONFIRM, "vw_new");
+  auto* from_b = button(qstr(T("vw_from_node")), CHROME.FIELD, "vw_from_node");
+  auto* up_b = button("↑", CHROME.FIELD, "vw_up");
+  auto* down_b = button("↓", CHROME.FIELD, "vw_down");
+  auto* del_b = button(qstr(T("vw_delete")), CHROME.DANGER, "vw_delete");
+  auto* close_b = button(qstr(T("vw_close")), CHROME.FIELD, "vw_close");
   connect(edit_b, &QPushButton::clicked, this, [this] { edit(); });
   connect(new_b, &QPushButton::clicked, this, [this] { new_blank(); });
   connect(from_b, &QPushButton::clicked, this, [this] { new_from_node(); });

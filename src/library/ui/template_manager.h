@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/result.h"
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QListView;

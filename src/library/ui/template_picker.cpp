@@ -11,9 +11,10 @@
 #include <QWheelEvent>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "library/ui/template_rows.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -21,7 +22,9 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   setObjectName("template_picker");
   setWindowTitle(qstr(T("dlg_vorlagen_pick_title")));
   setModal(true);
-  setStyleSheet("QDialog#template_picker { background: #1f2937; } QLabel { background: transparent; }");
+  setStyleSheet(
+      QString("QDialog#template_picker { background: %1; } QLabel { background: transparent; }")
+          .arg(CHROME.PANEL));
   auto_size_dialog(this, 400, 460);
   setMinimumSize(340, 300);
   set_icon(this, parent);
@@ -31,7 +34,7 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   v->setSpacing(0);
   auto* hdr = new QLabel(qstr(T("dlg_vorlagen_pick_hdr")));
   hdr->setFont(chrome_font(12, true));
-  hdr->setStyleSheet("color: #4fa3f7;");
+  hdr->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
   hdr->setAlignment(Qt::AlignHCenter);
   hdr->setContentsMargins(0, 0, 0, 4);
   v->addWidget(hdr);
@@ -63,7 +66,7 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   list_->setMouseTracking(true);
   list_->viewport()->setAttribute(Qt::WA_Hover, true);
   list_->viewport()->setCursor(Qt::PointingHandCursor);
-  list_->setStyleSheet("QListView { background: #1f2937; }");
+  list_->setStyleSheet(QString("QListView { background: %1; }").arg(CHROME.PANEL));
   list_->viewport()->installEventFilter(this);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& idx) {
     if (idx.isValid()) pick(static_cast<std::size_t>(idx.row()));
@@ -76,7 +79,7 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   auto* cancel = new QPushButton(qstr(T("btn_cancel")));
   cancel->setObjectName("cancel");
   cancel->setFont(chrome_font(9));
-  cancel->setStyleSheet(flat_button_style({"#374151", "white", 6, 2}));
+  cancel->setStyleSheet(flat_button_style({CHROME.FIELD, "white", 6, 2}));
   cancel->setCursor(Qt::PointingHandCursor);
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   auto* bottom = new QHBoxLayout;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common/json.h"
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 class QListView;
 

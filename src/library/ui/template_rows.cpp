@@ -7,11 +7,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
 #include "dialogs/icon_choice.h"
-#include "dialogs/window_tools.h"
 #include "library/templates.h"
 #include "view/image_cache.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -23,7 +24,7 @@ constexpr int kPadX = 8;     // beside the texts
 constexpr int kPadY = 7;     // above and below the name
 constexpr int kIconPad = 6;  // beside the icon
 const QColor kRowBg("#1a2236");
-const QColor kRowHover("#1d4ed8");
+const QColor kRowHover(CHROME.ACTION);
 const QColor kNameColour("#e2e8f0");
 const QColor kDetailColour("#6b7280");
 

@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera::pdf {
 
@@ -23,14 +24,14 @@ QLabel* label(const std::string& text, const char* colour, double pt, bool bold 
   auto* l = new QLabel(qstr(text));
   l->setTextFormat(Qt::PlainText);
   l->setFont(chrome_font(pt, bold));
-  l->setStyleSheet(QString("color: %1; background: #1f2937;").arg(colour));
+  l->setStyleSheet(QString("color: %1; background: %2;").arg(colour).arg(CHROME.PANEL));
   return l;
 }
 
 QFrame* separator() {
   auto* line = new QFrame;
   line->setFixedHeight(1);
-  line->setStyleSheet("background: #374151; border: none;");
+  line->setStyleSheet(QString("background: %1; border: none;").arg(CHROME.FIELD));
   return line;
 }
 
@@ -40,9 +41,9 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   setObjectName("pdf_options_dialog");
   setWindowTitle(qstr(T("dlg_pdf_title")));
   setStyleSheet(
-      "QDialog#pdf_options_dialog { background: #1f2937; }"
-      "QCheckBox, QRadioButton { color: #c9d8ec; background: #1f2937; }"
-      "QCheckBox:hover, QRadioButton:hover { color: white; }" +
+      QString("QDialog#pdf_options_dialog { background: %1; }"
+      "QCheckBox, QRadioButton { color: #c9d8ec; background: %1; }"
+      "QCheckBox:hover, QRadioButton:hover { color: white; }").arg(CHROME.PANEL) +
       spin_box_style());
   set_icon(this, parent);
 
@@ -77,8 +78,8 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumWidth(char_width(b->font(), 5) + 12);
     b->setStyleSheet(
-        "QPushButton { background: #1f2937; color: white; border: none; padding: 6px 4px; }"
-        "QPushButton:checked { background: #1d4ed8; }");
+        QString("QPushButton { background: %1; color: white; border: none; padding: 6px 4px; }"
+        "QPushButton:checked { background: %2; }").arg(CHROME.PANEL).arg(CHROME.ACTION));
     formats->addButton(b);
     auto* col = new QVBoxLayout;
     col->setContentsMargins(10, 0, 10, 0);
@@ -126,7 +127,7 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   scale_row->addSpacing(6);
   scale_row->addWidget(scale_);
   scale_row->addSpacing(6);
-  scale_row->addWidget(label(T("pdf_scale_hint"), "#4b5563", 7));
+  scale_row->addWidget(label(T("pdf_scale_hint"), CHROME.DIM, 7));
   scale_row->addStretch(1);
   v->addLayout(scale_row);
   add_separator();
@@ -154,10 +155,11 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   cancel_ = new QPushButton(qstr(T("btn_cancel")));
   for (QPushButton* b : {export_, cancel_}) b->setCursor(Qt::PointingHandCursor);
   export_->setStyleSheet(
-      "QPushButton { background: #374151; color: #6b7280; border: none; padding: 3px 4px; }"
-      "QPushButton:enabled { background: #1d4ed8; }");
+      QString("QPushButton { background: %1; color: #6b7280; border: none; padding: 3px 4px; }"
+      "QPushButton:enabled { background: %2; }").arg(CHROME.FIELD).arg(CHROME.ACTION));
   cancel_->setStyleSheet(
-      "QPushButton { background: #374151; color: white; border: none; padding: 3px 4px; }");
+      QString("QPushButton { background: %1; color: white; border: none; padding: 3px 4px; }")
+          .arg(CHROME.FIELD));
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 8, 0, 14);
   buttons->addStretch(1);

@@ -3,8 +3,8 @@
 // enabled once a format is chosen; Cancel and the close button end the export.
 #include <optional>
 
-#include "dialogs/dialog_base.h"
 #include "pdf/export_command.h"
+#include "widgets/dialog_base.h"
 
 class QAbstractButton;
 class QCheckBox;

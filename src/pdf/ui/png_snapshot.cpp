@@ -12,8 +12,9 @@
 
 #include "common/files.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
+#include "common/theme.h"
 #include "model/project_names.h"
+#include "widgets/chrome_style.h"
 
 namespace kolvera::pdf {
 
@@ -50,7 +51,7 @@ class SnapshotOverlay : public QWidget {
     p.drawText(rect(), Qt::AlignCenter,
                qstr("Bereich aufziehen zum Exportieren\n(Rechtsklick oder Esc zum Abbrechen)"));
     if (show_frame) {
-      QPen pen(QColor("#4fa3f7"), 2);
+      QPen pen(QColor(CHROME.ACCENT), 2);
       pen.setDashPattern({3, 1.5});  // 6 and 3 pixels at width 2
       p.setPen(pen);
       p.setBrush(Qt::NoBrush);

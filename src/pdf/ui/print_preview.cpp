@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
 #include "view/replay.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera::pdf {
 
@@ -86,14 +87,13 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
   setWindowTitle(q(preview_window_title(options)));
   setModal(true);
   setStyleSheet(
-      "QDialog#print_preview { background: #1f2937; }"
-      "QLabel { background: #1f2937; font-family: 'Segoe UI'; }"
+      QString("QDialog#print_preview { background: %1; }"
+      "QLabel { background: %1; font-family: 'Segoe UI'; }"
       "QCheckBox { color: #c9d8ec; font-family: 'Segoe UI'; font-size: 8pt; }"
       "QFrame#preview_frame { background: #111827; border: 2px inset #111827; }"
       "QPushButton { color: white; border: none; padding: 4px 12px; }"
-      "QPushButton#export { background: #065f46; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; "
-      "}"
-      "QPushButton#cancel { background: #374151; }");
+      "QPushButton#export { background: %3; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; }"
+      "QPushButton#cancel { background: %2; }").arg(CHROME.PANEL).arg(CHROME.FIELD).arg(CHROME.CONFIRM));
   set_icon(this, parent);
   // Sized before the content exists, so the window opens at its minimum size.
   auto_size_dialog(this, 700, 580);
@@ -103,7 +103,7 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
   v->setSpacing(0);
 
   auto* header = new QLabel(q(preview_header(options)));
-  header->setStyleSheet("color: #4fa3f7; font-size: 10pt; font-weight: bold;");
+  header->setStyleSheet(QString("color: %1; font-size: 10pt; font-weight: bold;").arg(CHROME.ACCENT));
   header->setAlignment(Qt::AlignHCenter);
   header->setContentsMargins(0, 10, 0, 2);
   v->addWidget(header);

@@ -16,6 +16,7 @@
 #include "pdf/ui/preview_draw.h"
 #include "view/display_list.h"
 #include "view/text_layout.h"
+#include "widgets/dialog_base.h"
 
 class QCheckBox;
 class QPushButton;

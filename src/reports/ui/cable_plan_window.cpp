@@ -12,8 +12,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -58,12 +59,12 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   setObjectName("cable_plan");
   setWindowTitle(qstr(T("dlg_kabelplan_title")));
   setStyleSheet(
-      "QDialog#cable_plan { background: #1f2937; }"
-      "QLineEdit#kp_filter { background: #374151; color: white; border: none; padding: 2px 4px; }"
-      "QTableView { background: #111827; color: #e2e8f0; gridline-color: #1f2937; border: none;"
-      " selection-background-color: #1d4ed8; selection-color: #e2e8f0; }"
-      "QHeaderView::section { background: #1d4ed8; color: white; border: none; padding: 3px 4px;"
-      " font-weight: bold; }");
+      QString("QDialog#cable_plan { background: %1; }"
+      "QLineEdit#kp_filter { background: %2; color: white; border: none; padding: 2px 4px; }"
+      "QTableView { background: #111827; color: #e2e8f0; gridline-color: %1; border: none;"
+      " selection-background-color: %3; selection-color: #e2e8f0; }"
+      "QHeaderView::section { background: %3; color: white; border: none; padding: 3px 4px;"
+      " font-weight: bold; }").arg(CHROME.PANEL).arg(CHROME.FIELD).arg(CHROME.ACTION));
   auto_size_dialog(this, 1400, 900, 0.97, 0.93);
   set_icon(this, parent);
 
@@ -72,7 +73,7 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   v->setSpacing(0);
   auto* head = new QLabel(qstr("🔌  " + T("dlg_kabelplan_header")), this);
   head->setFont(chrome_font(13, true));
-  head->setStyleSheet("color: #4fa3f7;");
+  head->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
   head->setAlignment(Qt::AlignHCenter);
   head->setContentsMargins(0, 0, 0, 4);
   v->addWidget(head);
@@ -94,7 +95,7 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   clear->setObjectName("kp_clear");
   clear->setFont(chrome_font(8));
   clear->setCursor(Qt::PointingHandCursor);
-  clear->setStyleSheet(flat_button_style({"#1f2937", "#6b7280", 4, 1}));
+  clear->setStyleSheet(flat_button_style({CHROME.PANEL, "#6b7280", 4, 1}));
   frow->addWidget(clear);
   count_ = new QLabel(this);
   count_->setFont(chrome_font(8));
@@ -152,7 +153,7 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   close_ = new QPushButton(qstr(T("btn_close")), this);
   close_->setFont(chrome_font(9));
   close_->setCursor(Qt::PointingHandCursor);
-  close_->setStyleSheet(flat_button_style({"#374151", "white", 10, 4}));
+  close_->setStyleSheet(flat_button_style({CHROME.FIELD, "white", 10, 4}));
   auto* crow = new QHBoxLayout;
   crow->setContentsMargins(0, 8, 0, 0);
   crow->addStretch(1);

@@ -7,9 +7,9 @@
 
 #include <QAbstractTableModel>
 
-#include "dialogs/dialog_base.h"
 #include "model/document.h"
 #include "reports/cable_plan.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QLineEdit;

@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/window_tools.h"
-#include "reports/changelog.h"
+#include "common/theme.h"
+#include "model/changelog.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -25,15 +26,16 @@ ChangelogWindow::ChangelogWindow(QWidget* parent, EntriesFn entries, AddFn add)
   setObjectName("changelog_window");
   setWindowTitle(q(T("dlg_changelog_title")));
   setStyleSheet(
-      "QDialog#changelog_window { background: #1f2937; }"
-      "QLabel#cl_header { background: #1f2937; color: #4fa3f7; font-family: 'Segoe UI'; font-size: 10pt;"
+      QString("QDialog#changelog_window { background: %1; }"
+      "QLabel#cl_header { background: %1; color: %2; font-family: 'Segoe UI'; font-size: 10pt;"
       " font-weight: bold; }"
       "QTextEdit { background: #111827; color: #d1d5db; border: none; font-family: 'Segoe UI'; font-size: 9pt; }"
-      "QLineEdit { background: #374151; color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt;"
+      "QLineEdit { background: %3; color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt;"
       " padding: 3px; }"
       "QPushButton { color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt; padding: 4px 10px; }"
-      "QPushButton#cl_add { background: #1d4ed8; }"
-      "QPushButton#cl_close { background: #374151; }");
+      "QPushButton#cl_add { background: %4; }"
+      "QPushButton#cl_close { background: %3; }")
+      .arg(CHROME.PANEL).arg(CHROME.ACCENT).arg(CHROME.FIELD).arg(CHROME.ACTION));
   // Sized before the content exists, so it opens at its minimum size whatever the history holds.
   auto_size_dialog(this, 560, 480);
   setMinimumSize(480, 420);
@@ -100,7 +102,7 @@ void ChangelogWindow::refill() {
   QTextCharFormat normal;
   QTextCharFormat stamp;
   stamp.setFontWeight(QFont::Bold);
-  stamp.setForeground(QColor("#4fa3f7"));
+  stamp.setForeground(QColor(CHROME.ACCENT));
   const std::vector<ChangeEntryText> shown = changelog_newest_first(entries_());
   if (shown.empty()) {
     c.insertText(q(T("cl_empty")), normal);

@@ -8,8 +8,9 @@
 #include <QVBoxLayout>
 
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
-#include "dialogs/window_tools.h"
+#include "common/theme.h"
+#include "widgets/chrome_style.h"
+#include "widgets/window_tools.h"
 
 namespace kolvera {
 
@@ -28,7 +29,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
     : Dialog(parent), lines_(statistics_lines(stats)) {
   setObjectName("statistics");
   setWindowTitle(qstr(T("dlg_stats_title")));
-  setStyleSheet("QDialog#statistics { background: #1f2937; } QLabel { background: transparent; }");
+  setStyleSheet(
+      QString("QDialog#statistics { background: %1; } QLabel { background: transparent; }")
+          .arg(CHROME.PANEL));
   auto_size_dialog(this, 480, 550);
   set_icon(this, parent);
 
@@ -37,7 +40,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   v->setSpacing(0);
   auto* head = new QLabel(qstr("📊  " + T("stats_title")), this);
   head->setFont(chrome_font(13, true));
-  head->setStyleSheet("color: #4fa3f7;");
+  head->setStyleSheet(QString("color: %1;").arg(CHROME.ACCENT));
   head->setAlignment(Qt::AlignHCenter);
   head->setContentsMargins(0, 0, 0, 4);
   v->addWidget(head);
@@ -50,7 +53,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: #1f2937; }");
+  scroll->setStyleSheet(
+      QString("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }").arg(CHROME.PANEL));
   list_ = new QWidget;
   list_->setObjectName("stats_list");
   auto* lv = new QVBoxLayout(list_);
@@ -71,7 +75,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
     auto* cap = new QLabel(qstr(l.caption), list_);
     cap->setTextFormat(Qt::PlainText);
     cap->setFont(cap_font);
-    cap->setStyleSheet("color: #9ca3af;");
+    cap->setStyleSheet(QString("color: %1;").arg(CHROME.HINT));
     cap->setFixedWidth(cap_w);
     auto* val = new QLabel(qstr(l.value), list_);
     val->setTextFormat(Qt::PlainText);
@@ -92,7 +96,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
   close_ = new QPushButton(qstr(T("btn_close")), this);
   close_->setFont(chrome_font(9, true));
   close_->setCursor(Qt::PointingHandCursor);
-  close_->setStyleSheet(flat_button_style({"#1d4ed8", "white", 10, 4}));
+  close_->setStyleSheet(flat_button_style({CHROME.ACTION, "white", 10, 4}));
   auto* crow = new QHBoxLayout;
   crow->setContentsMargins(0, 14, 0, 0);
   crow->addStretch(1);

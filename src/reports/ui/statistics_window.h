@@ -2,8 +2,8 @@
 // The statistics window: the project's figures computed once when it opens, in a scrolling list.
 #include <vector>
 
-#include "dialogs/dialog_base.h"
 #include "reports/statistics.h"
+#include "widgets/dialog_base.h"
 
 class QPushButton;
 class QWidget;

@@ -14,6 +14,7 @@
 #include "help/ui/folder_opener.h"
 #include "help/ui/manual_window.h"
 #include "model/ui_ports.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {
@@ -25,17 +26,6 @@ struct FakeOpener : FolderOpener {
     opened.push_back(path);
     return ok;
   }
-};
-
-struct FakeBoxes : MessageBoxes {
-  std::vector<std::string> said;
-  void error(const std::string& t, const std::string& x) override { said.push_back("error " + t + ": " + x); }
-  void warning(const std::string& t, const std::string& x) override {
-    said.push_back("warning " + t + ": " + x);
-  }
-  void info(const std::string& t, const std::string& x) override { said.push_back("info " + t + ": " + x); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
 };
 
 struct Lang {
@@ -119,26 +109,26 @@ TEST(ManualWindow, AFolderLinkTheDesktopCannotShowSaysSo) {
     std::string said;
   } cases[] = {
       {"de", "Dokumente\\Kolvera\\Bilder\\",
-       "error Ordner öffnen: Der Ordner „" + images +
+       "error|Ordner öffnen|Der Ordner „" + images +
            "“ kann nicht angezeigt werden: Das System hat keinen Dateimanager dafür geöffnet."},
       {"en", "Documents\\Kolvera\\Bilder\\",
-       "error Open folder: The folder \"" + images +
+       "error|Open folder|The folder \"" + images +
            "\" cannot be shown: the system opened no file manager for it."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lang);
     Lang lang(c.lang);
     FakeOpener opener;
-    FakeBoxes boxes;
+    kolvera::testing::ScriptedBoxes boxes;
     ManualWindow w(nullptr, opener, c.lang, &boxes);
     const QString href = anchor_of(w.text_area(), c.label);
     ASSERT_FALSE(href.isEmpty());
     emit w.text_area()->anchorClicked(QUrl(href));
-    EXPECT_TRUE(boxes.said.empty());  // shown: nothing to say
+    EXPECT_TRUE(boxes.shown.empty());  // shown: nothing to say
     opener.ok = false;
     emit w.text_area()->anchorClicked(QUrl(href));
     EXPECT_EQ(opener.opened, (std::vector<std::string>{images, images}));
-    EXPECT_EQ(boxes.said, std::vector<std::string>{c.said});
+    EXPECT_EQ(boxes.lines(), std::vector<std::string>{c.said});
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "common/files.h"
 #include "common/texts.h"
@@ -20,6 +21,7 @@
 #include "help/update_date.h"
 #include "model/ui_ports.h"
 #include "support/http_server.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {
@@ -33,18 +35,7 @@ struct Lang {
   ~Lang() { set_language("de"); }
 };
 
-struct Box {
-  std::string kind, title, text;
-};
-
-struct FakeBoxes : MessageBoxes {
-  std::vector<Box> shown;
-  void error(const std::string& t, const std::string& x) override { shown.push_back({"error", t, x}); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back({"warning", t, x}); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back({"info", t, x}); }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
+using Box = kolvera::testing::ScriptedBoxes::Shown;
 
 struct FakeLauncher : InstallerLauncher {
   bool start_ok = true, open_ok = true;
@@ -169,6 +160,13 @@ class UpdateFlow : public ::testing::Test {
   bool wait_for_box() {
     return QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 15000);
   }
+  // Waits until a quit that an installer start sets off would have come: a timer set after it with the
+  // same delay fires after it.
+  bool wait_out_the_quit_delay() {
+    bool passed = false;
+    QTimer::singleShot(UpdateController::QUIT_DELAY_MS, &window, [&] { passed = true; });
+    return QTest::qWaitFor([&] { return passed; }, 30 * UpdateController::QUIT_DELAY_MS);
+  }
 
   static inline unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
   static void SetUpTestSuite() {
@@ -186,7 +184,7 @@ class UpdateFlow : public ::testing::Test {
   QTemporaryDir tmp;
   QByteArray old_tmp;
   QWidget window;
-  FakeBoxes boxes;
+  kolvera::testing::ScriptedBoxes boxes;
   FakeLauncher launcher;
   std::unique_ptr<UpdateController> controller;
   QDate today{2026, 12, 21};
@@ -349,7 +347,7 @@ TEST_F(UpdateFlow, InstallerThatCannotStartOrIsNotWantedKeepsTheProgramOpen) {
   guard_answer = false;
   controller->download_and_install(server.url("/dl/s.exe"));
   ASSERT_TRUE(wait_for_box());
-  QTest::qWait(700);
+  ASSERT_TRUE(wait_out_the_quit_delay());
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());
@@ -360,7 +358,7 @@ TEST_F(UpdateFlow, InstallerThatCannotStartOrIsNotWantedKeepsTheProgramOpen) {
   boxes.shown.clear();
   controller->download_and_install(server.url("/dl/s.exe"));
   ASSERT_TRUE(wait_for_box());
-  QTest::qWait(700);
+  ASSERT_TRUE(wait_out_the_quit_delay());
   EXPECT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.opened.size(), 1u);
   EXPECT_EQ(quits, 0);
@@ -421,7 +419,9 @@ TEST_F(UpdateFlow, WaitAndProgressWindowsCancelTheirRequest) {
       EXPECT_TRUE(QDir(tmp.path()).isEmpty());
     }
   }
-  QTest::qWait(100);
+  // Whatever the cancelled requests left queued is delivered before the check.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(recorded());
 }

@@ -17,6 +17,7 @@
 #include "library/ui/category_manager.h"
 #include "library/ui/icon_library_window.h"
 #include "model/records.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {
@@ -32,20 +33,7 @@ struct Files : FileChooser {
   OpenFileRequest last;
 };
 
-struct Boxes : MessageBoxes {
-  std::deque<bool> answers;
-  std::vector<std::string> said;
-  void error(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
-  void warning(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
-  void info(const std::string& t, const std::string& x) override { said.push_back(t + ": " + x); }
-  bool ask_yes_no(const std::string& t, const std::string& x) override {
-    said.push_back(t + "? " + x);
-    bool a = answers.empty() ? false : answers.front();
-    if (!answers.empty()) answers.pop_front();
-    return a;
-  }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
+using Boxes = kolvera::testing::ScriptedBoxes;
 
 struct Names : NamePrompt {
   std::deque<std::optional<std::string>> answers;
@@ -136,7 +124,7 @@ TEST_F(IconLibrary, LibraryTabListsPicturesUnderTheirNamesAndAppliesThumbnails) 
   EXPECT_FALSE(w.delete_button()->isEnabled());
   w.apply();
   EXPECT_FALSE(w.chosen());
-  EXPECT_EQ(boxes.said.back(), "Hinweis: Bitte zuerst ein Icon auswählen.");
+  EXPECT_EQ(boxes.lines().back(), "warning|Hinweis|Bitte zuerst ein Icon auswählen.");
 }
 
 // The captions of one row stand at one height, however tall the pictures above them are.
@@ -188,7 +176,7 @@ TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
   files.picks = {src.filePath("cam.png").toStdString(), src.filePath("notes.png").toStdString(),
                  src.filePath("router.png").toStdString()};
   names.answers = {std::string("  Kamera Flur "), std::string("")};
-  boxes.answers = {false};  // keep the library's router.png
+  boxes.yes_no = {false};  // keep the library's router.png
 
   IconLibraryWindow w(nullptr, lib.path().toStdString(), ports());
   w.tab_button(IconLibraryWindow::Tab::bilder)->click();
@@ -199,8 +187,8 @@ TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
   EXPECT_FALSE(QFile::exists(lib.filePath("notes.png")));
   EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"cam.png\": \"Kamera Flur\",\r\n  \"router.png\": \"router\"\r\n}");
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"Kamera Flur", "router"}));
-  ASSERT_FALSE(boxes.said.empty());
-  EXPECT_NE(boxes.said.back().find("notes.png"), std::string::npos);
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_NE(boxes.lines().back().find("notes.png"), std::string::npos);
 }
 
 TEST_F(IconLibrary, RenameAndDelete) {
@@ -221,12 +209,12 @@ TEST_F(IconLibrary, RenameAndDelete) {
   EXPECT_EQ(w.captions().front(), "Älpha");
 
   w.select(0);
-  boxes.answers = {false};
+  boxes.yes_no = {false};
   w.delete_selected();
   EXPECT_TRUE(QFile::exists(lib.filePath("a.png")));
-  EXPECT_EQ(boxes.said.back(), "Löschen? 'a.png' aus der Bibliothek entfernen?");
+  EXPECT_EQ(boxes.lines().back(), "yes_no|Löschen|'a.png' aus der Bibliothek entfernen?");
   EXPECT_EQ(w.selected_file(), "a.png");
-  boxes.answers = {true};
+  boxes.yes_no = {true};
   w.delete_selected();
   EXPECT_FALSE(QFile::exists(lib.filePath("a.png")));
   EXPECT_EQ(read(lib.filePath("_meta.json")), "{}");
@@ -246,8 +234,8 @@ TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   names.answers = {std::string("Alpha")};
   w.rename_selected();
   EXPECT_EQ(
-      boxes.said,
-      (std::vector<std::string>{"Hinweis: Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+      boxes.lines(),
+      (std::vector<std::string>{"warning|Hinweis|Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
                                 lib.filePath("_meta.json.broken").toStdString() +
                                 "“ aufbewahrt und durch eine neue ersetzt."}));
   EXPECT_EQ(read(lib.filePath("_meta.json.broken")), "{\"a.png\": \"Al");
@@ -255,7 +243,7 @@ TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   w.select(1);
   names.answers = {std::string("Beta")};
   w.rename_selected();
-  EXPECT_EQ(boxes.said.size(), 1u);
+  EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"Alpha", "Beta"}));
 }
 
@@ -266,7 +254,7 @@ TEST_F(IconLibrary, EmptyLibraryShowsTheHintAndTheFolderButtonOpensIt) {
   EXPECT_EQ(w.notice().toStdString(), "Keine Einträge vorhanden.\nMit 'Importieren' Bilder hinzufügen.");
   w.open_folder();
   EXPECT_EQ(opened, (std::vector<std::string>{lib.path().toStdString()}));
-  EXPECT_TRUE(boxes.said.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 // Without a file manager the click is not lost: an error box names the folder, in the interface language.
@@ -277,18 +265,18 @@ TEST_F(IconLibrary, AFolderTheDesktopCannotShowIsNamedInAnErrorBox) {
     const char* lang;
     std::string said;
   } cases[] = {
-      {"de", "Ordner öffnen: Der Ordner „" + dir +
+      {"de", "error|Ordner öffnen|Der Ordner „" + dir +
                  "“ kann nicht angezeigt werden: Das System hat keinen "
                  "Dateimanager dafür geöffnet."},
       {"en",
-       "Open folder: The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
+       "error|Open folder|The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
   };
   for (const auto& c : cases) {
     set_language(c.lang);
     IconLibraryWindow w(nullptr, dir, ports());
-    boxes.said.clear();
+    boxes.shown.clear();
     w.open_folder();
-    EXPECT_EQ(boxes.said, std::vector<std::string>{c.said});
+    EXPECT_EQ(boxes.lines(), std::vector<std::string>{c.said});
   }
   set_language("de");
 }
@@ -310,13 +298,13 @@ TEST(CategoryManagerWindow, AddsDeletesAndSaves) {
 
   m.list_box()->setCurrentRow(0);
   m.delete_selected();
-  EXPECT_EQ(boxes.said.back(), "Hinweis: 'Switch' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
+  EXPECT_EQ(boxes.lines().back(), "warning|Hinweis|'Switch' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
   m.list_box()->setCurrentRow(9);
-  boxes.answers = {false};
+  boxes.yes_no = {false};
   m.delete_selected();
   EXPECT_EQ(list.size(), 11u);
   m.list_box()->setCurrentRow(9);
-  boxes.answers = {true};
+  boxes.yes_no = {true};
   m.delete_selected();
   EXPECT_EQ(list.size(), 10u);
   EXPECT_EQ(saves, 2);
@@ -338,8 +326,8 @@ TEST(IconLibraryRun, AFolderThatCannotBeMadeIsReported) {
   f.close();
   Boxes boxes;
   EXPECT_FALSE(run_icon_library(nullptr, {nullptr, &boxes, nullptr, {}}));
-  ASSERT_EQ(boxes.said.size(), 1u);
-  EXPECT_EQ(boxes.said[0].rfind("Fehler: Die Icon-Bibliothek kann nicht geöffnet werden:\n", 0), 0u) << boxes.said[0];
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.lines()[0].rfind("error|Fehler|Die Icon-Bibliothek kann nicht geöffnet werden:\n", 0), 0u) << boxes.lines()[0];
   QFile::remove(blocker);
 }
 

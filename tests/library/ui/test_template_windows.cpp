@@ -19,6 +19,7 @@
 #include "library/ui/template_rows.h"
 #include "model/record_io.h"
 #include "model/ui_ports.h"
+#include "support/scripted_ports.h"
 
 using namespace kolvera;
 
@@ -36,18 +37,7 @@ struct ScriptedEditor : DeviceEditorPort {
   }
 };
 
-struct Boxes : MessageBoxes {
-  std::vector<std::string> shown;
-  bool yes = true;
-  void error(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void warning(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  void info(const std::string& t, const std::string& x) override { shown.push_back(t + "|" + x); }
-  bool ask_yes_no(const std::string& t, const std::string& x) override {
-    shown.push_back(t + "|" + x);
-    return yes;
-  }
-  Answer ask_yes_no_cancel(const std::string&, const std::string&) override { return Answer::cancel; }
-};
+using Boxes = kolvera::testing::ScriptedBoxes;
 
 std::string names(const Json& list) {
   std::string s;
@@ -61,10 +51,11 @@ struct ManagerFixture : ::testing::Test {
   Boxes boxes;
   const Node* selected = nullptr;
   TemplateStore store{dir.path().toStdString()};
-  void SetUp() override { store.list() = default_vorlagen(); }
-  TemplateManagerPorts ports() {
-    return {&editor, &boxes, [this] { return selected; }};
+  void SetUp() override {
+    store.list() = default_vorlagen();
+    boxes.yes_no_default = true;
   }
+  TemplateManagerPorts ports() { return {&editor, &boxes, [this] { return selected; }}; }
   std::optional<std::string> file() {
     auto r = read_file(store.path());
     return r.ok() ? std::optional<std::string>(*r) : std::nullopt;
@@ -88,11 +79,11 @@ TEST_F(ManagerFixture, ReorderAndDeleteSaveAtOnce) {
   ASSERT_TRUE(file());
   EXPECT_EQ(*file(), vorlagen_text(store.list()));
 
-  boxes.yes = false;
+  boxes.yes_no_default = false;
   m.remove();
   EXPECT_EQ(store.size(), 9u);
-  EXPECT_EQ(boxes.shown.back(), "Löschen|Vorlage 'Switch 24-Port' wirklich löschen?");
-  boxes.yes = true;
+  EXPECT_EQ(boxes.shown.back().line(), "yes_no|Löschen|Vorlage 'Switch 24-Port' wirklich löschen?");
+  boxes.yes_no_default = true;
   m.remove();
   EXPECT_EQ(store.size(), 8u);
   EXPECT_EQ(m.selected(), 0u);  // the row above the deleted one
@@ -102,7 +93,7 @@ TEST_F(ManagerFixture, ReorderAndDeleteSaveAtOnce) {
   QDir().mkpath(QString::fromStdString(store.path()));
   m.remove();
   EXPECT_EQ(store.size(), 7u);
-  EXPECT_EQ(boxes.shown.back().rfind("Fehler|Vorlagen konnten nicht gespeichert werden:\n", 0), 0u);
+  EXPECT_EQ(boxes.shown.back().line().rfind("error|Fehler|Vorlagen konnten nicht gespeichert werden:\n", 0), 0u);
   EXPECT_EQ(m.selected(), 0u);
 }
 
@@ -133,7 +124,7 @@ TEST_F(ManagerFixture, EditingWritesBackSevenMembers) {
 TEST_F(ManagerFixture, NewTemplatesBlankAndFromTheSelectedDevice) {
   TemplateManager m(nullptr, store, ports());
   m.new_from_node();
-  EXPECT_EQ(boxes.shown.back(), "Hinweis|Bitte zuerst ein Gerät auf der Canvas auswählen.");
+  EXPECT_EQ(boxes.shown.back().line(), "info|Hinweis|Bitte zuerst ein Gerät auf der Canvas auswählen.");
   EXPECT_EQ(store.size(), 9u);
 
   auto n = testing_io::read_record<Node>(R"({"id": 1, "x": 0, "y": 0, "name": "Kamera Hof", "ip": "10.1.1.1",

@@ -8,8 +8,8 @@
 #include <QWindow>
 
 #include "pdf/pdf_readers.h"
-#include "pdf/scripted_ports.h"
 #include "pdf/ui/png_snapshot.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera::pdf {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "reports/changelog.h"
+#include "model/changelog.h"
 #include "reports/ui/changelog_window.h"
 
 using namespace kolvera;

@@ -1,4 +1,4 @@
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

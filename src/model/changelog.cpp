@@ -1,4 +1,4 @@
-#include "reports/changelog.h"
+#include "model/changelog.h"
 
 
 #include "common/numbers.h"

@@ -1,4 +1,4 @@
-#include "dialogs/window_tools.h"
+#include "widgets/window_tools.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVariant>
 
-#include "dialogs/window_geometry.h"
+#include "widgets/window_geometry.h"
 
 namespace kolvera {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/changelog.h"
 #include "model/document.h"
-#include "reports/changelog.h"
 
 using namespace kolvera;
 

@@ -1,4 +1,4 @@
-#include "dialogs/window_geometry.h"
+#include "widgets/window_geometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dialogs/show_folder.h"
+#include "widgets/show_folder.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -12,7 +12,7 @@
 #include "app/search_bar.h"
 #include "app/toolbar.h"
 #include "common/texts.h"
-#include "dialogs/window_geometry.h"
+#include "widgets/window_geometry.h"
 
 using namespace kolvera;
 

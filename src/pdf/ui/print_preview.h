@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-#include "dialogs/dialog_base.h"
+#include "widgets/dialog_base.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "pdf/ui/preview_draw.h"

@@ -11,7 +11,7 @@
 
 #include "common/files.h"
 #include "common/texts.h"
-#include "dialogs/chrome_style.h"
+#include "widgets/chrome_style.h"
 #include "dialogs/node_dialog.h"
 #include "library/templates.h"
 #include "library/ui/template_manager.h"

@@ -51,22 +51,35 @@ StepList<T> share_records(RecordMap<T>& now, const StepList<T>& before) {
   constexpr std::size_t C = StepList<T>::CHUNK;
   const std::size_t n = now.size(), n_chunks = (n + C - 1) / C;
   std::vector<std::shared_ptr<const Chunk>> chunks(n_chunks);
+  // Per chunk, how many of its first records equal their previous ones in the same place; a chunk
+  // whose records all do is shared.
+  std::vector<std::size_t> equal(n_chunks, 0);
   std::vector<char> aligned(n_chunks, 1);  // every record of the chunk has its previous one in its place
-  constexpr std::size_t MIN_CHUNKS = 16;
-  parallel_ranges(n_chunks, MIN_CHUNKS, [&](std::size_t from, std::size_t to) {
+  // Threads pay only for many chunks (even asking how many cores there are costs a system call).
+  constexpr std::size_t MIN_CHUNKS = 64;
+  const auto over_chunks = [&](const auto& part) {
+    if (n_chunks < 2 * MIN_CHUNKS)
+      part(std::size_t{0}, n_chunks);
+    else
+      parallel_ranges(n_chunks, MIN_CHUNKS, part);
+  };
+  over_chunks([&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const std::size_t first = k * C, last = std::min(n, first + C);
-      bool same = k < before.chunk_count() && before.chunk(k)->size() == last - first;
-      for (std::size_t i = first; i < last; ++i) {
-        T& r = now.at_index(i);
-        if (i >= before.size() || before[i].id() != r.id) {
+      std::size_t i = first;
+      while (i < last && i < before.size() && before[i].id() == now.at_index(i).id &&
+             same_position(now.at_index(i), before[i]) && same_body(now.at_index(i), before[i]))
+        ++i;
+      equal[k] = i - first;
+      if (i == last && k < before.chunk_count() && before.chunk(k)->size() == last - first) {
+        chunks[k] = before.chunk(k);
+        continue;
+      }
+      for (; i < last; ++i)
+        if (i >= before.size() || before[i].id() != now.at_index(i).id) {
           aligned[k] = 0;
-          same = false;
           break;
         }
-        if (same && !(same_position(r, before[i]) && same_body(r, before[i]))) same = false;
-      }
-      if (same) chunks[k] = before.chunk(k);
     }
   });
 
@@ -75,7 +88,7 @@ StepList<T> share_records(RecordMap<T>& now, const StepList<T>& before) {
     by_id.reserve(before.size());
     for (std::size_t k = 0; k < before.size(); ++k) by_id.emplace(before[k].id(), k);
   }
-  parallel_ranges(n_chunks, MIN_CHUNKS, [&](std::size_t from, std::size_t to) {
+  over_chunks([&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
       if (chunks[k]) continue;
       const std::size_t first = k * C, last = std::min(n, first + C);
@@ -83,6 +96,10 @@ StepList<T> share_records(RecordMap<T>& now, const StepList<T>& before) {
       out->reserve(last - first);
       for (std::size_t i = first; i < last; ++i) {
         T& r = now.at_index(i);
+        if (i < first + equal[k]) {  // compared equal above
+          out->push_back(before[i]);
+          continue;
+        }
         const RecordStep<T>* match = nullptr;
         if (i < before.size() && before[i].id() == r.id) {
           match = &before[i];

@@ -49,7 +49,7 @@ struct RecordStep<Connection> {
 template <class T>
 class StepList {
  public:
-  static constexpr std::size_t CHUNK = 1024;
+  static constexpr std::size_t CHUNK = 256;
   using Chunk = std::vector<RecordStep<T>>;
 
   StepList() = default;

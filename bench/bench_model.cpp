@@ -72,22 +72,22 @@ void write(benchmark::State& state, const Document& doc, Style style) {
   state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
 
-// What Save does: the indented text, written to a temporary file beside the target and renamed over it.
+// What Save does: the indented text, written a piece at a time to a temporary file beside the target
+// and renamed over it.
 void save(benchmark::State& state, const Document& doc) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kolvera-bench-save";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / ("save-" + std::to_string(::getpid()) + ".kvx")).string();
-  std::size_t size = 0;
   for (auto _ : state) {
-    const std::string text = kolvera::project_data(doc, Style::Indented);
-    size = text.size();
-    if (const kolvera::Status st = kolvera::write_file_atomic(path, text); !st) {
+    if (const kolvera::Status st = kolvera::write_project_file(path, doc); !st) {
       state.SkipWithError(st.error.c_str());
       break;
     }
   }
-  std::filesystem::remove(path);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+  std::error_code ec;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+  std::filesystem::remove(path, ec);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
   state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
 

@@ -227,6 +227,8 @@ TEST(Obstacles, AFarStretchedProjectSpreadsItsCardsOverTheCells) {
       {1, 6000, 300, 160, "one tall column"},
       {6000, 1, 300, 160, "one wide row"},
       {4, 4000, 300, 160, "a tall grid"},
+      {1, 40000, 300, 160, "a column taller than the most cells a side may have"},
+      {40000, 1, 300, 160, "a row wider than the most cells a side may have"},
       {50, 50, 300, 160, "a square grid within the cap"},
   };
   for (const Case& c : cases) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include "editing/view_commands.h"
 #include "support/generate.h"
 #include "support/main.h"
+#include "support/reference.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -120,7 +123,9 @@ std::unique_ptr<Bench> make(int devices) {
 }
 
 // Bytes in use on the heap.
-double heap_bytes() { return static_cast<double>(mallinfo2().uordblks); }
+double heap_bytes() {
+  return static_cast<double>(mallinfo2().uordblks);
+}
 
 // devices = 0 stands for the reference project.
 void BM_PushUndo(benchmark::State& state) {
@@ -135,7 +140,13 @@ void BM_PushUndo(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PushUndo)->Arg(200)->Arg(1000)->Arg(5000)->Arg(0)->ArgName("devices")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushUndo)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(0)
+    ->ArgName("devices")
+    ->Unit(benchmark::kMillisecond);
 
 // Alternately one undo and one redo, each until the frame is painted; with paint = 0 the restore alone.
 void BM_UndoRedoToCanvas(benchmark::State& state) {
@@ -214,7 +225,8 @@ BENCHMARK(BM_DeleteAllDevices)
 void BM_Paste(benchmark::State& state) {
   auto b = make(5000);
   b->canvas.paint = state.range(1) != 0;
-  for (std::int64_t i = 1; i <= state.range(0); ++i) b->st.multi_selected.insert(b->session->doc().nodes.at_index(static_cast<std::size_t>(i)).id);
+  for (std::int64_t i = 1; i <= state.range(0); ++i)
+    b->st.multi_selected.insert(b->session->doc().nodes.at_index(static_cast<std::size_t>(i)).id);
   b->ed->copy_selected();
   for (auto _ : state) {
     b->ed->paste();
@@ -249,4 +261,58 @@ BENCHMARK(BM_AutoArrange)
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+namespace kolvera {
+namespace {
+
+// The large reference projects: one undo step after fifty, and what fifty steps of one moved device add
+// (project_500000.json too with KOLVERA_BENCH_HUGE=1, see support/reference.h).
+void register_reference_benchmarks() {
+  std::vector<const char*> names = {"project_50000.json"};
+  if (bench::huge_projects_wanted()) names.push_back(bench::HUGE_REFERENCE_PROJECT);
+  for (const char* name : names) {
+    if (!bench::reference_path(name)) continue;
+    const auto open = [name]() -> std::unique_ptr<Bench> {
+      std::optional<Document> doc = bench::load_reference(name);
+      return doc ? std::make_unique<Bench>(std::move(*doc)) : nullptr;
+    };
+    benchmark::RegisterBenchmark((std::string("BM_RefPushUndo/") + name).c_str(),
+                                 [open](benchmark::State& state) {
+                                   auto b = open();
+                                   if (!b) return state.SkipWithError("reference project not readable");
+                                   int i = 0;
+                                   for (int k = 0; k < 50; ++k) b->ed->push_undo(), b->nudge(i++);
+                                   for (auto _ : state) {
+                                     b->ed->push_undo();
+                                     state.PauseTiming();
+                                     b->nudge(i++);
+                                     state.ResumeTiming();
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_RefFiftyStepsMemory/") + name).c_str(),
+                                 [open](benchmark::State& state) {
+                                   auto b = open();
+                                   if (!b) return state.SkipWithError("reference project not readable");
+                                   const double project = heap_bytes();
+                                   double added = 0;
+                                   for (auto _ : state) {
+                                     b->ed->clear_undo();
+                                     const double before = heap_bytes();
+                                     for (int k = 0; k < 50; ++k) b->ed->push_undo(), b->nudge(k);
+                                     added = heap_bytes() - before;
+                                   }
+                                   state.counters["added_MB"] = added / 1e6;
+                                   state.counters["project_MB"] = project / 1e6;
+                                   state.counters["added_pct"] = 100 * added / project;
+                                 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+}  // namespace
+}  // namespace kolvera
+
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv, kolvera::register_reference_benchmarks);
+}

@@ -1,10 +1,15 @@
 // The project document's three conversions: file text -> Document (open, undo), Document -> indented
 // text (save, autosave) and Document -> compact text (every undo snapshot). Generated projects of 200,
-// 1,000 and 5,000 devices and the shared reference projects, when present.
+// 1,000 and 5,000 devices and the shared reference projects, when present (project_500000.json too with
+// KOLVERA_BENCH_HUGE=1, see support/reference.h); BM_RefSave adds the atomic write of the indented text.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,6 +72,25 @@ void write(benchmark::State& state, const Document& doc, Style style) {
   state.counters["MB"] = static_cast<double>(size) / 1e6;
 }
 
+// What Save does: the indented text, written a piece at a time to a temporary file beside the target
+// and renamed over it.
+void save(benchmark::State& state, const Document& doc) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kolvera-bench-save";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / ("save-" + std::to_string(::getpid()) + ".kvx")).string();
+  for (auto _ : state) {
+    if (const kolvera::Status st = kolvera::write_project_file(path, doc); !st) {
+      state.SkipWithError(st.error.c_str());
+      break;
+    }
+  }
+  std::error_code ec;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+  std::filesystem::remove(path, ec);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+  state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+
 void BM_LoadIndented(benchmark::State& state) {
   load(state, generated_text(static_cast<int>(state.range(0)), Style::Indented));
 }
@@ -99,64 +123,85 @@ BENCHMARK(BM_WriteCompact)->Apply(sizes);
 // peak_MB is the resident size at its highest during the run, the text (and for writes the document)
 // included.
 void register_reference_benchmarks() {
-  for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
+  std::vector<const char*> names(std::begin(kolvera::bench::REFERENCE_PROJECTS),
+                                 std::end(kolvera::bench::REFERENCE_PROJECTS));
+  if (kolvera::bench::huge_projects_wanted()) names.push_back(kolvera::bench::HUGE_REFERENCE_PROJECT);
+  for (const char* name : names) {
     const std::optional<std::string> path = kolvera::bench::reference_path(name);
     if (!path) {
       std::fprintf(stderr, "skipping reference project %s: not found\n", name);
       continue;
     }
     const std::string n(name);
-    benchmark::RegisterBenchmark(("BM_RefLoad/" + n).c_str(), [p = *path](benchmark::State& s) {
-      static std::map<std::string, std::string> texts;
-      auto it = texts.find(p);
-      if (it == texts.end()) {
-        auto file = kolvera::read_file(p);
-        if (!file) {
-          s.SkipWithError(file.error().c_str());
-          return;
-        }
-        it = texts.emplace(p, std::move(*file)).first;
-      }
-      kolvera::bench::reset_peak_rss();
-      load(s, it->second);
-      s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
-    })
+    benchmark::RegisterBenchmark(("BM_RefLoad/" + n).c_str(),
+                                 [p = *path](benchmark::State& s) {
+                                   static std::map<std::string, std::string> texts;
+                                   auto it = texts.find(p);
+                                   if (it == texts.end()) {
+                                     auto file = kolvera::read_file(p);
+                                     if (!file) {
+                                       s.SkipWithError(file.error().c_str());
+                                       return;
+                                     }
+                                     it = texts.emplace(p, std::move(*file)).first;
+                                   }
+                                   kolvera::bench::reset_peak_rss();
+                                   load(s, it->second);
+                                   s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
     // The first open of a session: reading the file and loading it with the icons, on a thread of its
     // own so that no parser buffer is warm yet.
-    benchmark::RegisterBenchmark(("BM_RefOpenFirst/" + n).c_str(), [p = *path](benchmark::State& s) {
-      kolvera::bench::reset_peak_rss();
-      for (auto _ : s) {
-        std::string error;
-        std::thread([&] {
-          auto file = kolvera::read_file(p);
-          std::vector<kolvera::DeviceIcon> icons;
-          auto doc = file ? kolvera::load_data_text(*file, &icons) : kolvera::Result<Document>(kolvera::Error{file.error()});
-          if (!doc) error = doc.error();
-          benchmark::DoNotOptimize(icons.size());
-        }).join();
-        if (!error.empty()) return s.SkipWithError(error.c_str());
-      }
-      s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
-    })
+    benchmark::RegisterBenchmark(("BM_RefOpenFirst/" + n).c_str(),
+                                 [p = *path](benchmark::State& s) {
+                                   kolvera::bench::reset_peak_rss();
+                                   for (auto _ : s) {
+                                     std::string error;
+                                     std::thread([&] {
+                                       auto file = kolvera::read_file(p);
+                                       std::vector<kolvera::DeviceIcon> icons;
+                                       auto doc =
+                                           file ? kolvera::load_data_text(*file, &icons)
+                                                : kolvera::Result<Document>(kolvera::Error{file.error()});
+                                       if (!doc) error = doc.error();
+                                       benchmark::DoNotOptimize(icons.size());
+                                     }).join();
+                                     if (!error.empty()) return s.SkipWithError(error.c_str());
+                                   }
+                                   s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
     for (Style style : {Style::Indented, Style::Compact}) {
       const std::string what = style == Style::Indented ? "BM_RefWriteIndented/" : "BM_RefWriteCompact/";
-      benchmark::RegisterBenchmark((what + n).c_str(), [name, style](benchmark::State& s) {
-        const Document* doc = kolvera::bench::reference_document(name);
-        if (!doc) {
-          s.SkipWithError("not readable");
-          return;
-        }
-        kolvera::bench::reset_peak_rss();
-        write(s, *doc, style);
-        s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
-      })
+      benchmark::RegisterBenchmark((what + n).c_str(),
+                                   [name, style](benchmark::State& s) {
+                                     const Document* doc = kolvera::bench::reference_document(name);
+                                     if (!doc) {
+                                       s.SkipWithError("not readable");
+                                       return;
+                                     }
+                                     kolvera::bench::reset_peak_rss();
+                                     write(s, *doc, style);
+                                     s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+                                   })
           ->Unit(benchmark::kMillisecond)
           ->ComputeStatistics("min", fastest);
     }
+    benchmark::RegisterBenchmark(("BM_RefSave/" + n).c_str(),
+                                 [name](benchmark::State& s) {
+                                   const Document* doc = kolvera::bench::reference_document(name);
+                                   if (!doc) {
+                                     s.SkipWithError("not readable");
+                                     return;
+                                   }
+                                   kolvera::bench::reset_peak_rss();
+                                   save(s, *doc);
+                                   s.counters["peak_MB"] = kolvera::bench::peak_rss_mb();
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", fastest);
   }
 }
 

@@ -6,12 +6,15 @@
 //   BM_RouteCached   every route of an unchanged model (a repaint without a change)
 //   BM_CardBoxes, BM_PortCache, BM_ObstacleIndex   the parts of a cold start
 //   BM_ConnAtMiss    a click that finds no cable: every segment of every route is measured
+// Each runs on project_50000.json too, and on project_500000.json with KOLVERA_BENCH_HUGE=1
+// (support/reference.h), e.g. KOLVERA_BENCH_HUGE=1 build/bench/bench_routing --benchmark_filter=500000
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "geometry/router.h"
 #include "model/document.h"
 #include "support/generate.h"
+#include "support/reference.h"
 
 namespace {
 
@@ -162,6 +166,25 @@ void register_benchmarks() {
     }
     auto* loaded = new Document(std::move(*doc));  // kept for the whole run
     for (const auto& [name, fn] : kBenchmarks) add(std::string(name) + "/" + file, fn, loaded);
+  }
+
+  // The large projects are loaded on first use, so a run filtered to the small ones does not load them.
+  std::vector<const char*> large = {"project_50000.json"};
+  if (kolvera::bench::huge_projects_wanted()) large.push_back(kolvera::bench::HUGE_REFERENCE_PROJECT);
+  for (const char* file : large) {
+    if (!kolvera::bench::reference_path(file)) continue;
+    for (const auto& [name, fn] : kBenchmarks)
+      benchmark::RegisterBenchmark((std::string(name) + "/" + file).c_str(),
+                                   [file, fn](benchmark::State& s) {
+                                     static std::map<std::string, std::optional<Document>> loaded;
+                                     auto it = loaded.find(file);
+                                     if (it == loaded.end())
+                                       it = loaded.emplace(file, kolvera::bench::load_reference(file)).first;
+                                     if (!it->second) return s.SkipWithError("not readable");
+                                     fn(s, *it->second);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->ComputeStatistics("min", fastest);
   }
 }
 

@@ -28,7 +28,9 @@ Result<Document> load_path(const std::string& path) {
   return file ? load_data_text(*file) : Result<Document>(Error{file.error()});
 }
 
-std::string data_file(const char* name) { return std::string(KOLVERA_BENCH_DATA) + "/" + name; }
+std::string data_file(const char* name) {
+  return std::string(KOLVERA_BENCH_DATA) + "/" + name;
+}
 
 // The N of "project_N.json", or 0.
 int generated_devices(std::string_view name) {
@@ -75,6 +77,11 @@ bool generate(int devices, const fs::path& target) {
 
 }  // namespace
 
+bool huge_projects_wanted() {
+  const char* huge = std::getenv("KOLVERA_BENCH_HUGE");
+  return huge && *huge && std::string_view(huge) != "0";
+}
+
 std::optional<std::string> reference_path(const char* name) {
   std::string dirs[] = {KOLVERA_BENCH_DATA, ""};
   if (const char* large = std::getenv("KOLVERA_BENCH_LARGE")) dirs[1] = large;
@@ -119,7 +126,8 @@ std::optional<std::string> generated_project(int devices) {
     std::fprintf(stderr, "cannot make the project of %d devices: no temp folder (%s)\n", devices,
                  ec.message().c_str());
     path.reset();
-  } else if (!holds_devices(*path, devices) && !(generate(devices, target) && holds_devices(*path, devices))) {
+  } else if (!holds_devices(*path, devices) &&
+             !(generate(devices, target) && holds_devices(*path, devices))) {
     std::fprintf(stderr, "cannot make the project of %d devices at %s\n", devices, path->c_str());
     path.reset();
   }

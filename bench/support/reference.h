@@ -10,8 +10,15 @@
 
 namespace kolvera::bench {
 
-inline constexpr const char* REFERENCE_PROJECTS[] = {"project_200.json", "project_1000.json", "project_5000.json",
-                                                     "project_50000.json"};
+inline constexpr const char* REFERENCE_PROJECTS[] = {"project_200.json", "project_1000.json",
+                                                     "project_5000.json", "project_50000.json"};
+
+// The project ten times larger again (500,000 devices, a 559 MB file), left out of the default runs
+// because making it takes minutes and loading it gigabytes: the benchmarks that measure it register it
+// only when the environment variable KOLVERA_BENCH_HUGE is set, e.g.
+//   KOLVERA_BENCH_HUGE=1 build/bench/bench_routing --benchmark_filter=project_500000
+inline constexpr const char* HUGE_REFERENCE_PROJECT = "project_500000.json";
+bool huge_projects_wanted();
 
 // Where the reference project `name` lies: beside the repository, in the folder KOLVERA_BENCH_LARGE
 // names, or, for a larger project of the reference kind ("project_N.json"), made by generated_project;

@@ -161,6 +161,19 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
   return finish(f, path);
 }
 
+Status write_file_atomic(const std::string& path, const std::function<void(const PutBytes&)>& produce) {
+  QSaveFile f(qpath(path));
+  if (Status st = open_target(f, path); !st) return st;
+  std::string why;
+  bool failed = false;
+  produce([&](std::string_view bytes) {
+    failed = failed || !put_all(f, bytes.data(), static_cast<qint64>(bytes.size()), why);
+    return !failed;
+  });
+  if (failed) return Status::failure(write_failure(path, why));
+  return finish(f, path);
+}
+
 Status copy_file_atomic(const std::string& src, const std::string& dest) {
   QFile in(qpath(src));
   if (!in.open(QIODevice::ReadOnly))

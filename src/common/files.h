@@ -1,6 +1,7 @@
 #pragma once
 // File access for everything the program reads and writes. Paths are UTF-8.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ Result<std::string> read_file(const std::string& path);
 // the old file as it was and no temporary file. The error names the path and the system's reason
 // ("No space left on device").
 Status write_file_atomic(const std::string& path, std::string_view bytes);
+// The same for bytes made a piece at a time, so that a large file is never held whole: `produce` hands
+// each piece to the function it is given, which says false once a write failed (producing may stop
+// then; nothing more is written).
+using PutBytes = std::function<bool(std::string_view)>;
+Status write_file_atomic(const std::string& path, const std::function<void(const PutBytes&)>& produce);
 // Copies `src` to `dest` the same way, a block at a time: `dest` is replaced only when every byte was
 // written and flushed to the disk. The error names the file that failed and the system's reason.
 Status copy_file_atomic(const std::string& src, const std::string& dest);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include "common/numbers.h"
 #include "common/result.h"
@@ -77,6 +77,9 @@ class JsonWriter {
 
   std::string take() { return std::move(out_); }
   const std::string& text() const { return out_; }
+  // Forgets the text written so far and goes on where it stands: a large text is handed out a piece
+  // at a time (text() then clear_text()).
+  void clear_text() { out_.clear(); }
 
  private:
   void before_value();

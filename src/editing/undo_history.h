@@ -4,12 +4,14 @@
 // Records are kept as shared immutable copies: a record equal to its counterpart in the snapshot taken or
 // restored just before is shared with it instead of copied, and the position of a device, note, picture
 // or zone is kept beside its shared body, so moving things shares the rest (icons, picture data, patch
-// rows). Fifty steps over a large project thus cost little more than one copy of it. Equality is decided
+// rows). The records are held in chunks, and a chunk without a change is shared whole with the step
+// before, so fifty steps over a large project cost little more than one copy of it. Equality is decided
 // by comparing the records, so no edit has to report what it touched.
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/document.h"
@@ -41,13 +43,38 @@ struct RecordStep<Connection> {
   Connection record() const { return *body; }
 };
 
+// The records of one container in a snapshot, in order, held in chunks of CHUNK records. A chunk in
+// which nothing changed is the very chunk of the snapshot before, so a step that moved one device holds
+// one new chunk and a pointer per chunk, not an entry per record.
+template <class T>
+class StepList {
+ public:
+  static constexpr std::size_t CHUNK = 256;
+  using Chunk = std::vector<RecordStep<T>>;
+
+  StepList() = default;
+  // Every chunk holds CHUNK steps but the last, which holds the rest (none is empty).
+  StepList(std::vector<std::shared_ptr<const Chunk>> chunks, std::size_t size)
+      : chunks_(std::move(chunks)), size_(size) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const RecordStep<T>& operator[](std::size_t i) const { return (*chunks_[i / CHUNK])[i % CHUNK]; }
+  std::size_t chunk_count() const { return chunks_.size(); }
+  const std::shared_ptr<const Chunk>& chunk(std::size_t k) const { return chunks_[k]; }
+
+ private:
+  std::vector<std::shared_ptr<const Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
 struct UndoSnapshot {
   Project project;
-  std::vector<RecordStep<Node>> nodes;
-  std::vector<RecordStep<Connection>> connections;
-  std::vector<RecordStep<TextBox>> textboxes;
-  std::vector<RecordStep<CanvasImage>> canvas_images;
-  std::vector<RecordStep<Zone>> zones;
+  StepList<Node> nodes;
+  StepList<Connection> connections;
+  StepList<TextBox> textboxes;
+  StepList<CanvasImage> canvas_images;
+  StepList<Zone> zones;
   std::shared_ptr<const Json> changelog;
   IdCounters counters;
 

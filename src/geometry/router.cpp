@@ -24,7 +24,8 @@ bool seg_hits_node(double ax, double ay, double bx, double by, const Node& node)
 namespace {
 
 constexpr double MAX_CELLS_PER_BOX = 8;
-constexpr int MAX_CELLS_PER_AXIS = 4096;
+// Bounds the cells of a project that is thin along one axis; otherwise the total bound above decides.
+constexpr int MAX_CELLS_PER_AXIS = 65536;
 
 }  // namespace
 
@@ -38,7 +39,8 @@ void Obstacles::move(std::size_t i, const CardBox& now) {
   boxes_[i] = node_rect(now);
   // The cells still list the box where it was, which costs only a needless test there; where it is
   // now, it is tested on every query until the cells are made anew.
-  if (std::find(moved_.begin(), moved_.end(), i) == moved_.end()) moved_.push_back(static_cast<std::uint32_t>(i));
+  if (std::find(moved_.begin(), moved_.end(), i) == moved_.end())
+    moved_.push_back(static_cast<std::uint32_t>(i));
   if (moved_.size() > MAX_MOVED) index();
 }
 
@@ -63,14 +65,19 @@ void Obstacles::index() {
     const double max_cells = std::max(64.0, MAX_CELLS_PER_BOX * static_cast<double>(boxes_.size()));
     if ((width / cell + 1) * (height / cell + 1) > max_cells)
       cell = std::sqrt(width * height / max_cells) + 1;
-    const auto dim = [&](double span) {
-      return static_cast<int>(std::clamp(std::floor(span / cell) + 1, 1.0, double(MAX_CELLS_PER_AXIS)));
+    // Along an axis that would need more cells than the cap, the cells grow to cover the whole span, so
+    // a tall or wide project spreads over every row (column) instead of piling into the last one.
+    const auto side = [&](double span) { return std::max(cell, span / (MAX_CELLS_PER_AXIS - 1)); };
+    const auto dim = [&](double span, double side) {
+      return static_cast<int>(std::clamp(std::floor(span / side) + 1, 1.0, double(MAX_CELLS_PER_AXIS)));
     };
-    nx_ = dim(width);
-    ny_ = dim(height);
+    const double cell_w = side(width), cell_h = side(height);
+    nx_ = dim(width, cell_w);
+    ny_ = dim(height, cell_h);
     ox_ = minx;
     oy_ = miny;
-    inv_cell_ = 1.0 / cell;
+    inv_cell_x_ = 1.0 / cell_w;
+    inv_cell_y_ = 1.0 / cell_h;
   }
   if (nx_ == 0) return;
 
@@ -89,6 +96,13 @@ void Obstacles::index() {
   std::vector<std::uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
   for (std::size_t i = 0; i < boxes_.size(); ++i)
     for_cells(boxes_[i], [&](std::size_t c) { cell_items_[fill[c]++] = static_cast<std::uint32_t>(i); });
+}
+
+std::size_t Obstacles::max_cell_load() const {
+  std::size_t most = 0;
+  for (std::size_t c = 0; c + 1 < cell_start_.size(); ++c)
+    most = std::max<std::size_t>(most, cell_start_[c + 1] - cell_start_[c]);
+  return most;
 }
 
 bool Obstacles::hits_in_cell(int cx, int cy, double ax, double ay, double bx, double by, std::size_t skip_a,

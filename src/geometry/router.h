@@ -60,6 +60,8 @@ class Obstacles {
   bool any_hit(double ax, double ay, double bx, double by, std::size_t skip_a, std::size_t skip_b) const;
   // Card `i` now has the box `now`: a drag step moves a few cards without making the cells anew.
   void move(std::size_t i, const CardBox& now);
+  // The most boxes listed in one cell: what a short segment may have to test at worst.
+  std::size_t max_cell_load() const;
 
  private:
   static constexpr std::size_t MAX_MOVED = 256;
@@ -73,13 +75,13 @@ class Obstacles {
     if (f >= n - 1) return n - 1;
     return static_cast<int>(f);
   }
-  int cell_x(double v) const { return cell_of(v, ox_, inv_cell_, nx_); }
-  int cell_y(double v) const { return cell_of(v, oy_, inv_cell_, ny_); }
+  int cell_x(double v) const { return cell_of(v, ox_, inv_cell_x_, nx_); }
+  int cell_y(double v) const { return cell_of(v, oy_, inv_cell_y_, ny_); }
   bool hits_in_cell(int cx, int cy, double ax, double ay, double bx, double by, std::size_t skip_a,
                     std::size_t skip_b) const;
 
   std::vector<ObstacleBox> boxes_;
-  double ox_ = 0, oy_ = 0, inv_cell_ = 1;
+  double ox_ = 0, oy_ = 0, inv_cell_x_ = 1, inv_cell_y_ = 1;  // cells may be oblong
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> cell_start_;  // nx_ × ny_ + 1 offsets into cell_items_
   std::vector<std::uint32_t> cell_items_;

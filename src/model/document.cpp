@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 
+#include "common/files.h"
 #include "common/json_fault.h"
 #include "common/parallel.h"
 #include "model/device_icons.h"
@@ -89,28 +90,29 @@ std::size_t Document::remove_nodes(const std::unordered_set<std::int64_t>& ids) 
   return gone;
 }
 
-template <class Map>
-static void write_records(JsonWriter& w, std::string_view key, const Map& m) {
-  w.key(key);
-  w.begin_array();
-  for (const auto& r : m) r.to_dict(w);
-  w.end_array();
-}
+namespace {
 
-std::string project_data(const Document& doc, JsonWriter::Style style) {
-  // Icons and pictures dominate the size; reserving avoids regrowing a multi-megabyte string.
-  std::size_t guess = 4096 + doc.nodes.size() * 900 + doc.connections.size() * 450;
-  for (const auto& n : doc.nodes) guess += n.icon_b64.size();
-  for (const auto& c : doc.canvas_images) guess += c.data_b64.size();
-  JsonWriter w(style, guess);
+// The project document in `w`; after each record, `piece` may take the text written so far and says
+// false to stop (nothing more is written then).
+template <class Piece>
+bool write_project(JsonWriter& w, const Document& doc, const Piece& piece) {
+  const auto records = [&](std::string_view key, const auto& m) {
+    w.key(key);
+    w.begin_array();
+    for (const auto& r : m) {
+      r.to_dict(w);
+      if (!piece()) return false;
+    }
+    w.end_array();
+    return true;
+  };
   w.begin_object();
   w.key("project");
   doc.project.to_dict(w);
-  write_records(w, "nodes", doc.nodes);
-  write_records(w, "connections", doc.connections);
-  write_records(w, "textboxes", doc.textboxes);
-  write_records(w, "canvas_images", doc.canvas_images);
-  write_records(w, "zones", doc.zones);
+  if (!records("nodes", doc.nodes) || !records("connections", doc.connections) ||
+      !records("textboxes", doc.textboxes) || !records("canvas_images", doc.canvas_images) ||
+      !records("zones", doc.zones))
+    return false;
   w.key("changelog");
   w.value(doc.changelog);
   w.member("node_id", doc.counters.node);
@@ -119,7 +121,36 @@ std::string project_data(const Document& doc, JsonWriter::Style style) {
   w.member("cimg_id", doc.counters.cimg);
   w.member("zone_id", doc.counters.zone);
   w.end_object();
+  return true;
+}
+
+// Pieces of about this size go to the file: large enough for few writes, small enough to stay in the
+// cache and spare the project's text in memory.
+constexpr std::size_t FILE_PIECE = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string project_data(const Document& doc, JsonWriter::Style style) {
+  // Icons and pictures dominate the size; reserving avoids regrowing a multi-megabyte string.
+  std::size_t guess = 4096 + doc.nodes.size() * 900 + doc.connections.size() * 450;
+  for (const auto& n : doc.nodes) guess += n.icon_b64.size();
+  for (const auto& c : doc.canvas_images) guess += c.data_b64.size();
+  JsonWriter w(style, guess);
+  write_project(w, doc, [] { return true; });
   return w.take();
+}
+
+Status write_project_file(const std::string& path, const Document& doc) {
+  return write_file_atomic(path, [&](const PutBytes& put) {
+    JsonWriter w(JsonWriter::Style::Indented, 2 * FILE_PIECE);
+    const auto piece = [&] {
+      if (w.text().size() < FILE_PIECE) return true;
+      const bool ok = put(w.text());
+      w.clear_text();
+      return ok;
+    };
+    if (write_project(w, doc, piece)) put(w.text());
+  });
 }
 
 namespace {

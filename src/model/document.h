@@ -97,6 +97,9 @@ class Document {
 // The project document as JSON text: Indented is the file form (project file, autosave copy), Compact the
 // form of an undo snapshot. Members and records in their fixed order.
 std::string project_data(const Document& doc, JsonWriter::Style style);
+// The file form (Indented) written atomically to `path` (write_file_atomic) a piece at a time, so a large
+// project's text is never held whole. The same bytes as project_data.
+Status write_project_file(const std::string& path, const Document& doc);
 
 // Builds a new document from a parsed project document. Every member is optional; the first error names
 // the record and what is wrong, and no document results. Counters end at least at the largest stored id

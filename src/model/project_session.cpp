@@ -201,7 +201,7 @@ bool ProjectSession::write(const std::string& path) {
   try {
     const Status st = [&] {
       BusyScope busy(status_);
-      return write_file_atomic(path, project_data(doc_, JsonWriter::Style::Indented));
+      return write_project_file(path, doc_);
     }();
     if (!st) {
       boxes_.error(kErrorTitle, kSaveFailed + st.error);
@@ -309,7 +309,7 @@ ProjectSession::AutosaveTick ProjectSession::autosave_tick(bool enabled, std::in
   if (enabled && modified_ && file_path_ && !file_path_->empty()) {
     try {
       const std::string copy = autosave_path(*file_path_);
-      const Status st = write_file_atomic(copy, project_data(doc_, JsonWriter::Style::Indented));
+      const Status st = write_project_file(copy, doc_);
       if (st) {
         tick.outcome = AutosaveOutcome::written;
         status_.show_status("Auto-Save: " + strip_controls(file_name_of(copy)));

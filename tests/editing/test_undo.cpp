@@ -34,7 +34,9 @@ void fill(Document& d) {
   d.touch();
 }
 
-std::string text(const Document& d) { return project_data(d, JsonWriter::Style::Compact); }
+std::string text(const Document& d) {
+  return project_data(d, JsonWriter::Style::Compact);
+}
 
 }  // namespace
 
@@ -87,12 +89,27 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"UndoOne", {"change", "change", "undo"}, 1, 1, 1, "Rückgängig gemacht."},
         UndoCase{"UndoThenRedo", {"change", "change", "undo", "undo", "redo"}, 1, 1, 1, "Wiederholt."},
         UndoCase{"EmptyUndoLeavesRedo", {"change", "undo", "undo"}, 0, 0, 1, "Nichts zum Rückgängig machen."},
-        UndoCase{"NewChangeClearsRedo", {"change", "change", "undo", "change", "redo"}, 2, 2, 0,
+        UndoCase{"NewChangeClearsRedo",
+                 {"change", "change", "undo", "change", "redo"},
+                 2,
+                 2,
+                 0,
                  "Nichts zum Wiederholen."},
         UndoCase{"FiftyStepsOnly", {"change*51", "undo*50"}, 1, 0, 50, "Rückgängig gemacht."},
-        UndoCase{"TheFirstStateIsGoneAfter51", {"change*51", "undo*51"}, 1, 0, 50, "Nichts zum Rückgängig machen."},
-        UndoCase{"BothStacksTogetherHoldFifty", {"change*60", "undo*20", "change"}, 41, 31, 0, "Rückgängig gemacht."},
-        UndoCase{"RedoPastTheLimitKeepsAll", {"change*50", "undo*50", "redo", "redo"}, 2, 2, 48, "Wiederholt."}),
+        UndoCase{"TheFirstStateIsGoneAfter51",
+                 {"change*51", "undo*51"},
+                 1,
+                 0,
+                 50,
+                 "Nichts zum Rückgängig machen."},
+        UndoCase{"BothStacksTogetherHoldFifty",
+                 {"change*60", "undo*20", "change"},
+                 41,
+                 31,
+                 0,
+                 "Rückgängig gemacht."},
+        UndoCase{
+            "RedoPastTheLimitKeepsAll", {"change*50", "undo*50", "redo", "redo"}, 2, 2, 48, "Wiederholt."}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, UndoAndRedoRestoreTheWholeDocument) {
@@ -254,7 +271,7 @@ TEST_F(EditorFixture, ALoadOrNewEmptiesBothStacksAndClearsLocks) {
     st.locked_nodes = {1};
     ASSERT_EQ(ed->history().redo_depth(), 1u);
     const std::string h = how;
-    const bool done = h == "open" ? session->open_path(path)
+    const bool done = h == "open"          ? session->open_path(path)
                       : h == "open_recent" ? session->open_recent(path)
                                            : session->new_project();
     ASSERT_TRUE(done);
@@ -310,6 +327,57 @@ TEST(UndoHistory, SharesOnlyWhatDidNotChange) {
   EXPECT_EQ(c.nodes[1].body, b.nodes[0].body);
 }
 
+// A project larger than one chunk of steps: a move shares every chunk but its own, and steps that add,
+// remove, reorder and edit records across chunk boundaries come back exactly.
+TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
+  Document d;
+  const std::size_t chunk = StepList<Node>::CHUNK;
+  for (std::size_t i = 0; i < 2 * chunk + 100; ++i)
+    d.add_node(Num(static_cast<std::int64_t>(i % 40) * 300), Num(static_cast<std::int64_t>(i / 40) * 160),
+               "Gerät " + std::to_string(i));
+  for (std::int64_t i = 1; i + 1 < static_cast<std::int64_t>(d.nodes.size()); i += 2)
+    d.add_connection(i, i + 1);
+  d.touch();
+  UndoHistory h;
+  const UndoSnapshot a = h.capture(d);
+  d.nodes.at_index(chunk + 5).x = Num(1.5);
+  const UndoSnapshot b = h.capture(d);
+  ASSERT_EQ(b.nodes.chunk_count(), 3u);
+  EXPECT_EQ(a.nodes.chunk(0), b.nodes.chunk(0));
+  EXPECT_NE(a.nodes.chunk(1), b.nodes.chunk(1));
+  EXPECT_EQ(a.nodes.chunk(2), b.nodes.chunk(2));
+  EXPECT_EQ(a.nodes[chunk + 5].body, b.nodes[chunk + 5].body);  // only the position differs
+  EXPECT_EQ(a.connections.chunk(0), b.connections.chunk(0));
+
+  std::vector<std::string> states{content_text(d)};
+  auto change = [&](auto f) {
+    h.push(d);
+    f();
+    d.touch();
+    states.push_back(content_text(d));
+  };
+  change([&] { d.nodes.at_index(2 * chunk + 50).name = "umbenannt"; });
+  change([&] { d.remove_node(d.nodes.at_index(3).id); });  // every later record moves up by one
+  change([&] { d.add_node(Num(0), Num(-200), "neu"); });
+  change([&] {
+    Node moved = d.nodes.at_index(chunk - 1);
+    d.nodes.erase(moved.id);
+    d.nodes.put(moved);  // now the last record
+  });
+  change([&] { d.connections.at_index(chunk - 1).dst_id = d.nodes.at_index(0).id; });
+  change([&] {
+    for (Node& n : d.nodes) n.y = Num(n.y.i + 20);
+  });
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(h.undo(d));
+    EXPECT_EQ(content_text(d), states[i - 1]) << i;
+  }
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(h.redo(d));
+    EXPECT_EQ(content_text(d), states[i]) << i;
+  }
+}
+
 // Undo and redo through steps that share bodies but differ in positions and content.
 TEST(UndoHistory, StepsThroughMovesAndEdits) {
   Document d;
@@ -322,10 +390,15 @@ TEST(UndoHistory, StepsThroughMovesAndEdits) {
     d.touch();
     states.push_back(content_text(d));
   };
-  change([&] { for (Node& n : d.nodes) n.y = Num(n.y.i + 20); });
+  change([&] {
+    for (Node& n : d.nodes) n.y = Num(n.y.i + 20);
+  });
   change([&] { d.nodes.find(1)->patch_entries.pop_back(); });
   change([&] { d.canvas_images.at_index(0).x = Num(7.5); });
-  change([&] { for (Node& n : d.nodes) n.y = Num(0); d.zones.clear(); });
+  change([&] {
+    for (Node& n : d.nodes) n.y = Num(0);
+    d.zones.clear();
+  });
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     ASSERT_TRUE(h.undo(d));
     EXPECT_EQ(content_text(d), states[i - 1]) << i;
@@ -350,7 +423,10 @@ TEST_F(EditorFixture, GeometryAfterAStepEqualsAFreshOne) {
   } changes[] = {
       {"move a device", [](Document& d) { d.nodes.find(1)->x = Num(900); }},
       {"rename a device", [](Document& d) { d.nodes.find(2)->name = std::string(60, 'N'); }},
-      {"bend a cable", [](Document& d) { d.connections.at_index(1).waypoints = {{Num(400), Num(500)}}; }},
+      {"bend a cable",
+       [](Document& d) {
+         d.connections.at_index(1).waypoints = {{Num(400), Num(500)}};
+       }},
       {"reconnect a cable", [](Document& d) { d.connections.at_index(1).dst_id = 1; }},
       {"move a note", [](Document& d) { d.textboxes.at_index(0).x = Num(1000); }},
       {"remove a device", [](Document& d) { d.remove_node(3); }},

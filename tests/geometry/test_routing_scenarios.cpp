@@ -215,6 +215,46 @@ TEST(Routing, RoutesFollowTheDocumentRevision) {
   EXPECT_FALSE(geo.card(42));
 }
 
+// The grid has at most a few thousand cells per side: a project taller (or wider) than that many cells
+// must get taller (wider) cells instead of piling its far cards into the last row (column).
+TEST(Obstacles, AFarStretchedProjectSpreadsItsCardsOverTheCells) {
+  struct Case {
+    int columns, rows;
+    double pitch_x, pitch_y;
+    const char* what;
+  };
+  const Case cases[] = {
+      {1, 6000, 300, 160, "one tall column"},
+      {6000, 1, 300, 160, "one wide row"},
+      {4, 4000, 300, 160, "a tall grid"},
+      {1, 40000, 300, 160, "a column taller than the most cells a side may have"},
+      {40000, 1, 300, 160, "a row wider than the most cells a side may have"},
+      {50, 50, 300, 160, "a square grid within the cap"},
+  };
+  for (const Case& c : cases) {
+    CardBoxes cards;
+    for (int r = 0; r < c.rows; ++r)
+      for (int col = 0; col < c.columns; ++col)
+        cards.boxes.push_back(CardBox{static_cast<std::int64_t>(cards.boxes.size() + 1), 40 + col * c.pitch_x,
+                                      40 + r * c.pitch_y, 220, 60, true, true});
+    const Obstacles obstacles(cards);
+    EXPECT_LE(obstacles.max_cell_load(), 8u) << c.what;
+    // The index still answers as testing every box would.
+    for (int k = 0; k < 200; ++k) {
+      const std::size_t a = (static_cast<std::size_t>(k) * 7919) % cards.boxes.size();
+      const CardBox& b = cards.boxes[a];
+      const double x = b.x - 20 + k % 5 * 70, y = b.y - 20 + k % 7 * 20;
+      const double ends[][4] = {{x, y, x + 900, y}, {x, y, x, y + 700}};
+      for (const auto& e : ends) {
+        bool plain = false;
+        for (std::size_t i = 0; i < cards.boxes.size() && !plain; ++i)
+          plain = i != a && seg_hits_box(e[0], e[1], e[2], e[3], node_rect(cards.boxes[i]));
+        EXPECT_EQ(obstacles.any_hit(e[0], e[1], e[2], e[3], a, NO_INDEX), plain) << c.what << " at " << k;
+      }
+    }
+  }
+}
+
 TEST(SegHitsNode, InclusiveAcrossStrictAlong) {
   Node n;  // card 220 × 60 at (0, 0): box (-15, -15, 235, 75)
   n.x = Num(0);

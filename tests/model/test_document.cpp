@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "common/files.h"
 #include "common/json.h"
 #include "model/document.h"
+#include "support/disk_full.h"
 #include "support/generate.h"
 
 namespace kolvera {
@@ -298,6 +302,45 @@ TEST(DocumentRoundTrip, ReferenceProjectsLoadAndRewriteLosslessly) {
     EXPECT_EQ(with_counters(project_data(*d, Style::Indented), {}, Style::Indented),
               with_counters(text, {}, Style::Indented));
   }
+}
+
+// A project file is written a piece at a time: the bytes are those of the text in one piece, across
+// records of every kind and sizes around a piece; a write that fails part-way keeps the old file.
+TEST(DocumentFile, WrittenInPiecesAsTheWholeText) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath("p.kvx").toStdString();
+  Document d;
+  d.project.kunde = "Kunde Ä";
+  for (int i = 0; i < 3000; ++i) {
+    Node& n = d.add_node(Num(i * 300), Num(i % 7 * 160.5), "Gerät " + std::to_string(i));
+    if (i % 3 == 0) n.icon_b64 = std::string(700 + i % 500, 'A');
+    if (i > 0) d.add_connection(i, i + 1).info = "über Trasse";
+  }
+  d.add_textbox(Num(5), Num(6), "Hinweis");
+  d.add_canvas_image(Num(7), Num(8), std::string(3 << 20, 'B'));  // alone more than a piece
+  d.add_zone(Num(0), Num(0)).label = "Keller";
+  const std::string whole = project_data(d, Style::Indented);
+  ASSERT_GT(whole.size(), 5u << 20);
+  ASSERT_TRUE(write_project_file(path, d));
+  auto back = read_file(path);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(*back == whole);  // not EXPECT_EQ: a difference would print megabytes
+
+  Document small;
+  small.add_node(Num(1), Num(2), "klein");
+  ASSERT_TRUE(write_project_file(path, small));
+  const std::string kept = project_data(small, Style::Indented);
+  {
+    testing::DiskFull full(2 << 20);  // room for the first pieces only
+    const Status st = write_project_file(path, d);
+    EXPECT_FALSE(st);
+    EXPECT_NE(st.error.find(testing::DiskFull::reason()), std::string::npos) << st.error;
+  }
+  back = read_file(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, kept);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.kvx"});  // no temporary file left
 }
 
 TEST(Document, RemovingADeviceRemovesItsCables) {

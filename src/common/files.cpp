@@ -16,8 +16,10 @@
 #include "common/parallel.h"
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace kolvera {
@@ -193,6 +195,19 @@ Status copy_file_atomic(const std::string& src, const std::string& dest) {
     if (!put_all(out, block.constData(), n, why)) return Status::failure(write_failure(dest, why));
   }
   return finish(out, dest);
+}
+
+int unnamed_file(const std::string& dir, const char* prefix) {
+  if (dir.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = dir + "/" + prefix + "XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
 }
 
 }  // namespace kolvera

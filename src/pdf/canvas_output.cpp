@@ -65,17 +65,6 @@ std::string write_failure(const std::string& path, const std::string& why) {
   return "Fehler beim Schreiben von " + path + " (" + why + ")";
 }
 
-// An unnamed file in `dir`, so nothing is left behind whatever happens to the process; -1 when none can
-// be made there.
-int unnamed_file(const std::string& dir) {
-  if (dir.empty()) return -1;
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string name = dir + "/.pdf-pages-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
 
 }  // namespace
 
@@ -129,8 +118,8 @@ HPDF_UINT32 spill_size(HPDF_Stream stream) {
 
 }  // namespace
 
-ContentSpill::ContentSpill(const std::string& dir) : fd_(unnamed_file(dir)) {
-  if (fd_ < 0) fd_ = unnamed_file(QDir::tempPath().toStdString());
+ContentSpill::ContentSpill(const std::string& dir) : fd_(unnamed_file(dir, ".pdf-pages-")) {
+  if (fd_ < 0) fd_ = unnamed_file(QDir::tempPath().toStdString(), ".pdf-pages-");
 }
 
 ContentSpill::~ContentSpill() {

@@ -20,6 +20,7 @@
 
 #include <xlsxwriter.h>
 
+#include "common/files.h"
 #include "common/text.h"
 #include "common/texts.h"
 #include "model/project_names.h"
@@ -93,15 +94,6 @@ int temp_close(void* cookie) {
   return rc;
 }
 
-// An unnamed file in `dir`: nothing is left behind, whatever happens to the process.
-int unnamed_file(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string name = dir + "/.xlsx-part-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
 
 }  // namespace
 }  // namespace kolvera
@@ -111,7 +103,7 @@ extern "C" FILE* lxw_tmpfile(char* tmpdir) {
   std::shared_ptr<TempFileErrors> errors = current_temp_errors;
   if (!errors) errors = std::make_shared<TempFileErrors>();
   const std::string dir = tmpdir && *tmpdir ? std::string(tmpdir) : QDir::tempPath().toStdString();
-  const int fd = unnamed_file(dir);
+  const int fd = unnamed_file(dir, ".xlsx-part-");
   if (fd < 0) {
     errors->note(errno);
     return nullptr;

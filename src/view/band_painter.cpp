@@ -1,11 +1,14 @@
 #include "view/band_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 
 #include "view/frame_workers.h"
+#include "view/raster_pixels.h"
+#include "view/replay_rects.h"
 #include "view/sprite_cache.h"
 #include "view/text_layout.h"
 
@@ -100,6 +103,70 @@ void measure_share(const DisplayList& list, std::size_t from, std::size_t to, st
   }
 }
 
+// A plain line as the replay cuts and rounds it: pixel columns (rows when horizontal) [c1, c2)
+// across it, [p1, p2) along it, within a w × h image, the whole clip each band cuts its lines against.
+struct PlainLine {
+  std::uint32_t index = 0;
+  bool horizontal = false, dashed = false;
+  int c1 = 0, c2 = 0, p1 = 0, p2 = 0;
+};
+
+// The plain lines of items [from, to) that write pixels, in list order.
+void plain_lines(const DisplayList& list, std::size_t from, std::size_t to, int w, int h,
+                 std::vector<PlainLine>& out) {
+  const Item* items = list.items().data();
+  for (std::size_t i = from; i < to; ++i) {
+    const auto* l = std::get_if<LineItem>(&items[i].item);
+    if (!l || !l->stroke.color.set) continue;
+    const Pt a = l->a, b = l->b;
+    if (!(a.x == b.x || a.y == b.y)) continue;
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+    const double m = l->stroke.width + 2;
+    double t0 = 0, t1 = 1;
+    if (!clip_segment(a, b, PixelBox{-m, -m, w + m, h + m}, t0, t1)) continue;
+    const Pt ca{a.x * (1 - t0) + b.x * t0, a.y * (1 - t0) + b.y * t0};
+    const Pt cb{a.x * (1 - t1) + b.x * t1, a.y * (1 - t1) + b.y * t1};
+    const RasterPixels::AxisPixels px = RasterPixels::axis_pixels(ca, cb, l->stroke, 1.0);
+    const int across = px.horizontal ? h : w, along = px.horizontal ? w : h;
+    const int p1 = std::max(px.p1, 0), p2 = std::min(px.p2, along);
+    if (px.c1 < 0 || px.c1 >= across || p1 >= p2) continue;
+    out.push_back({static_cast<std::uint32_t>(i), px.horizontal, !l->stroke.dash.empty(), px.c1,
+                   std::min(px.c2, across), p1, p2});
+  }
+}
+
+// Of the plain lines (in list order, share after share), the positions of those whose pixels a later
+// opaque plain line writes over entirely: leaving them out paints the same image. Many long cables of a
+// large project cross the view on the same few pixel columns.
+std::vector<std::uint32_t> covered_lines(const std::vector<std::vector<PlainLine>>& shares, int w, int h) {
+  std::vector<std::uint32_t> covered;
+  // Of the later lines on each pixel column (row), the few longest.
+  struct Later {
+    int c2 = 0, p1 = 0, p2 = 0;
+  };
+  constexpr int KEPT = 4;
+  std::vector<std::array<Later, KEPT>> across[2];
+  for (auto s = shares.rbegin(); s != shares.rend(); ++s)
+    for (auto l = s->rbegin(); l != s->rend(); ++l) {
+      auto& lines = across[l->horizontal ? 1 : 0];
+      if (lines.empty()) lines.resize(static_cast<std::size_t>(l->horizontal ? h : w));
+      auto& later = lines[static_cast<std::size_t>(l->c1)];
+      bool hidden = false;
+      for (const Later& k : later) hidden = hidden || (k.c2 >= l->c2 && k.p1 <= l->p1 && k.p2 >= l->p2);
+      if (hidden) {
+        covered.push_back(l->index);
+        continue;
+      }
+      if (l->dashed) continue;
+      // Takes the place of the shortest kept.
+      Later* shortest = &later[0];
+      for (Later& k : later)
+        if (k.p2 - k.p1 < shortest->p2 - shortest->p1) shortest = &k;
+      if (shortest->p2 - shortest->p1 < l->p2 - l->p1) *shortest = Later{l->c2, l->p1, l->p2};
+    }
+  return covered;
+}
+
 }  // namespace
 
 int band_threads(const DisplayList& list, const QImage& image) {
@@ -125,13 +192,24 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
   // Each thread measures a share of the list and sorts it by the bands its items may reach, in list
   // order; a band reads the shares one after the other.
   reach.assign(list.size(), ItemReach());
+  std::vector<std::vector<PlainLine>> lines(static_cast<std::size_t>(threads));
+  const bool measured = FrameWorkers::get().run(threads, [&](int k) {
+    const std::size_t from = list.size() * k / threads, to = list.size() * (k + 1) / threads;
+    measure_share(list, from, to, reach);
+    plain_lines(list, from, to, image.w, image.h, lines[static_cast<std::size_t>(k)]);
+  });
+  if (!measured) {
+    reach.clear();
+    return false;
+  }
+  // What reaches nothing is neither painted nor part of a tile's fingerprint.
+  for (std::uint32_t i : covered_lines(lines, image.w, image.h)) reach[i] = ItemReach();
   std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
   std::atomic<bool> alone{false};
   const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
     auto& mine = shares[static_cast<std::size_t>(k)];
     mine.assign(static_cast<std::size_t>(count), {});
     const std::size_t from = list.size() * k / threads, to = list.size() * (k + 1) / threads;
-    measure_share(list, from, to, reach);
     bool any_alone = false;
     for (std::size_t i = from; i < to; ++i) {
       const ItemReach& r = reach[i];

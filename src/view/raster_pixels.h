@@ -86,16 +86,27 @@ struct RasterPixels {
   }
 
   // An axis-parallel line of whole device pixels: rows (or columns) centred on the line, flat ends.
-  void axis_line(Pt a, Pt b, const Stroke& s, double start_offset) {
+  // The pixels such a line may write: columns (rows when horizontal) [c1, c2) across it, [p1, p2) along.
+  struct AxisPixels {
+    bool horizontal = false, reverse = false;
+    int c1 = 0, c2 = 0, p1 = 0, p2 = 0;
+  };
+  static AxisPixels axis_pixels(Pt a, Pt b, const Stroke& s, double dpr) {
+    AxisPixels r;
     const double wd = stroke_pixels(s.width) * dpr;
     const int w = std::max(1, static_cast<int>(std::floor(wd + 0.5)));
+    r.horizontal = a.y == b.y;
+    const double fixed = (r.horizontal ? a.y : a.x) * dpr;
+    r.c1 = px_floor(fixed - w / 2.0), r.c2 = r.c1 + w;
+    const double from = (r.horizontal ? a.x : a.y) * dpr, to = (r.horizontal ? b.x : b.y) * dpr;
+    r.reverse = from > to;
+    r.p1 = px_floor(std::min(from, to)), r.p2 = px_floor(std::max(from, to));
+    return r;
+  }
+
+  void axis_line(Pt a, Pt b, const Stroke& s, double start_offset) {
     const std::uint32_t argb = 0xff000000u | s.color.rgb;
-    const bool horizontal = a.y == b.y;
-    const double fixed = (horizontal ? a.y : a.x) * dpr;
-    const int c1 = px_floor(fixed - w / 2.0), c2 = c1 + w;
-    double from = (horizontal ? a.x : a.y) * dpr, to = (horizontal ? b.x : b.y) * dpr;
-    const bool reverse = from > to;
-    int p1 = px_floor(std::min(from, to)), p2 = px_floor(std::max(from, to));
+    const auto [horizontal, reverse, c1, c2, p1, p2] = axis_pixels(a, b, s, dpr);
     if (p1 == p2) return;
     const auto put = [&](int q1, int q2) {
       if (horizontal)

@@ -27,7 +27,8 @@ QColor qcolor(Color c) {
   return QColor::fromRgb(static_cast<QRgb>(0xff000000u | c.rgb));
 }
 
-// The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
+}  // namespace
+
 // Halved differences, so that points far apart (up to the largest doubles) never overflow; the ratios
 // are the same.
 bool clip_segment(Pt a, Pt b, const PixelBox& box, double& t0, double& t1) {
@@ -50,6 +51,8 @@ bool clip_segment(Pt a, Pt b, const PixelBox& box, double& t0, double& t1) {
   }
   return true;
 }
+
+namespace {
 
 // Rounded rectangles up to this size and ovals up to this size are drawn as sprites; corners below
 // this radius in device pixels are square.

@@ -54,6 +54,9 @@ struct ReplayMisses {
   std::vector<SpriteKey> sprites;
 };
 
+// The part of segment a–b inside the box, as parameters t0 ≤ t1 along it; false when it misses the box.
+bool clip_segment(Pt a, Pt b, const PixelBox& box, double& t0, double& t1);
+
 // Paints the rectangles of an image: each is filled with the list's background (which it must have),
 // then every item of `mine` (indices into `list` and its `reach`, ascending) that may reach it is
 // painted, cut to it. Each keeps to a view of the whole image, so that it writes exactly the pixels

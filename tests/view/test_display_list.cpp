@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <random>
 
 #include "view/display_list.h"
+#include "view/frame_workers.h"
 #include "view/replay.h"
 #include "view/text_layout.h"
 
@@ -123,6 +125,42 @@ TEST(Replay, PixelDashesFlatEndsAndWholeWidths) {
   // A thin line is one pixel wide.
   EXPECT_EQ(at(img, 5, 12), 0x00ff00u);
   EXPECT_EQ(at(img, 10, 12), 0u);
+}
+
+// Plain lines stacked on the same pixel columns and rows, as the long cables of a large project cross
+// the view: drawn in bands beside other threads (which may leave out lines that later ones paint
+// over) they give the pixels of drawing the list alone, item after item.
+TEST(Replay, BandsPaintLinesLyingOverLinesAsDrawingAlone) {
+  const int w = 600, h = 400;
+  const Color colours[] = {Color::of(0xf4a261), Color::of(0x1e3a5f), Color::of(0x52b788),
+                           Color::of(0xffffff)};
+  std::mt19937 gen(53);
+  const auto below = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+  DisplayList l;
+  l.background = Color::of(0x111827);
+  for (int i = 0; i < 3000; ++i) {
+    // Few places across, half pixels among them; spans from a few pixels to far past the image.
+    const double across = 20 + 40 * below(12) + 0.5 * below(3);
+    const double from = below(4) == 0 ? -5000 : below(h + 40) - 20.0;
+    const double to = below(3) == 0 ? 9000 : from + below(300) - 100;
+    Stroke s(colours[below(4)], below(3) == 0 ? 1 + below(4) : below(2) ? 1 : 0.4);
+    if (below(5) == 0) s.dash = Dash{below(6) + 1, below(4) + 1};
+    const bool vertical = below(3) != 0;
+    const Pt a = vertical ? Pt{across, from} : Pt{from, across},
+             b = vertical ? Pt{across, to} : Pt{to, across};
+    l.add(LineItem{a, b, s});
+    if (below(6) == 0)
+      l.add(RectItem{{across - 3, from}, {across + 9, from + 7}, colours[below(4)], Stroke{}});
+  }
+  QImage banded(w, h, QImage::Format_RGB32), alone(w, h, QImage::Format_RGB32);
+  set_frame_threads(4);
+  const std::uint64_t banded_before = replays_in_bands();
+  replay(l, banded, QRectF(0, 0, w, h));
+  EXPECT_EQ(replays_in_bands(), banded_before + 1);
+  set_frame_threads(1);
+  replay(l, alone, QRectF(0, 0, w, h));
+  set_frame_threads(0);
+  EXPECT_TRUE(banded == alone);
 }
 
 TEST(Replay, DashPatternCarriesOnWhereALongLineIsCut) {

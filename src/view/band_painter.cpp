@@ -94,12 +94,12 @@ std::vector<QRect> band_rects(const DisplayList& list, const std::vector<ItemRea
 // a few items ahead.
 void measure_share(const DisplayList& list, std::size_t from, std::size_t to, std::vector<ItemReach>& reach) {
   constexpr std::size_t LAYOUT_AHEAD = 8;
-  const Item* items = list.items().data();
+  const DrawItem* items = list.items().data();
   for (std::size_t i = from; i < to; ++i) {
     if (i + LAYOUT_AHEAD < to)
-      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD].item); t && t->layout)
+      if (const auto* t = std::get_if<TextItem>(&items[i + LAYOUT_AHEAD]); t && t->layout)
         __builtin_prefetch(t->layout.get());
-    reach[i] = ItemReach::of(items[i].item);
+    reach[i] = ItemReach::of(items[i]);
   }
 }
 
@@ -114,9 +114,9 @@ struct PlainLine {
 // The plain lines of items [from, to) that write pixels, in list order.
 void plain_lines(const DisplayList& list, std::size_t from, std::size_t to, int w, int h,
                  std::vector<PlainLine>& out) {
-  const Item* items = list.items().data();
+  const DrawItem* items = list.items().data();
   for (std::size_t i = from; i < to; ++i) {
-    const auto* l = std::get_if<LineItem>(&items[i].item);
+    const auto* l = std::get_if<LineItem>(&items[i]);
     if (!l || !l->stroke.color.set) continue;
     const Pt a = l->a, b = l->b;
     if (!(a.x == b.x || a.y == b.y)) continue;

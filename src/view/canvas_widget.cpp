@@ -116,13 +116,13 @@ void CanvasWidget::ready_spare() {
   if (!frame_ || !retired_.empty()) return;
   const std::size_t need = room_after(frame_->canvas.size());
   if (room_suits(spare_.capacity(), need)) return;
-  std::vector<Item> fresh;
+  std::vector<DrawItem> fresh;
   fresh.resize(need);
   fresh.clear();
   spare_ = std::move(fresh);
 }
 
-std::vector<Item> CanvasWidget::take_spare_storage() {
+std::vector<DrawItem> CanvasWidget::take_spare_storage() {
   return std::move(spare_);
 }
 

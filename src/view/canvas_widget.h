@@ -47,7 +47,7 @@ class CanvasWidget : public QWidget {
   void set_minimap_frame(std::shared_ptr<const MinimapFrame> map);
 
   // The storage of a replaced frame's list, for the next frame's.
-  std::vector<Item> take_spare_storage();
+  std::vector<DrawItem> take_spare_storage();
 
   // The frame's picture as the canvas shows it, brought up to date.
   const QImage& picture();
@@ -79,7 +79,7 @@ class CanvasWidget : public QWidget {
 
   std::shared_ptr<Frame> frame_;
   std::vector<std::shared_ptr<Frame>> retired_;  // replaced, freed once the new frame is painted
-  std::vector<Item> spare_;
+  std::vector<DrawItem> spare_;
   void release_retired();
   void ready_spare();
   std::shared_ptr<const MinimapFrame> minimap_frame_;

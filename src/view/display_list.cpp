@@ -194,9 +194,9 @@ std::string dump_num(double v) {
   return s;
 }
 
-std::string dump_item(const Item& item) {
+std::string dump_item(const DrawItem& item) {
   std::string out;
-  std::visit(Dumper{out}, item.item);
+  std::visit(Dumper{out}, item);
   return out;
 }
 

@@ -144,10 +144,6 @@ struct ImageItem {
 using DrawItem =
     std::variant<LineItem, PolylineItem, RectItem, RoundRectItem, OvalItem, PolygonItem, TextItem, ImageItem>;
 
-struct Item {
-  DrawItem item;
-};
-
 class DisplayList {
  public:
   Color background = Color::none();
@@ -156,17 +152,17 @@ class DisplayList {
   template <class T>
   T& add(T item, std::string tag = {}) {
     if (!tag.empty()) tags_.push_back({static_cast<std::uint32_t>(items_.size()), std::move(tag)});
-    items_.push_back(Item{std::move(item)});
-    return std::get<T>(items_.back().item);
+    items_.push_back(std::move(item));
+    return std::get<T>(items_.back());
   }
   void reserve(std::size_t n) { items_.reserve(n); }
   // The storage handed over emptied, for a later list to fill without allocating and touching new
   // memory; and taken on by an empty list.
-  std::vector<Item> take_storage() {
+  std::vector<DrawItem> take_storage() {
     clear();
     return std::move(items_);
   }
-  void adopt_storage(std::vector<Item>&& storage) {
+  void adopt_storage(std::vector<DrawItem>&& storage) {
     if (!items_.empty()) return;
     items_ = std::move(storage);
     items_.clear();
@@ -176,9 +172,9 @@ class DisplayList {
     tags_.clear();
     background = Color::none();
   }
-  const std::vector<Item>& items() const { return items_; }
+  const std::vector<DrawItem>& items() const { return items_; }
   // For bringing a kept list up to date in place.
-  Item& item_at(std::size_t i) { return items_[i]; }
+  DrawItem& item_at(std::size_t i) { return items_[i]; }
   // Moves items [begin, end) of `from` to the end of this list; they stay behind in `from` emptied.
   void take(DisplayList& from, std::size_t begin, std::size_t end) {
     take_tags(from, begin, end);
@@ -199,12 +195,12 @@ class DisplayList {
   void take_tags(const DisplayList& from, std::size_t begin, std::size_t end);
   std::string_view tag_at(std::size_t i) const;
 
-  std::vector<Item> items_;
+  std::vector<DrawItem> items_;
   std::vector<std::pair<std::uint32_t, std::string>> tags_;  // by item, ascending
 };
 
 // The line of an item without its tag.
-std::string dump_item(const Item& item);
+std::string dump_item(const DrawItem& item);
 // A canvas number as the text form writes it: at most two decimals, no trailing zeros ("12.5", "-3").
 std::string dump_num(double v);
 

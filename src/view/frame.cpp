@@ -427,7 +427,7 @@ bool draw_side_by_side(PaintContext& c, const std::vector<std::uint32_t>& cables
   }
   c.caches.texts.join(std::move(lanes));
   for (std::size_t k = first; k < c.out.size(); ++k)
-    if (auto* t = std::get_if<TextItem>(&c.out.item_at(k).item); t && !t->layout)
+    if (auto* t = std::get_if<TextItem>(&c.out.item_at(k)); t && !t->layout)
       t->layout = c.caches.texts.layout(t->text, t->font, t->wrap);
   return true;
 }
@@ -469,7 +469,7 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
     if (reuse) want = std::max(want, room_after(reuse->canvas.size()));
     if (room_suits(caches.spare_items.capacity(), want))
       frame.canvas.adopt_storage(std::move(caches.spare_items));
-    caches.spare_items = std::vector<Item>();
+    caches.spare_items = std::vector<DrawItem>();
     frame.canvas.reserve(want);
   } else {
     reuse = nullptr;
@@ -510,16 +510,16 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
       draw_runs(
           frame.canvas, cables, runs.cables, runs.end_cables, reuse, changed.cables, cable_runs, moved_over,
           cable_flag,
-          [](std::uint32_t, Item&) { return false; },  // a cable is either drawn whole or left out
+          [](std::uint32_t, DrawItem&) { return false; },  // a cable is either drawn whole or left out
           [&](std::uint32_t i) { draw_cable(c, i); });
       end_cables = frame.canvas.size();
       draw_runs(
           frame.canvas, cards, runs.cards, runs.end_cards, reuse, changed.cards, card_runs, moved_over,
           card_flag,
-          [&](std::uint32_t i, Item& first) {
+          [&](std::uint32_t i, DrawItem& first) {
             // Dimming changes a card's body alone.
-            if (!std::holds_alternative<RoundRectItem>(first.item)) return false;
-            first.item = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
+            if (!std::holds_alternative<RoundRectItem>(first)) return false;
+            first = card_body(c, doc.nodes.at_index(i), boxes[i], !dimmed.empty() && dimmed[i]);
             return true;
           },
           [&](std::uint32_t i) { draw_card(c, i); });

@@ -137,13 +137,13 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
     replaced.push_back(item);
-    list->item_at(item).item = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
+    list->item_at(item) = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
                                           t, Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);
     replaced.push_back(static_cast<std::uint32_t>(places.first_card + i));
-    list->item_at(places.first_card + i).item =
+    list->item_at(places.first_card + i) =
         card_item(n, cards.boxes[i], t, pal, st.selected_node && *st.selected_node == n.id);
   }
   return true;

@@ -98,7 +98,7 @@ struct ViewCaches {
   Runs runs;
   std::uint64_t frames_built = 0;
   // Storage for the next frame's list, handed over by the canvas (build_frame takes it).
-  std::vector<Item> spare_items;
+  std::vector<DrawItem> spare_items;
 
   // The overview map's model layer, rebuilt only when the model, the theme or the selected device change.
   std::shared_ptr<const DisplayList> minimap_content;

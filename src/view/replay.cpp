@@ -429,7 +429,7 @@ void run(const DisplayList& list, QPainter& painter, const QRectF& clip, QImage*
   if (list.background.set) painter.fillRect(clip, qcolor(list.background));
   const ImagePixels pixels = raster ? ImagePixels::of(*raster) : ImagePixels{};
   Replayer r(painter, clip, &pixels);
-  for (const auto& item : list.items()) std::visit(r, item.item);
+  for (const auto& item : list.items()) std::visit(r, item);
   painter.restore();
 }
 
@@ -443,7 +443,7 @@ void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, c
   const QRectF whole(0, 0, image.w, image.h);
   QImage view = image.view();
   QPainter painter(&view);
-  const Item* items = list.items().data();
+  const DrawItem* items = list.items().data();
   std::vector<std::uint32_t> reached;
   reached.reserve(mine.size());
   for (const QRect& rect : rects) {
@@ -469,9 +469,9 @@ void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, c
         __builtin_prefetch(next + 64);
       }
       if (j + LAYOUT_AHEAD < reached.size())
-        if (const auto* t = std::get_if<TextItem>(&items[reached[j + LAYOUT_AHEAD]].item); t && t->layout)
+        if (const auto* t = std::get_if<TextItem>(&items[reached[j + LAYOUT_AHEAD]]); t && t->layout)
           __builtin_prefetch(t->layout.get());
-      std::visit(r, items[reached[j]].item);
+      std::visit(r, items[reached[j]]);
     }
     missing.glyphs.insert(missing.glyphs.end(), r.missing_.glyphs.begin(), r.missing_.glyphs.end());
     missing.sprites.insert(missing.sprites.end(), r.missing_.sprites.begin(), r.missing_.sprites.end());
@@ -521,7 +521,7 @@ void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<It
   }
   if (reach.size() != list.size()) {
     reach.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i].item);
+    for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i]);
   }
 }
 
@@ -548,7 +548,7 @@ void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemRea
       return;
     }
     add(reach[i]);
-    reach[i] = ItemReach::of(list.items()[i].item);
+    reach[i] = ItemReach::of(list.items()[i]);
     add(reach[i]);
   }
   if (part.isEmpty()) return;
@@ -562,12 +562,12 @@ void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemRea
   constexpr float M = reach_margin::PICK;
   const float x1 = static_cast<float>(part.left()) - M, x2 = static_cast<float>(part.right() + 1) + M;
   const float y1 = static_cast<float>(part.top()) - M, y2 = static_cast<float>(part.bottom() + 1) + M;
-  const Item* items = list.items().data();
+  const DrawItem* items = list.items().data();
   std::vector<std::uint32_t> mine;
   for (std::size_t i = 0; i < reach.size(); ++i) {
     const ItemReach& r = reach[i];
     if (!(r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2)) continue;
-    if (const auto* l = std::get_if<LineItem>(&items[i].item)) {
+    if (const auto* l = std::get_if<LineItem>(&items[i])) {
       const double m = l->stroke.width + reach_margin::LINE;
       double t0, t1;
       if (!clip_segment(l->a, l->b, PixelBox{x1 - m, y1 - m, x2 + m, y2 + m}, t0, t1)) continue;

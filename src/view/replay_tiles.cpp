@@ -189,16 +189,16 @@ void ReplayTiles::fold(const DisplayList& list, const std::vector<ItemReach>& re
   std::fill(out, out + static_cast<std::ptrdiff_t>(row1 - row0) * g.cols,
             0x5bd1e9955bd1e995ull ^ g.background);
   for (std::uint32_t i : items) {
-    const Item& it = list.items()[i];
+    const DrawItem& it = list.items()[i];
     const ItemReach& at = reach[i];
     if (at.empty()) continue;
     const std::uint64_t sig = at.sig();
     // Lines mark the tiles along them only: a long cable's box would cover half the canvas.
-    if (const auto* l = std::get_if<LineItem>(&it.item)) {
+    if (const auto* l = std::get_if<LineItem>(&it)) {
       fold_segment(l->a, l->b, l->stroke.width + reach_margin::LINE, g, row0, row1, out, sig);
       continue;
     }
-    if (const auto* pl = std::get_if<PolylineItem>(&it.item)) {
+    if (const auto* pl = std::get_if<PolylineItem>(&it)) {
       const auto& pts = pl->smooth_steps > 0 ? pl->path : pl->points;
       const double m = pl->stroke.width + reach_margin::LINE;
       if (pts.size() == 1) fold_segment(pts[0], pts[0], m, g, row0, row1, out, sig);

@@ -153,7 +153,7 @@ TEST(CablePainter, CurvedMode) {
   EXPECT_EQ(items[0], "polyline 220,30 410,30 410,130 600,130 fill=#f4a261 w=2 smooth=20");
   // What is drawn: 20 points for each of the two pieces after the first point, through the middle of
   // the middle segment, ending on the last point.
-  const auto& curve = std::get<PolylineItem>(f.out.items()[0].item);
+  const auto& curve = std::get<PolylineItem>(f.out.items()[0]);
   ASSERT_EQ(curve.path.size(), 41u);
   EXPECT_EQ(curve.path[20], (Pt{410, 80}));
   EXPECT_EQ(curve.path.back(), (Pt{600, 130}));

@@ -95,7 +95,7 @@ TEST(CardPainter, LongNamesStartBelowTheTopBorder) {
     f.card(n.id);
     Seen seen;
     for (std::size_t i = 0; i < f.out.size(); ++i) {
-      const auto* t = std::get_if<TextItem>(&f.out.item_at(i).item);
+      const auto* t = std::get_if<TextItem>(&f.out.item_at(i));
       if (!t || !t->layout) continue;
       if (t->text == name) seen.name = *text_box(*t), seen.lines = t->layout->line_count();
       if (t->text == "Haus A") seen.haus = *text_box(*t);

@@ -48,8 +48,8 @@ TEST(NotePainter, BoxFromTheLongestLineAndTheMeasuredText) {
   EXPECT_NE(items[0].find("fill=#111827 outline=#facc15 w=1 dash=4,3"), std::string::npos) << items[0];
   EXPECT_EQ(items[1], "text 8,8 nw font=10 italic fill=#facc15 wrap=124 \"12345678901234567890\\nkurz\"");
   // The height is the laid-out text plus 16.
-  const auto& text = std::get<TextItem>(f.out.items()[1].item);
-  const auto& box = std::get<RectItem>(f.out.items()[0].item);
+  const auto& text = std::get<TextItem>(f.out.items()[1]);
+  const auto& box = std::get<RectItem>(f.out.items()[0]);
   EXPECT_DOUBLE_EQ(box.p2.y, std::max(30.0, text_box(text)->y2 - text_box(text)->y1 + 16));
 }
 
@@ -133,7 +133,7 @@ TEST(PicturePainter, HugeTargetIsClamped) {
   picture_items(f, id);
   ASSERT_EQ(f.out.size(), 1u);
   // Drawn at its full size from a clamped decode.
-  const auto& item = std::get<ImageItem>(f.out.items()[0].item);
+  const auto& item = std::get<ImageItem>(f.out.items()[0]);
   EXPECT_EQ(item.image.width(), MAX_SCALED_SIDE);
   EXPECT_DOUBLE_EQ(item.w, 3e8);
   EXPECT_DOUBLE_EQ(item.h, 15);

@@ -30,7 +30,7 @@ void replay_part(const DisplayList& list, std::size_t begin, std::size_t end, QP
   DisplayList part;
   part.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i)
-    std::visit([&](const auto& item) { part.add(item); }, list.items()[i].item);
+    std::visit([&](const auto& item) { part.add(item); }, list.items()[i]);
   replay(part, p, clip);
 }
 

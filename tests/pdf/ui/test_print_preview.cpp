@@ -79,8 +79,8 @@ TEST(PreviewLayout, Texts) {
 
 std::vector<const TextItem*> texts_of(const DisplayList& l) {
   std::vector<const TextItem*> out;
-  for (const Item& i : l.items())
-    if (auto* t = std::get_if<TextItem>(&i.item)) out.push_back(t);
+  for (const DrawItem& i : l.items())
+    if (auto* t = std::get_if<TextItem>(&i)) out.push_back(t);
   return out;
 }
 
@@ -95,14 +95,14 @@ TEST(PreviewLayout, LegendThumbnailRowsFollowTheBox) {
     row_y.push_back(t->at.y - 20);
   }
   EXPECT_EQ(row_y, (std::vector<double>{20, 32, 44, 68, 80, 92}));
-  const auto& box = std::get<RectItem>(l.items()[0].item);
+  const auto& box = std::get<RectItem>(l.items()[0]);
   EXPECT_EQ(box.fill, Color::of(0xf0f5ff));
   // Dots of radius 3.36 for a 100 px box; a narrow, low box keeps the 2 px floor.
-  const auto& dot = std::get<OvalItem>(l.items()[l.size() - 2].item);
+  const auto& dot = std::get<OvalItem>(l.items()[l.size() - 2]);
   EXPECT_NEAR(dot.p2.x - dot.p1.x, 2 * 3.36, 1e-9);
   DisplayList low;
   draw_legend_thumbnail(low, texts, 0, 0, 30, 40, true);
-  const auto& small = std::get<OvalItem>(low.items()[low.size() - 2].item);
+  const auto& small = std::get<OvalItem>(low.items()[low.size() - 2]);
   EXPECT_NEAR(small.p2.x - small.p1.x, 4, 1e-9);
   EXPECT_NEAR(texts_of(low).back()->at.y, 46.5, 1e-9);
 }
@@ -157,8 +157,8 @@ TEST_F(PreviewScenes, TileGridCountsWhatTheDocumentWrites) {
 
   // Each device box is drawn once: neither meets a tile edge.
   int device_boxes = 0;
-  for (const Item& i : l.items())
-    if (auto* r = std::get_if<RectItem>(&i.item); r && r->fill == Color::of(0x1e3a5f)) ++device_boxes;
+  for (const DrawItem& i : l.items())
+    if (auto* r = std::get_if<RectItem>(&i); r && r->fill == Color::of(0x1e3a5f)) ++device_boxes;
   EXPECT_EQ(device_boxes, 2);
 }
 

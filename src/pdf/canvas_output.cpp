@@ -238,7 +238,8 @@ void ContentDeflater::finish() {
 }  // namespace detail
 
 Canvas::Canvas(const std::string& target)
-    : doc_(std::make_unique<Doc>(
+    : target_(target),
+      doc_(std::make_unique<Doc>(
           target.empty() ? std::string()
                          : QFileInfo(QString::fromStdString(target)).absolutePath().toStdString())) {
   doc_->pdf = HPDF_New(&Doc::on_error, doc_.get());
@@ -281,7 +282,11 @@ void Canvas::begin_page(PageSize size) {
     doc_->pdf->cur_page_num = PAGES_PER_NODE;
   }
   page_ = HPDF_AddPage(doc_->pdf);
-  if (!page_) throw LocatedError("The PDF library could not add a page.");
+  if (!page_) {
+    const HPDF_STATUS e = doc_->error != HPDF_OK ? doc_->error : HPDF_GetError(doc_->pdf);
+    // Without a target the document's kind stands for the file, as in bytes().
+    throw PageError(T("pdf_page_failed", page_count_ + 1, target_.empty() ? "PDF" : target_, hex_code(e)));
+  }
   size_ = size;
   HPDF_Page_SetWidth(P(page_), static_cast<HPDF_REAL>(size.w));
   HPDF_Page_SetHeight(P(page_), static_cast<HPDF_REAL>(size.h));

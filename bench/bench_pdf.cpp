@@ -114,7 +114,17 @@ BENCHMARK_CAPTURE(BM_File, project_5000_whole_cold, "project_5000.json", Part::W
 BENCHMARK_CAPTURE(BM_File, project_50000_whole, "project_50000.json", Part::Whole)
     ->Unit(benchmark::kMillisecond);
 
+// The project ten times larger again, only with KOLVERA_BENCH_HUGE=1 (support/reference.h).
+void register_huge() {
+  if (!bench::huge_projects_wanted()) return;
+  benchmark::RegisterBenchmark("BM_File/project_500000_whole", [](benchmark::State& state) {
+    run(state, from_file(bench::HUGE_REFERENCE_PROJECT), Part::Whole);
+  })->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv, kolvera::register_huge);
+}

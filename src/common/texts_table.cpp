@@ -386,6 +386,8 @@ constexpr std::array kRows = std::to_array<TextRow>({
 
     {"pdf_spool_failed", "Die PDF-Seiten konnten nicht zwischengespeichert werden: {} ({})",
      "The PDF pages could not be kept in a temporary file: {} ({})"},
+    {"pdf_page_failed", "Die Seite {} konnte der PDF-Datei {} nicht hinzugefügt werden (Fehler {} der PDF-Bibliothek).",
+     "Page {} could not be added to the PDF file {} (PDF library error {})."},
 });
 // clang-format on
 

@@ -38,6 +38,7 @@
 
 #include <QImage>
 
+#include "common/errors.h"
 #include "common/result.h"
 #include "pdf/colour.h"
 #include "pdf/text_encoding.h"
@@ -64,6 +65,14 @@ enum class Font { Helvetica, HelveticaBold, HelveticaOblique };
 // The path-painting operator for stroke, fill and fill rule (non-zero when `nonzero`).
 std::string_view path_operator(bool stroke, bool fill, bool nonzero);
 
+// A page the PDF library could not add. Its message, in the interface's language, names the page and the
+// canvas's target file; a writer returns it as its error, the target untouched.
+class PageError : public LocatedError {
+ public:
+  explicit PageError(const std::string& message, std::source_location where = std::source_location::current())
+      : LocatedError(message, where) {}
+};
+
 class Canvas {
  public:
   // Shapes farther than this outside the page are not written.
@@ -76,7 +85,8 @@ class Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  // Starts a new page of the given size; the previous page is finished.
+  // Starts a new page of the given size; the previous page is finished. Throws PageError when libharu
+  // cannot add it.
   void begin_page(PageSize size);
 
   // A drawing made once and shown on many pages (a form XObject), written into the file once. `draw`
@@ -177,6 +187,7 @@ class Canvas {
   void* embed(const QImage& image);
   bool place_image(void* image, double x, double y, double w, double h);
 
+  std::string target_;
   std::unique_ptr<Doc> doc_;
   void* page_ = nullptr;  // HPDF_Page
   PageSize size_;

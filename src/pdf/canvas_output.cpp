@@ -28,6 +28,12 @@ namespace {
 // takes most of the gain at a fraction of the time of the higher ones.
 constexpr int DEFLATE_LEVEL = 1;
 
+// libharu hangs every page into one flat Pages node, whose Kids array takes at most 32,767 (8,191 in
+// older versions) entries. Beyond this many pages the root takes further Pages nodes of as many pages
+// each instead, beside the first pages: documents up to this size stay as they were, and the tree holds
+// some 33 million pages even with the older limit.
+constexpr HPDF_UINT PAGES_PER_NODE = 4096;
+
 HPDF_STATUS write_flate_filter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
@@ -221,7 +227,8 @@ void ContentDeflater::finish() {
 }  // namespace detail
 
 Canvas::Canvas(const std::string& target)
-    : doc_(std::make_unique<Doc>(
+    : target_(target),
+      doc_(std::make_unique<Doc>(
           target.empty() ? std::string()
                          : QFileInfo(QString::fromStdString(target)).absolutePath().toStdString())) {
   doc_->pdf = HPDF_New(&Doc::on_error, doc_.get());
@@ -257,8 +264,18 @@ void Canvas::finish_page() {
 void Canvas::begin_page(PageSize size) {
   if (in_form_) throw LocatedError("A PDF page cannot begin inside a form.");
   finish_page();
+  if (page_count_ == static_cast<int>(PAGES_PER_NODE) && doc_->pdf->page_per_pages == 0) {
+    // HPDF_SetPagesConfiguration would do this, but only before the first page. With the current node
+    // counted full, libharu's next page starts a new Pages node in the root.
+    doc_->pdf->page_per_pages = PAGES_PER_NODE;
+    doc_->pdf->cur_page_num = PAGES_PER_NODE;
+  }
   page_ = HPDF_AddPage(doc_->pdf);
-  if (!page_) throw LocatedError("The PDF library could not add a page.");
+  if (!page_) {
+    const HPDF_STATUS e = doc_->error != HPDF_OK ? doc_->error : HPDF_GetError(doc_->pdf);
+    // Without a target the document's kind stands for the file, as in bytes().
+    throw PageError(T("pdf_page_failed", page_count_ + 1, target_.empty() ? "PDF" : target_, hex_code(e)));
+  }
   size_ = size;
   HPDF_Page_SetWidth(P(page_), static_cast<HPDF_REAL>(size.w));
   HPDF_Page_SetHeight(P(page_), static_cast<HPDF_REAL>(size.h));

@@ -431,7 +431,11 @@ void draw_single_page(Canvas& c, const Document& doc, const Geometry& geo, const
 Status render_single_page(const std::string& path, const Document& doc, const Geometry& geo,
                           const SinglePageOptions& opt) {
   Canvas c(path);
-  draw_single_page(c, doc, geo, opt);
+  try {
+    draw_single_page(c, doc, geo, opt);
+  } catch (const PageError& e) {
+    return Status::failure(e.what());
+  }
   return c.save(path);
 }
 

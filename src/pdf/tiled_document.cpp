@@ -402,9 +402,13 @@ Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& ge
   const TileBuckets buckets = index_tiles(doc, geo, g, cables);
   Canvas c(path);
   TileWriter w(c, doc, geo, g, options, single_page_title(project_file.value_or(std::string())), cables);
-  for (long long row = 0; row < g.n_rows; ++row)
-    for (long long col = 0; col < g.n_cols; ++col) w.page(row, col, buckets);
-  if (options.legend) draw_legend_page(c, g.page, options.dark_mode);
+  try {
+    for (long long row = 0; row < g.n_rows; ++row)
+      for (long long col = 0; col < g.n_cols; ++col) w.page(row, col, buckets);
+    if (options.legend) draw_legend_page(c, g.page, options.dark_mode);
+  } catch (const PageError& e) {
+    return Error{e.what()};
+  }
 
   if (Status st = c.save(path); !st) return Error{st.error};
   return TiledWriteResult{true, c.page_count()};

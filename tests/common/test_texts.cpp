@@ -49,10 +49,10 @@ TEST(TextTables, KeysAreUniqueWellFormedAndGroupedByArea) {
       {"status", 41},  {"lock", 1}, {"unlock", 2}, {"dlg", 24}, {"btn", 4},   {"close", 2},
       {"autosave", 5}, {"nd", 23},  {"cd", 8},     {"pd", 9},   {"zd", 3},    {"img", 4},
       {"color", 2},    {"lib", 16}, {"kat", 4},    {"vw", 7},   {"msg", 3},   {"kp", 12},
-      {"stats", 11},   {"cl", 4},   {"log", 7},    {"pdf", 23}, {"upd", 34},  {"about", 9}, {"xlsx", 1},
+      {"stats", 11},   {"cl", 4},   {"log", 7},    {"pdf", 24}, {"upd", 34},  {"about", 9}, {"xlsx", 1},
   };
   EXPECT_EQ(per_area, expected);
-  EXPECT_EQ(seen.size(), 338u);
+  EXPECT_EQ(seen.size(), 339u);
   EXPECT_EQ(LANG_DE.size(), seen.size());
   EXPECT_EQ(LANG_EN.size(), seen.size());
 }

@@ -209,6 +209,29 @@ TEST_F(CanvasTest, FailedWritesReportAndKeepNothingHalfWritten) {
   EXPECT_FALSE(empty.bytes().ok());
 }
 
+// One node of libharu's page tree holds at most 32,767 pages; a document of more still reads back whole
+// and in order, across the place where its pages start to go into further nodes.
+TEST_F(CanvasTest, ADocumentOfMorePagesThanOnePageTreeNodeHoldsReadsBackInOrder) {
+  constexpr int PAGES = 32'767 + 300;
+  // Page n is 100 + n % 1000 points wide, so the sizes tell the order.
+  auto width = [](int n) { return 100.0 + n % 1000; };
+  Canvas c(files.path("many.pdf"));
+  for (int n = 1; n <= PAGES; ++n) c.begin_page(PageSize{width(n), 200});
+  c.set_font(Font::Helvetica, 10);
+  c.draw_string(20, 100, "Letzte Seite");
+  const std::string p = save(c, "many.pdf");
+  EXPECT_EQ(c.page_count(), PAGES);
+  EXPECT_EQ(page_count(p), PAGES);
+  const QString sizes =
+      QString::fromStdString(pdfinfo(p, {"-f", "4090", "-l", "4100"}) +
+                             pdfinfo(p, {"-f", QString::number(PAGES - 1), "-l", "999999"}));
+  for (int n : {4090, 4096, 4097, 4100, PAGES - 1, PAGES}) {
+    const QString want = QString("Page\\s+%1 size:\\s+%2 x 200 pts").arg(n).arg(width(n));
+    EXPECT_TRUE(QRegularExpression(want).match(sizes).hasMatch()) << want.toStdString();
+  }
+  EXPECT_EQ(pdftotext(p, false, PAGES, PAGES), "Letzte Seite\n\n\f");
+}
+
 // Pages of lines between scattered points, which compress little, a form shown on each and some text;
 // the same document every time.
 void draw_scattered(Canvas& c, int pages, int lines_per_page) {

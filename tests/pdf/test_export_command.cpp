@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "common/texts.h"
 #include "pdf/export_command.h"
+#include "pdf/failing_pages.h"
 #include "pdf/pdf_readers.h"
 #include "pdf/single_page_fixture.h"
 #include "support/scripted_ports.h"
@@ -124,6 +126,38 @@ TEST_F(ExportPdf, AFailedWriteShowsTheErrorOnly) {
   EXPECT_TRUE(fresh.saves.empty());
   ASSERT_EQ(fresh.errors.size(), 1u);
   EXPECT_NE(fresh.errors[0].find("Ordner fehlt."), std::string::npos);
+}
+
+// The list pages after page 1 cannot be added: the box names the chosen file in the interface's
+// language, and the old file stays as it was with nothing beside it.
+TEST_F(ExportPdf, APageThePdfLibraryCannotAddFailsNamingTheFileAndKeepsTheOldOne) {
+  const struct {
+    const char* lang;
+    std::string before, after;
+  } cases[] = {
+      {"de", "Die Seite 2 konnte der PDF-Datei ",
+       " nicht hinzugefügt werden (Fehler 0x1015 der PDF-Bibliothek)."},
+      {"en", "Page 2 could not be added to the PDF file ", " (PDF library error 0x1015)."},
+  };
+  for (const auto& k : cases) {
+    set_language(k.lang);
+    const std::string path = files.write("plan.pdf", "old pdf");
+    answer(a4_light(), false);
+    ports.save_answers = {path};
+    ports.errors.clear();
+    {
+      FailingPages fail(1);
+      run();
+    }
+    ASSERT_EQ(ports.errors.size(), 1u) << k.lang;
+    EXPECT_EQ(ports.errors[0], "PDF fehlgeschlagen:\n" + k.before + path + k.after);
+    EXPECT_TRUE(ports.infos.empty());
+    EXPECT_EQ(read_file(path).value(), "old pdf");
+    EXPECT_EQ(QDir(QString::fromStdString(files.path("")))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"plan.pdf"});
+  }
+  set_language("de");
 }
 
 TEST_F(ExportPdf, TiledExportsGoToTheTiledDocumentAndNeverReportNothingAsSaved) {

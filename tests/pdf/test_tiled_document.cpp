@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/texts.h"
+#include "pdf/failing_pages.h"
 #include "pdf/pdf_readers.h"
 #include "pdf/single_page_fixture.h"
 #include "pdf/tile_grid.h"
@@ -270,6 +271,20 @@ TEST_F(TiledPdf, TooManyPagesAreRefusedAndAFailedWriteKeepsTheOldFile) {
   doc.touch();
   auto bad = write_tiled_pdf(doc, geo, opt, std::nullopt, files.path("no/such/folder/x.pdf"));
   EXPECT_FALSE(bad.ok());
+}
+
+TEST_F(TiledPdf, APageThePdfLibraryCannotAddFailsNamingTheFileAndKeepsTheOldOne) {
+  example();
+  const std::string path = files.write("old.pdf", "old");
+  Result<TiledWriteResult> r = TiledWriteResult{};
+  {
+    FailingPages fail(3);
+    r = write_tiled_pdf(doc, geo, opt, std::nullopt, path);
+  }
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Die Seite 4 konnte der PDF-Datei " + path +
+                           " nicht hinzugefügt werden (Fehler 0x1015 der PDF-Bibliothek).");
+  EXPECT_EQ(read_file(path).value(), "old");
 }
 
 // A plan far beyond the page limit is refused in the interface's language with the limit, not with

@@ -1,5 +1,11 @@
 # One static library per layer; target_link_libraries states who may use whom.
-set(KOLVERA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
+set(KOLVERA_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual)
+# A local hiding another local; clang (the fuzz build) has its own name for it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND KOLVERA_WARNINGS -Wshadow-uncaptured-local)
+else()
+  list(APPEND KOLVERA_WARNINGS -Wshadow=local)
+endif()
 # Third-party headers come in as system includes (imported targets), so this stops at our own code.
 if(KOLVERA_WERROR)
   list(APPEND KOLVERA_WARNINGS -Werror)

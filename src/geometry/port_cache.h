@@ -68,7 +68,6 @@ class PortCache {
     std::size_t src_index = NO_INDEX, dst_index = NO_INDEX;
     Slot src, dst;
   };
-  struct Ends;
   static void place_group(const CardBoxes& cards, const std::vector<port_cache_detail::End>& ends,
                           std::size_t first, std::size_t last, std::vector<Ends>& out,
                           std::vector<std::size_t>* changed);

@@ -1,5 +1,15 @@
 # One static library per layer; target_link_libraries states who may use whom.
-set(KOLVERA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
+set(KOLVERA_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual)
+# A local hiding another local; clang (the fuzz build) has its own name for it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND KOLVERA_WARNINGS -Wshadow-uncaptured-local)
+else()
+  list(APPEND KOLVERA_WARNINGS -Wshadow=local)
+endif()
+# Third-party headers come in as system includes (imported targets), so this stops at our own code.
+if(KOLVERA_WERROR)
+  list(APPEND KOLVERA_WARNINGS -Werror)
+endif()
 
 # kolvera_layer(NAME DIR <folder below src> DEPS <targets...>)
 # Sources are globbed so parallel work on a layer does not fight over this list.
@@ -30,6 +40,9 @@ endfunction()
 # SCREEN gives the program's offscreen platform one screen of that size instead of its default.
 function(kolvera_test name)
   cmake_parse_arguments(T "WIDGETS" "DIR;SCREEN" "LIBS" ${ARGN})
+  if(KOLVERA_TEST_PROGRAMS AND NOT name IN_LIST KOLVERA_TEST_PROGRAMS)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${T_DIR}/*.cpp")
   if(NOT srcs)
     return()

@@ -114,7 +114,7 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
 
   auto* bf = new QHBoxLayout;
   bf->setSpacing(6);
-  auto button = [this](const QString& text, std::string_view colour, const char* name) {
+  auto button = [](const QString& text, std::string_view colour, const char* name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setFont(chrome_font(9));

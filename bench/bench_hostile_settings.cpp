@@ -79,4 +79,6 @@ BENCHMARK(BM_ConfigManyCategories)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv);
+}

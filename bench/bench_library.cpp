@@ -4,10 +4,10 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QPushButton>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "library/image_library.h"
@@ -50,7 +50,8 @@ void BM_LibraryFirstScreenCold(benchmark::State& state) {
     for (const std::string& f : list_library_files(dir)) {
       QFile file(QString::fromStdString(dir + "/" + f));
       file.open(QIODevice::ReadWrite);
-      file.setFileTime(QDateTime::currentDateTime().addSecs(state.iterations() + 1), QFileDevice::FileModificationTime);
+      file.setFileTime(QDateTime::currentDateTime().addSecs(state.iterations() + 1),
+                       QFileDevice::FileModificationTime);
     }
     state.ResumeTiming();
     open_and_show(dir);
@@ -68,4 +69,6 @@ BENCHMARK(BM_LibraryFirstScreenWarm)->Arg(500)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv);
+}

@@ -29,7 +29,9 @@ const Document& generated(int devices) {
   return it->second;
 }
 
-double fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+double fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
 
 void statistics(benchmark::State& state, const Document& doc) {
   for (auto _ : state) {
@@ -116,4 +118,6 @@ void register_reference_benchmarks() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks);
+}

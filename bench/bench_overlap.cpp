@@ -7,8 +7,8 @@
 
 #include "geometry/geometry.h"
 #include "model/document.h"
-#include "support/memory.h"
 #include "support/main.h"
+#include "support/memory.h"
 #include "view/frame.h"
 #include "view/replay.h"
 
@@ -39,12 +39,18 @@ void redraw(benchmark::State& state, bool stacked) {
   state.counters["peak_growth_MB"] = peak_rss_mb() - before;
 }
 
-void BM_RedrawStacked(benchmark::State& s) { redraw(s, true); }
-void BM_RedrawDense(benchmark::State& s) { redraw(s, false); }
+void BM_RedrawStacked(benchmark::State& s) {
+  redraw(s, true);
+}
+void BM_RedrawDense(benchmark::State& s) {
+  redraw(s, false);
+}
 BENCHMARK(BM_RedrawStacked)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RedrawDense)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv);
+}

@@ -9,15 +9,14 @@
 #include <optional>
 #include <string>
 
-
 #include "common/files.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "pdf/single_page.h"
 #include "support/generate.h"
+#include "support/main.h"
 #include "support/memory.h"
 #include "support/reference.h"
-#include "support/main.h"
 
 namespace kolvera {
 namespace {

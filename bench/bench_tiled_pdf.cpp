@@ -1,5 +1,6 @@
 // The tiled PDF document on A4 at print scale 1.0 with the legend page: generated projects, the shared
-// reference projects and hostile shapes. Reports pages, file size, peak resident size and the time per page and per MB.
+// reference projects and hostile shapes. Reports pages, file size, peak resident size and the time per page
+// and per MB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,9 +18,9 @@
 #include "model/document.h"
 #include "pdf/tiled_document.h"
 #include "support/generate.h"
+#include "support/main.h"
 #include "support/memory.h"
 #include "support/reference.h"
-#include "support/main.h"
 
 namespace {
 
@@ -28,16 +29,17 @@ using kolvera::Document;
 // A temporary file, or the file named by KOLVERA_BENCH_OUT, kept for checking with other readers.
 const std::string& out_path() {
   static QTemporaryDir dir;
-  static const std::string path =
-      qEnvironmentVariableIsSet("KOLVERA_BENCH_OUT") ? qEnvironmentVariable("KOLVERA_BENCH_OUT").toStdString()
-                                                     : dir.path().toStdString() + "/tiled.pdf";
+  static const std::string path = qEnvironmentVariableIsSet("KOLVERA_BENCH_OUT")
+                                      ? qEnvironmentVariable("KOLVERA_BENCH_OUT").toStdString()
+                                      : dir.path().toStdString() + "/tiled.pdf";
   return path;
 }
 
 void tiled(benchmark::State& state, const Document& doc, const char* format = "A4", double scale = 1.0) {
   kolvera::Geometry geo(doc);
   (void)geo.cards();
-  for (std::size_t i = 0; i < doc.connections.size(); ++i) (void)geo.route_at(i);  // as the last redraw left them
+  for (std::size_t i = 0; i < doc.connections.size(); ++i)
+    (void)geo.route_at(i);  // as the last redraw left them
   kolvera::pdf::PdfExportOptions opt;
   opt.fmt = format;
   opt.scale = scale;
@@ -75,7 +77,12 @@ void BM_TiledPdf(benchmark::State& s) {
   if (it == cache.end()) it = cache.emplace(n, kolvera::bench::generate_project(n, 1)).first;
   tiled(s, it->second);
 }
-BENCHMARK(BM_TiledPdf)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_TiledPdf)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // Hostile shapes: a far waypoint (one column of thousands of tiles, A3 at 0.5), many random waypoints
 // and one device with a very long patch list (both at 1.5), and the random waypoints at 4.0, a file of
@@ -100,7 +107,8 @@ Document hostile(int kind) {
     }
   } else {
     kolvera::Node& n = d.add_node(kolvera::Num(0), kolvera::Num(0), "Patchfeld");
-    for (int k = 0; k < 100000; ++k) n.patch_entries.push_back({"PF", std::to_string(k), "ankommend", "Dose", {}});
+    for (int k = 0; k < 100000; ++k)
+      n.patch_entries.push_back({"PF", std::to_string(k), "ankommend", "Dose", {}});
   }
   d.touch();
   return d;
@@ -113,16 +121,24 @@ void BM_HostileTiledPdf(benchmark::State& s) {
   if (it == cache.end()) it = cache.emplace(kind, hostile(kind)).first;
   tiled(s, it->second, kind == 0 ? "A3" : "A4", kind == 0 ? 0.5 : kind == 3 ? 4.0 : 1.5);
 }
-BENCHMARK(BM_HostileTiledPdf)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileTiledPdf)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void register_reference_benchmarks() {
   for (const char* name : kolvera::bench::REFERENCE_PROJECTS) {
     if (!kolvera::bench::reference_path(name)) continue;
-    benchmark::RegisterBenchmark((std::string("BM_RefTiledPdf/") + name).c_str(), [name](benchmark::State& s) {
-      const Document* doc = kolvera::bench::reference_document(name);
-      if (!doc) return s.SkipWithError("not readable");
-      tiled(s, *doc);
-    })
+    benchmark::RegisterBenchmark((std::string("BM_RefTiledPdf/") + name).c_str(),
+                                 [name](benchmark::State& s) {
+                                   const Document* doc = kolvera::bench::reference_document(name);
+                                   if (!doc) return s.SkipWithError("not readable");
+                                   tiled(s, *doc);
+                                 })
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", fastest);
   }
@@ -130,4 +146,6 @@ void register_reference_benchmarks() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv, register_reference_benchmarks);
+}

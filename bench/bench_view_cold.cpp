@@ -20,9 +20,9 @@
 #include "common/files.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
+#include "support/main.h"
 #include "support/memory.h"
 #include "support/reference.h"
-#include "support/main.h"
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
@@ -70,9 +70,10 @@ struct Window {
   void fit() {
     double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
     for (const auto& c : geo->cards().boxes)
-      x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x + c.w), y2 = std::max(y2, c.y + c.h);
-    const double z = std::clamp(std::min((W - 120) / std::max(x2 - x1, 1.0), (H - 120) / std::max(y2 - y1, 1.0)),
-                                0.15, 3.0);
+      x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x + c.w),
+      y2 = std::max(y2, c.y + c.h);
+    const double z = std::clamp(
+        std::min((W - 120) / std::max(x2 - x1, 1.0), (H - 120) / std::max(y2 - y1, 1.0)), 0.15, 3.0);
     st.view = ViewState{z, W / 2.0 - (x1 + x2) / 2 * z, H / 2.0 - (y1 + y2) / 2 * z};
   }
   void zoom_at(double cx, double cy, double f) {
@@ -174,4 +175,6 @@ BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 }  // namespace kolvera
 
-int main(int argc, char** argv) { return kolvera::bench::run_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  return kolvera::bench::run_benchmarks(argc, argv);
+}

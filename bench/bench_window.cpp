@@ -34,9 +34,9 @@
 
 #include "app/app.h"
 #include "app/search_bar.h"
+#include "support/main.h"
 #include "support/memory.h"
 #include "support/reference.h"
-#include "support/main.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -45,9 +45,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int CANVAS_W = 1620, CANVAS_H = 972;
-constexpr double QUIET_MS = 150;       // a step is over when the canvas stays unpainted this long
-constexpr double LIMIT_MS = 120000;    // a step that paints nothing in this time failed
-constexpr double DRAG_STEP_PX = 60;    // more than a grid step at zoom 1
+constexpr double QUIET_MS = 150;     // a step is over when the canvas stays unpainted this long
+constexpr double LIMIT_MS = 120000;  // a step that paints nothing in this time failed
+constexpr double DRAG_STEP_PX = 60;  // more than a grid step at zoom 1
 constexpr int DRAG_STEPS = 10, WHEEL_STEPS = 10, GROUP = 100;
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
@@ -151,8 +151,8 @@ struct Window {
   }
 
   void send_mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {}) {
-    QMouseEvent e(type, at, canvas()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, mods);
+    QMouseEvent e(type, at, canvas()->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, mods);
     QCoreApplication::sendEvent(canvas(), &e);
   }
   void press(QPointF at, Qt::KeyboardModifiers mods = {}) {
@@ -179,8 +179,8 @@ struct Window {
   void look_at(std::int64_t id, double zoom) {
     for (const auto& b : app->geometry().cards().boxes)
       if (b.id == id) {
-        app->state().view = ViewState{zoom, CANVAS_W / 2.0 - (b.x + b.w / 2) * zoom,
-                                      CANVAS_H / 2.0 - (b.y + b.h / 2) * zoom};
+        app->state().view =
+            ViewState{zoom, CANVAS_W / 2.0 - (b.x + b.w / 2) * zoom, CANVAS_H / 2.0 - (b.y + b.h / 2) * zoom};
         app->redraw();
         quiet();
         return;
@@ -244,12 +244,14 @@ std::int64_t middle_device(const Window& w) {
   const auto& boxes = w.app->geometry().cards().boxes;
   double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
   for (const auto& b : boxes)
-    x1 = std::min(x1, b.x), y1 = std::min(y1, b.y), x2 = std::max(x2, b.x + b.w), y2 = std::max(y2, b.y + b.h);
+    x1 = std::min(x1, b.x), y1 = std::min(y1, b.y), x2 = std::max(x2, b.x + b.w),
+    y2 = std::max(y2, b.y + b.h);
   const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
   std::int64_t best = 0;
   double best_d = 1e300;
   for (const auto& b : boxes) {
-    const double d = (b.x + b.w / 2 - mx) * (b.x + b.w / 2 - mx) + (b.y + b.h / 2 - my) * (b.y + b.h / 2 - my);
+    const double d =
+        (b.x + b.w / 2 - mx) * (b.x + b.w / 2 - mx) + (b.y + b.h / 2 - my) * (b.y + b.h / 2 - my);
     if (d < best_d) best_d = d, best = b.id;
   }
   return best;
@@ -286,7 +288,8 @@ bool select_group(Window& w, std::int64_t middle) {
   std::vector<std::pair<double, std::int64_t>> near;
   const auto mid = w.card_centre(middle);
   for (const auto& b : w.app->geometry().cards().boxes) {
-    const double cx = (b.x + b.w / 2) * v.zoom + v.pan_x - mid->x(), cy = (b.y + b.h / 2) * v.zoom + v.pan_y - mid->y();
+    const double cx = (b.x + b.w / 2) * v.zoom + v.pan_x - mid->x(),
+                 cy = (b.y + b.h / 2) * v.zoom + v.pan_y - mid->y();
     near.emplace_back(std::max(std::abs(cx) / 1.8, std::abs(cy)), b.id);  // the grid is wider than high
   }
   std::sort(near.begin(), near.end());

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "checks.h"
 #include <QGuiApplication>
+#include "checks.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,7 +40,6 @@
 
 namespace kolvera {
 
-
 App::App(Ports ports, QWidget* parent)
     : QMainWindow(parent),
       qt_files_(this),
@@ -72,7 +71,9 @@ App::App(Ports ports, QWidget* parent)
   apply_chrome_style();
 
   SessionHooks hooks;
-  hooks.after_load = [this](const std::vector<DeviceIcon>& icons, LoadOrigin origin) { after_load(icons, origin); };
+  hooks.after_load = [this](const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
+    after_load(icons, origin);
+  };
   hooks.after_new = [this] { after_new(); };
   hooks.after_open = [this] {
     QTimer::singleShot(window_timers::CENTER_AFTER_OPEN_MS, this, [this] { run("center_view"); });
@@ -137,7 +138,9 @@ void App::apply_chrome_style() {
                         // Every combo box of the program shares one look.
                         "QComboBox { background: %3; color: white; }"
                         "QComboBox QAbstractItemView { background: %3; color: white; }")
-                    .arg(qstr(BG_COLOR)).arg(CHROME.PANEL).arg(CHROME.FIELD) +
+                    .arg(qstr(BG_COLOR))
+                    .arg(CHROME.PANEL)
+                    .arg(CHROME.FIELD) +
                 // and every spin box too, with arrows on its step buttons.
                 spin_box_style());
 }
@@ -198,7 +201,9 @@ void App::register_commands() {
   });
 }
 
-void App::set_window_title(const std::string& title) { setWindowTitle(qstr(title)); }
+void App::set_window_title(const std::string& title) {
+  setWindowTitle(qstr(title));
+}
 
 void App::rebuild_recent_menu() {
   if (!recent_menu_) return;
@@ -231,8 +236,12 @@ void App::start_autosave() {
   }
 }
 
-bool App::autosave_armed() const { return autosave_timer_->isActive(); }
-int App::autosave_delay() const { return autosave_timer_->interval(); }
+bool App::autosave_armed() const {
+  return autosave_timer_->isActive();
+}
+int App::autosave_delay() const {
+  return autosave_timer_->interval();
+}
 
 void App::autosave_tick() {
   const auto& v = settings_.values();
@@ -242,7 +251,8 @@ void App::autosave_tick() {
 
 void App::show_autosave_settings() {
   auto& v = settings_.values();
-  AutosaveSettings current{v.autosave_enabled, static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
+  AutosaveSettings current{v.autosave_enabled,
+                           static_cast<int>(std::clamp<std::int64_t>(v.autosave_interval, 1, 100000))};
   AutosaveDialogResult r = kolvera::show_autosave_settings(this, current, [&v](const AutosaveSettings& s) {
     v.autosave_enabled = s.enabled;
     v.autosave_interval = s.interval;
@@ -262,13 +272,14 @@ void App::toggle_theme_command() {
 }
 
 void App::toggle_language() {
-  switch_language(settings_, *boxes_, *restarter_, [this] { return session_->ask_save_changes(); },
-                  [this] {
-                    // The question was asked already; close without the guard and without asking again.
-                    closing_ = true;
-                    (void)settings_.save();
-                    close();
-                  });
+  switch_language(
+      settings_, *boxes_, *restarter_, [this] { return session_->ask_save_changes(); },
+      [this] {
+        // The question was asked already; close without the guard and without asking again.
+        closing_ = true;
+        (void)settings_.save();
+        close();
+      });
 }
 
 void App::after_load(const std::vector<DeviceIcon>& icons, LoadOrigin origin) {
@@ -291,13 +302,21 @@ void App::after_new() {
   deselect();
 }
 
-void App::deselect() { editor_->deselect(); }
+void App::deselect() {
+  editor_->deselect();
+}
 
-void App::forget_picture(std::int64_t id) { caches_.pictures.erase(id); }
+void App::forget_picture(std::int64_t id) {
+  caches_.pictures.erase(id);
+}
 
-void App::redraw() { redraw_frame(false); }
+void App::redraw() {
+  redraw_frame(false);
+}
 
-void App::redraw_during_gesture() { redraw_frame(true); }
+void App::redraw_during_gesture() {
+  redraw_frame(true);
+}
 
 void App::redraw_frame(bool gesture) {
   if (!canvas_) return;
@@ -316,7 +335,8 @@ void App::redraw_frame(bool gesture) {
 void App::catch_up_minimap() {
   if (!canvas_ || !minimap_behind_) return;
   const CanvasSize size = canvas_->canvas_size();
-  auto map = std::make_shared<const MinimapFrame>(build_minimap(doc(), *geo_, state_, caches_, size.w, size.h));
+  auto map =
+      std::make_shared<const MinimapFrame>(build_minimap(doc(), *geo_, state_, caches_, size.w, size.h));
   minimap_behind_ = map->behind;
   canvas_->set_minimap_frame(std::move(map));
 }
@@ -327,9 +347,13 @@ void App::set_view(const ViewState& v) {
   redraw();
 }
 
-void App::zoom_about(double cx, double cy, double f) { set_view(zoom_at(state_.view, cx, cy, f)); }
+void App::zoom_about(double cx, double cy, double f) {
+  set_view(zoom_at(state_.view, cx, cy, f));
+}
 
-void App::CanvasEvents::on_resize(int, int) { app_.redraw(); }
+void App::CanvasEvents::on_resize(int, int) {
+  app_.redraw();
+}
 
 // A button held over the canvas is a gesture: its frames may leave the overview map behind.
 void App::CanvasEvents::on_press(const CanvasMouse& m) {
@@ -346,7 +370,9 @@ void App::CanvasEvents::on_release(const CanvasMouse& m) {
   // The gesture is over: the overview map shows the model as it is now.
   if (!app_.gesture_) app_.catch_up_minimap();
 }
-void App::CanvasEvents::on_double_click(const CanvasMouse& m) { app_.mouse().double_click(m); }
+void App::CanvasEvents::on_double_click(const CanvasMouse& m) {
+  app_.mouse().double_click(m);
+}
 
 void App::CanvasEvents::on_wheel(double x, double y, int delta, Qt::KeyboardModifiers) {
   // Touchpads report fractions of a notch: a zoom step for every whole notch gathered.
@@ -465,7 +491,9 @@ void App::build_body() {
   update_info();
 }
 
-void App::update_info() { side_panel_->update_info(doc(), state_.selected_node, state_.selected_conn); }
+void App::update_info() {
+  side_panel_->update_info(doc(), state_.selected_node, state_.selected_conn);
+}
 
 void App::build_statusbar() {
   // A plain label rather than QStatusBar, which clears messages by itself; a message stays until the next.
@@ -481,9 +509,13 @@ void App::build_statusbar() {
   centralWidget()->layout()->addWidget(status_label_);
 }
 
-void App::status(const std::string& msg) { status_label_->setText(qstr(msg)); }
+void App::status(const std::string& msg) {
+  status_label_->setText(qstr(msg));
+}
 
-std::string App::status_text() const { return status_label_->text().toStdString(); }
+std::string App::status_text() const {
+  return status_label_->text().toStdString();
+}
 
 void App::begin_busy() {
   if (busy_++ > 0) return;
@@ -498,7 +530,9 @@ void App::end_busy() {
   QGuiApplication::restoreOverrideCursor();
 }
 
-bool App::confirm_close() { return session_->on_close(); }
+bool App::confirm_close() {
+  return session_->on_close();
+}
 
 void App::close_without_asking() {
   closing_ = true;

@@ -15,13 +15,13 @@
 #include "common/theme.h"
 #include "dialogs/icon_choice.h"
 #include "geometry/geometry.h"
-#include "view/canvas_input.h"
-#include "view/editor_state.h"
-#include "view/paint_context.h"
 #include "model/project_session.h"
 #include "model/settings.h"
 #include "model/switches.h"
 #include "model/ui_ports.h"
+#include "view/canvas_input.h"
+#include "view/editor_state.h"
+#include "view/paint_context.h"
 
 class QLabel;
 namespace kolvera {
@@ -30,12 +30,12 @@ class ToolbarRow;
 class SearchBar;
 class SidePanel;
 class HelpCommands;
-}
+}  // namespace kolvera
 class QMenu;
 namespace kolvera {
 class ObjectActions;
 class ObjectWiring;
-}
+}  // namespace kolvera
 class QTimer;
 
 namespace kolvera {
@@ -131,7 +131,7 @@ class App : public QMainWindow, public StatusLine, public WindowTitle {
   void register_pdf_commands();      // pdf_wiring.cpp
   // The icon library window as the device editor opens it.
   std::unique_ptr<IconLibraryPort> icon_library_;
-  void register_object_commands();   // object_wiring.cpp
+  void register_object_commands();  // object_wiring.cpp
   void autosave_tick();
   void show_autosave_settings();
   void toggle_theme_command();

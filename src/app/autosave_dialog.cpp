@@ -37,13 +37,16 @@ AutosaveDialogResult show_autosave_settings(QWidget* parent, const AutosaveSetti
   dlg.setObjectName("autosave_dialog");
   dlg.setWindowTitle(qstr(T("autosave_title")));
   dlg.setStyleSheet(
-      QString("QDialog#autosave_dialog { background: %1; }"
-      "QLabel { background: %1; font-family: 'Segoe UI'; }"
-      "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
-      "QCheckBox:hover { color: white; }"
-      "QSpinBox { font-size: 9pt; }"
-      "QPushButton#ok { background: %2; color: white; border: none; font-size: 9pt; font-weight: bold;"
-      " padding: 4px 14px; }").arg(CHROME.PANEL).arg(CHROME.ACTION) +
+      QString(
+          "QDialog#autosave_dialog { background: %1; }"
+          "QLabel { background: %1; font-family: 'Segoe UI'; }"
+          "QCheckBox { color: #e2e8f0; font-size: 9pt; }"
+          "QCheckBox:hover { color: white; }"
+          "QSpinBox { font-size: 9pt; }"
+          "QPushButton#ok { background: %2; color: white; border: none; font-size: 9pt; font-weight: bold;"
+          " padding: 4px 14px; }")
+          .arg(CHROME.PANEL)
+          .arg(CHROME.ACTION) +
       spin_box_style());
   set_icon(&dlg, parent);
 

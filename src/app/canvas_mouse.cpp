@@ -58,7 +58,8 @@ void CanvasMouseHost::edit_node(std::int64_t id) {
 }
 
 void CanvasMouseHost::set_cursor(CanvasCursor c) {
-  if (CanvasWidget* canvas = app_.canvas()) canvas->setCursor(c == CanvasCursor::Pan ? Qt::SizeAllCursor : Qt::CrossCursor);
+  if (CanvasWidget* canvas = app_.canvas())
+    canvas->setCursor(c == CanvasCursor::Pan ? Qt::SizeAllCursor : Qt::CrossCursor);
 }
 
 void CanvasMouseHost::toggle_textbox_mode() {

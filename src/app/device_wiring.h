@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "dialogs/node_dialog.h"
-#include "geometry/coords.h"
 #include "dialogs/qt_color_chooser.h"
+#include "geometry/coords.h"
 #include "library/templates.h"
 #include "library/ui/template_picker.h"
 

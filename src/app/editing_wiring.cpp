@@ -9,17 +9,29 @@
 
 namespace kolvera {
 
-void AppEditorUi::redraw() { app_.redraw(); }
-void AppEditorUi::update_info() { app_.update_info(); }
-void AppEditorUi::status(const std::string& text) { app_.status(text); }
+void AppEditorUi::redraw() {
+  app_.redraw();
+}
+void AppEditorUi::update_info() {
+  app_.update_info();
+}
+void AppEditorUi::status(const std::string& text) {
+  app_.status(text);
+}
 
 void AppEditorUi::set_mode_button(ToolMode mode, bool on) {
   ToolbarRow* t = app_.toolbar();
   if (!t) return;
   switch (mode) {
-    case ToolMode::Connect: t->set_connect_active(on); break;
-    case ToolMode::Note: t->set_note_active(on); break;
-    case ToolMode::Zone: t->set_zone_active(on); break;
+    case ToolMode::Connect:
+      t->set_connect_active(on);
+      break;
+    case ToolMode::Note:
+      t->set_note_active(on);
+      break;
+    case ToolMode::Zone:
+      t->set_zone_active(on);
+      break;
   }
 }
 
@@ -35,10 +47,16 @@ void AppEditorUi::set_crosshair_cursor() {
   if (app_.canvas()) app_.canvas()->setCursor(Qt::CrossCursor);
 }
 
-int AppEditorUi::canvas_width() const { return app_.canvas() ? app_.canvas()->canvas_size().w : 0; }
-int AppEditorUi::canvas_height() const { return app_.canvas() ? app_.canvas()->canvas_size().h : 0; }
+int AppEditorUi::canvas_width() const {
+  return app_.canvas() ? app_.canvas()->canvas_size().w : 0;
+}
+int AppEditorUi::canvas_height() const {
+  return app_.canvas() ? app_.canvas()->canvas_size().h : 0;
+}
 
-void AppEditorUi::picture_removed(std::int64_t id) { app_.forget_picture(id); }
+void AppEditorUi::picture_removed(std::int64_t id) {
+  app_.forget_picture(id);
+}
 
 void AppEditorUi::zoom_changed(double zoom) {
   if (app_.toolbar()) app_.toolbar()->set_zoom_percent(zoom_percent_text(zoom));

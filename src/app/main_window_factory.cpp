@@ -4,6 +4,8 @@
 
 namespace kolvera {
 
-std::unique_ptr<QMainWindow> create_main_window() { return std::make_unique<App>(); }
+std::unique_ptr<QMainWindow> create_main_window() {
+  return std::make_unique<App>();
+}
 
 }  // namespace kolvera

@@ -51,14 +51,21 @@ constexpr MenuEntry kEntries[] = {
 };
 
 constexpr KeyBinding kBindings[] = {
-    {"Ctrl+N", "new"},           {"Ctrl+O", "open"},  {"Ctrl+S", "save"},          {"Ctrl+D", "duplicate_selected"},
-    {"Ctrl+Z", "undo"},          {"Ctrl+Y", "redo"},  {"Ctrl+C", "copy_selected"}, {"Ctrl+V", "paste"},
-    {"Ctrl+A", "select_all"},    {"Del", "delete_selected"}, {"Esc", "cancel_connect"},
+    {"Ctrl+N", "new"},           {"Ctrl+O", "open"},
+    {"Ctrl+S", "save"},          {"Ctrl+D", "duplicate_selected"},
+    {"Ctrl+Z", "undo"},          {"Ctrl+Y", "redo"},
+    {"Ctrl+C", "copy_selected"}, {"Ctrl+V", "paste"},
+    {"Ctrl+A", "select_all"},    {"Del", "delete_selected"},
+    {"Esc", "cancel_connect"},
 };
 
 }  // namespace
 
-std::span<const MenuEntry> menu_entries() { return kEntries; }
-std::span<const KeyBinding> key_bindings() { return kBindings; }
+std::span<const MenuEntry> menu_entries() {
+  return kEntries;
+}
+std::span<const KeyBinding> key_bindings() {
+  return kBindings;
+}
 
 }  // namespace kolvera

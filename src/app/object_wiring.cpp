@@ -10,27 +10,47 @@
 namespace kolvera {
 
 ObjectWiring::ObjectWiring(App& app, FileChooser& files, MessageBoxes& boxes)
-    : app_(app), colors_(&app), menu_(&app), editors_(&app, colors_, menu_), actions_(*this, editors_, files, boxes) {}
+    : app_(app),
+      colors_(&app),
+      menu_(&app),
+      editors_(&app, colors_, menu_),
+      actions_(*this, editors_, files, boxes) {}
 
-Document& ObjectWiring::doc() { return app_.doc(); }
-EditorState& ObjectWiring::state() { return app_.state(); }
-void ObjectWiring::push_undo() { app_.editor().push_undo(); }
-void ObjectWiring::redraw() { app_.redraw(); }
-void ObjectWiring::update_info() { app_.update_info(); }
-void ObjectWiring::status(const std::string& text) { app_.status(text); }
+Document& ObjectWiring::doc() {
+  return app_.doc();
+}
+EditorState& ObjectWiring::state() {
+  return app_.state();
+}
+void ObjectWiring::push_undo() {
+  app_.editor().push_undo();
+}
+void ObjectWiring::redraw() {
+  app_.redraw();
+}
+void ObjectWiring::update_info() {
+  app_.update_info();
+}
+void ObjectWiring::status(const std::string& text) {
+  app_.status(text);
+}
 
 void ObjectWiring::rebuild_project_box() {
   if (app_.side_panel()) app_.side_panel()->build_kunden_box(app_.doc().project);
 }
 
-void ObjectWiring::forget_picture(std::int64_t cimg_id) { app_.forget_picture(cimg_id); }
+void ObjectWiring::forget_picture(std::int64_t cimg_id) {
+  app_.forget_picture(cimg_id);
+}
 
 void ObjectWiring::set_picture_tool_active(bool active) {
   if (app_.toolbar()) app_.toolbar()->set_image_pending(active);
   if (app_.canvas()) app_.canvas()->setCursor(Qt::CrossCursor);
 }
 
-ObjectActions& App::objects() { return objects_->actions(); }
+ObjectActions& App::objects() {
+  return objects_->actions();
+}
 
 void App::register_object_commands() {
   objects_ = std::make_unique<ObjectWiring>(*this, *files_, *boxes_);

@@ -3,8 +3,8 @@
 #include "pdf/export_command.h"
 #include "pdf/tiled_document.h"
 #include "pdf/ui/pdf_options_dialog.h"
-#include "pdf/ui/print_preview.h"
 #include "pdf/ui/png_snapshot.h"
+#include "pdf/ui/print_preview.h"
 #include "view/canvas_widget.h"
 
 namespace kolvera {
@@ -21,7 +21,9 @@ void App::register_pdf_commands() {
     steps.ask_options = [this](bool canvas_dark, bool tiled) {
       return pdf::ask_pdf_options(this, canvas_dark, tiled);
     };
-    steps.preview = [this](pdf::PdfExportOptions& o) { return pdf::show_print_preview(this, doc(), *geo_, o); };
+    steps.preview = [this](pdf::PdfExportOptions& o) {
+      return pdf::show_print_preview(this, doc(), *geo_, o);
+    };
     steps.write_tiled = [this](const std::string& path, const pdf::PdfExportOptions& o) {
       return pdf::write_tiled_pdf(doc(), *geo_, o, session_->file_path(), path);
     };

@@ -28,7 +28,9 @@ namespace {
 
 constexpr qint64 kCopyBlock = qint64{1} << 20;
 
-QString qpath(const std::string& p) { return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())); }
+QString qpath(const std::string& p) {
+  return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
+}
 
 std::string write_failure(const std::string& path, const std::string& why) {
   return "Fehler beim Schreiben von " + path + " (" + why + ")";
@@ -38,8 +40,8 @@ std::string write_failure(const std::string& path, const std::string& why) {
 Status open_target(QSaveFile& f, const std::string& path) {
   if (QFileInfo(qpath(path)).isDir()) return Status::failure("Der Pfad ist ein Ordner, keine Datei: " + path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" + f.errorString().toStdString() +
-                           ")");
+    return Status::failure("Datei kann nicht geschrieben werden: " + path + " (" +
+                           f.errorString().toStdString() + ")");
   return Status::success();
 }
 

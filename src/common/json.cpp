@@ -22,16 +22,25 @@ namespace {
 // German for what simdjson reports, for the rare fault that the scan of the text does not place.
 std::string simdjson_message(simdjson::error_code e) {
   switch (e) {
-    case simdjson::EMPTY: return "Der Text ist leer.";
-    case simdjson::DEPTH_ERROR: return "Das Dokument ist zu tief verschachtelt.";
-    case simdjson::NUMBER_ERROR: return "Eine Zahl ist ungültig oder zu groß.";
-    case simdjson::STRING_ERROR: return "Ein Text ist ungültig.";
-    case simdjson::UNESCAPED_CHARS: return "Ein Text enthält ein Steuerzeichen ohne Escape-Folge.";
-    case simdjson::UNCLOSED_STRING: return "Ein Text endet ohne schließendes Anführungszeichen.";
-    case simdjson::UTF8_ERROR: return "Der Text ist kein gültiges UTF-8.";
+    case simdjson::EMPTY:
+      return "Der Text ist leer.";
+    case simdjson::DEPTH_ERROR:
+      return "Das Dokument ist zu tief verschachtelt.";
+    case simdjson::NUMBER_ERROR:
+      return "Eine Zahl ist ungültig oder zu groß.";
+    case simdjson::STRING_ERROR:
+      return "Ein Text ist ungültig.";
+    case simdjson::UNESCAPED_CHARS:
+      return "Ein Text enthält ein Steuerzeichen ohne Escape-Folge.";
+    case simdjson::UNCLOSED_STRING:
+      return "Ein Text endet ohne schließendes Anführungszeichen.";
+    case simdjson::UTF8_ERROR:
+      return "Der Text ist kein gültiges UTF-8.";
     case simdjson::CAPACITY:
-    case simdjson::MEMALLOC: return "Die Datei ist zu groß.";
-    default: return "Der Aufbau des Dokuments ist fehlerhaft.";
+    case simdjson::MEMALLOC:
+      return "Die Datei ist zu groß.";
+    default:
+      return "Der Aufbau des Dokuments ist fehlerhaft.";
   }
 }
 
@@ -40,8 +49,8 @@ std::string simdjson_message(simdjson::error_code e) {
 std::optional<std::string> json_fault_message(std::string_view text) {
   const std::optional<JsonFault> f = find_json_fault(text);
   if (!f) return std::nullopt;
-  return "Ungültiges JSON in Zeile " + std::to_string(f->line) + ", Spalte " + std::to_string(f->column) + ": " +
-         f->what;
+  return "Ungültiges JSON in Zeile " + std::to_string(f->line) + ", Spalte " + std::to_string(f->column) +
+         ": " + f->what;
 }
 
 Result<JsonElement> parse_json_into(simdjson::dom::parser& parser, std::string_view text) {
@@ -76,14 +85,20 @@ Result<ParsedJson> parse_json(std::string_view text) {
 
 const char* json_kind_name(JsonElement e) {
   switch (e.type()) {
-    case simdjson::dom::element_type::ARRAY: return "Liste";
-    case simdjson::dom::element_type::OBJECT: return "Objekt";
+    case simdjson::dom::element_type::ARRAY:
+      return "Liste";
+    case simdjson::dom::element_type::OBJECT:
+      return "Objekt";
     case simdjson::dom::element_type::INT64:
     case simdjson::dom::element_type::UINT64:
-    case simdjson::dom::element_type::DOUBLE: return "Zahl";
-    case simdjson::dom::element_type::STRING: return "Text";
-    case simdjson::dom::element_type::BOOL: return "Wahrheitswert";
-    case simdjson::dom::element_type::NULL_VALUE: return "null";
+    case simdjson::dom::element_type::DOUBLE:
+      return "Zahl";
+    case simdjson::dom::element_type::STRING:
+      return "Text";
+    case simdjson::dom::element_type::BOOL:
+      return "Wahrheitswert";
+    case simdjson::dom::element_type::NULL_VALUE:
+      return "null";
   }
   return "?";
 }
@@ -106,22 +121,32 @@ Json to_json(JsonElement e) {
       index.reserve(obj.size());
       for (auto field : obj) {
         auto [it, fresh] = index.try_emplace(field.key, members.size());
-        if (fresh) members.Json::object_t::Container::emplace_back(std::string(field.key), to_json(field.value));
-        else (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(field.value);
+        if (fresh)
+          members.Json::object_t::Container::emplace_back(std::string(field.key), to_json(field.value));
+        else
+          (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(field.value);
       }
       return o;
     }
-    case simdjson::dom::element_type::INT64: return Json(std::int64_t(e.get_int64().value_unsafe()));
-    case simdjson::dom::element_type::UINT64: return Json(std::uint64_t(e.get_uint64().value_unsafe()));
-    case simdjson::dom::element_type::DOUBLE: return Json(double(e.get_double().value_unsafe()));
-    case simdjson::dom::element_type::STRING: return Json(std::string(e.get_string().value_unsafe()));
-    case simdjson::dom::element_type::BOOL: return Json(bool(e.get_bool().value_unsafe()));
-    case simdjson::dom::element_type::NULL_VALUE: return Json(nullptr);
+    case simdjson::dom::element_type::INT64:
+      return Json(std::int64_t(e.get_int64().value_unsafe()));
+    case simdjson::dom::element_type::UINT64:
+      return Json(std::uint64_t(e.get_uint64().value_unsafe()));
+    case simdjson::dom::element_type::DOUBLE:
+      return Json(double(e.get_double().value_unsafe()));
+    case simdjson::dom::element_type::STRING:
+      return Json(std::string(e.get_string().value_unsafe()));
+    case simdjson::dom::element_type::BOOL:
+      return Json(bool(e.get_bool().value_unsafe()));
+    case simdjson::dom::element_type::NULL_VALUE:
+      return Json(nullptr);
   }
   return Json(nullptr);
 }
 
-JsonWriter::JsonWriter(Style style, std::size_t reserve) : style_(style) { out_.reserve(reserve); }
+JsonWriter::JsonWriter(Style style, std::size_t reserve) : style_(style) {
+  out_.reserve(reserve);
+}
 
 void JsonWriter::newline_indent(std::size_t level) {
   // One append for the line end and the indent of all but absurdly deep levels.
@@ -160,10 +185,18 @@ void JsonWriter::close(char c) {
   out_ += c;
 }
 
-void JsonWriter::begin_object() { open('{'); }
-void JsonWriter::end_object() { close('}'); }
-void JsonWriter::begin_array() { open('['); }
-void JsonWriter::end_array() { close(']'); }
+void JsonWriter::begin_object() {
+  open('{');
+}
+void JsonWriter::end_object() {
+  close('}');
+}
+void JsonWriter::begin_array() {
+  open('[');
+}
+void JsonWriter::end_array() {
+  close(']');
+}
 
 void JsonWriter::key(std::string_view k) {
   before_value();
@@ -225,13 +258,27 @@ void JsonWriter::raw_string(std::string_view s) {
     out_.append(s.data() + run, i - run);
     run = ++i;
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
+      case '"':
+        out_ += "\\\"";
+        break;
+      case '\\':
+        out_ += "\\\\";
+        break;
+      case '\n':
+        out_ += "\\n";
+        break;
+      case '\r':
+        out_ += "\\r";
+        break;
+      case '\t':
+        out_ += "\\t";
+        break;
+      case '\b':
+        out_ += "\\b";
+        break;
+      case '\f':
+        out_ += "\\f";
+        break;
       default:
         out_ += "\\u00";
         out_ += hex[c >> 4];
@@ -263,8 +310,10 @@ void JsonWriter::value(double v) {
 }
 void JsonWriter::value(const Num& n) {
   before_value();
-  if (n.is_int) append_int(out_, n.i);
-  else out_ += format_real(n.d);
+  if (n.is_int)
+    append_int(out_, n.i);
+  else
+    out_ += format_real(n.d);
 }
 void JsonWriter::value(bool b) {
   before_value();
@@ -290,15 +339,25 @@ void JsonWriter::value(const Json& j) {
       for (const auto& x : j) value(x);
       end_array();
       break;
-    case Json::value_t::string: value(std::string_view(j.get_ref<const std::string&>())); break;
-    case Json::value_t::boolean: value(j.get<bool>()); break;
-    case Json::value_t::number_integer: value(j.get<std::int64_t>()); break;
+    case Json::value_t::string:
+      value(std::string_view(j.get_ref<const std::string&>()));
+      break;
+    case Json::value_t::boolean:
+      value(j.get<bool>());
+      break;
+    case Json::value_t::number_integer:
+      value(j.get<std::int64_t>());
+      break;
     case Json::value_t::number_unsigned:
       before_value();
       out_ += std::to_string(j.get<std::uint64_t>());
       break;
-    case Json::value_t::number_float: value(j.get<double>()); break;
-    default: null(); break;
+    case Json::value_t::number_float:
+      value(j.get<double>());
+      break;
+    default:
+      null();
+      break;
   }
 }
 

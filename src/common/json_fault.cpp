@@ -1,8 +1,8 @@
 #include "common/json_fault.h"
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -13,9 +13,15 @@ namespace kolvera {
 
 namespace {
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Line and column of a byte offset: LF, CR LF and a lone CR end a line.
 JsonFault at(std::string_view text, std::size_t offset, std::string what) {
@@ -49,7 +55,8 @@ class Scanner {
       }
       const char c = s_[i_];
       switch (want) {
-        case Want::Nothing: return fault("Nach dem Ende des JSON-Dokuments folgt weiterer Text.");
+        case Want::Nothing:
+          return fault("Nach dem Ende des JSON-Dokuments folgt weiterer Text.");
         case Want::Colon:
           if (c != ':') return fault("Hier wird „:“ erwartet.");
           ++i_;
@@ -69,7 +76,8 @@ class Scanner {
             continue;
           }
           if (c != (open.back() == '{' ? '}' : ']')) {
-            return fault(open.back() == '{' ? "Hier wird „,“ oder „}“ erwartet." : "Hier wird „,“ oder „]“ erwartet.");
+            return fault(open.back() == '{' ? "Hier wird „,“ oder „}“ erwartet."
+                                            : "Hier wird „,“ oder „]“ erwartet.");
           }
           break;
         case Want::ValueOrEnd:
@@ -99,7 +107,9 @@ class Scanner {
 
  private:
   std::optional<JsonFault> fault(std::string what) const { return at(s_, i_, std::move(what)); }
-  std::optional<JsonFault> fault_at(std::size_t pos, std::string what) const { return at(s_, pos, std::move(what)); }
+  std::optional<JsonFault> fault_at(std::size_t pos, std::string what) const {
+    return at(s_, pos, std::move(what));
+  }
 
   std::optional<JsonFault> scalar() {
     const char c = s_[i_];
@@ -111,7 +121,8 @@ class Scanner {
         return std::nullopt;
       }
     }
-    if (static_cast<unsigned char>(c) >= 0x80) return fault("Ungültiges Zeichen (kein UTF-8) außerhalb eines Textes.");
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return fault("Ungültiges Zeichen (kein UTF-8) außerhalb eines Textes.");
     return fault(std::string("Unerwartetes Zeichen „") + c + "“.");
   }
 
@@ -122,21 +133,24 @@ class Scanner {
     if (i_ >= s_.size() || !is_digit(s_[i_])) return fault_at(start, "Ungültige Zahl.");
     if (s_[i_] == '0') {
       ++i_;
-      if (i_ < s_.size() && is_digit(s_[i_])) return fault_at(start, "Ungültige Zahl: Sie beginnt mit einer Null.");
+      if (i_ < s_.size() && is_digit(s_[i_]))
+        return fault_at(start, "Ungültige Zahl: Sie beginnt mit einer Null.");
     } else {
       while (i_ < s_.size() && is_digit(s_[i_])) ++i_;
     }
     if (i_ < s_.size() && s_[i_] == '.') {
       real = true;
       ++i_;
-      if (i_ >= s_.size() || !is_digit(s_[i_])) return fault_at(start, "Ungültige Zahl: Nach dem Punkt fehlen Ziffern.");
+      if (i_ >= s_.size() || !is_digit(s_[i_]))
+        return fault_at(start, "Ungültige Zahl: Nach dem Punkt fehlen Ziffern.");
       while (i_ < s_.size() && is_digit(s_[i_])) ++i_;
     }
     if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
       real = true;
       ++i_;
       if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
-      if (i_ >= s_.size() || !is_digit(s_[i_])) return fault_at(start, "Ungültige Zahl: Im Exponenten fehlen Ziffern.");
+      if (i_ >= s_.size() || !is_digit(s_[i_]))
+        return fault_at(start, "Ungültige Zahl: Im Exponenten fehlen Ziffern.");
       while (i_ < s_.size() && is_digit(s_[i_])) ++i_;
     }
     const std::string_view tok = s_.substr(start, i_ - start);
@@ -202,10 +216,12 @@ class Scanner {
       const long u = unit(i_);
       if (u < 0) return fault("Ungültige Escape-Folge in einem Text.");
       i_ += 6;
-      if (u >= 0xDC00 && u <= 0xDFFF) return fault_at(esc, "Ein Text enthält eine einzelne UTF-16-Ersatzhälfte.");
+      if (u >= 0xDC00 && u <= 0xDFFF)
+        return fault_at(esc, "Ein Text enthält eine einzelne UTF-16-Ersatzhälfte.");
       if (u >= 0xD800 && u <= 0xDBFF) {
         const long low = unit(i_);
-        if (low < 0xDC00 || low > 0xDFFF) return fault_at(esc, "Ein Text enthält eine einzelne UTF-16-Ersatzhälfte.");
+        if (low < 0xDC00 || low > 0xDFFF)
+          return fault_at(esc, "Ein Text enthält eine einzelne UTF-16-Ersatzhälfte.");
         i_ += 6;
       }
     }

@@ -88,7 +88,9 @@ std::string format_real(double v) {
   return sign + out;
 }
 
-std::string format_num(const Num& n) { return n.is_int ? format_int(n.i) : format_real(n.d); }
+std::string format_num(const Num& n) {
+  return n.is_int ? format_int(n.i) : format_real(n.d);
+}
 
 std::string format_fixed(double v, int decimals) {
   if (std::isnan(v)) return "nan";

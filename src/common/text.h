@@ -21,7 +21,9 @@ std::string to_lower(std::string_view s);
 // Appends to_lower(s).
 void append_lower(std::string& to, std::string_view s);
 // Code-point order of UTF-8 texts equals the order of their bytes.
-inline bool cp_less(std::string_view a, std::string_view b) { return a < b; }
+inline bool cp_less(std::string_view a, std::string_view b) {
+  return a < b;
+}
 
 // Decodes one code point at s[i], advancing i; malformed bytes decode as U+FFFD one byte at a time.
 char32_t next_cp(std::string_view s, std::size_t& i);

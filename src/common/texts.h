@@ -2,8 +2,8 @@
 // The user interface texts in German and English, and the lookup `T` that every label, title, button,
 // menu entry and message goes through.
 #include <concepts>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,8 +58,8 @@ class TextArg {
   TextArg(const std::string& s) : kind_(Kind::text), text_(s) {}
   TextArg(const char* s) : kind_(Kind::text), text_(s) {}
   template <std::integral I>
-  requires(!std::same_as<I, bool> && !std::same_as<I, char>) TextArg(I v)
-      : kind_(Kind::integer), int_(static_cast<std::int64_t>(v)) {}
+    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
+  TextArg(I v) : kind_(Kind::integer), int_(static_cast<std::int64_t>(v)) {}
   TextArg(double v) : kind_(Kind::real), real_(v) {}
   TextArg(float v) : kind_(Kind::real), real_(v) {}
   TextArg(const Num& n)
@@ -88,7 +88,8 @@ std::string format_text(std::string_view pattern, const std::vector<TextArg>& ar
 std::string T(std::string_view key);
 
 template <class... Args>
-requires(sizeof...(Args) > 0) std::string T(std::string_view key, const Args&... args) {
+  requires(sizeof...(Args) > 0)
+std::string T(std::string_view key, const Args&... args) {
   return format_text(T(key), std::vector<TextArg>{TextArg(args)...});
 }
 

@@ -17,7 +17,9 @@
 
 namespace kolvera {
 
-bool is_lwl_type(std::string_view t) { return t == "LWL Singlemode" || t == "LWL Multimode"; }
+bool is_lwl_type(std::string_view t) {
+  return t == "LWL Singlemode" || t == "LWL Multimode";
+}
 
 void apply_cable_answer(Connection& c, const CableAnswer& a) {
   c.cable_type = a.cable_type;
@@ -162,7 +164,9 @@ CableDialog::CableDialog(QWidget* parent, const std::string& src_name, const std
   fix_dialog_size(this, true);
 }
 
-bool CableDialog::connector_row_visible() const { return !stecker_frame_->isHidden(); }
+bool CableDialog::connector_row_visible() const {
+  return !stecker_frame_->isHidden();
+}
 
 void CableDialog::toggle_connectors() {
   const bool lwl = is_lwl_type(type_->currentText().toStdString());

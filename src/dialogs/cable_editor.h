@@ -25,7 +25,8 @@ struct CableAnswer {
 };
 
 // Connector choices, "" for none first.
-inline constexpr std::string_view LWL_STECKER[] = {"", "LC", "SC", "ST", "FC", "MTP/MPO", "E2000", "MTRJ", "SMA"};
+inline constexpr std::string_view LWL_STECKER[] = {"",        "LC",    "SC",   "ST", "FC",
+                                                   "MTP/MPO", "E2000", "MTRJ", "SMA"};
 // The cable types that have connectors.
 bool is_lwl_type(std::string_view cable_type);
 
@@ -36,7 +37,8 @@ class CableDialog : public Dialog {
   Q_OBJECT
  public:
   // `conn` is the cable being edited, or null for a new cable ("Kupfer", empty texts).
-  CableDialog(QWidget* parent, const std::string& src_name, const std::string& dst_name, const Connection* conn);
+  CableDialog(QWidget* parent, const std::string& src_name, const std::string& dst_name,
+              const Connection* conn);
 
   // After Save: the trimmed values; nothing when cancelled or closed.
   const std::optional<CableAnswer>& answer() const { return answer_; }

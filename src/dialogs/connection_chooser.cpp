@@ -63,8 +63,8 @@ QPushButton* chooser_button(const QString& text, std::string_view bg, bool bold,
   b->setFont(chrome_font(9, bold));
   b->setCursor(Qt::PointingHandCursor);
   b->setAutoDefault(false);
-  b->setStyleSheet(
-      QString("QPushButton { background: %1; color: white; border: none; padding: 4px 10px; }").arg(qstr(bg)));
+  b->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; padding: 4px 10px; }")
+                       .arg(qstr(bg)));
   return b;
 }
 
@@ -77,7 +77,8 @@ QFrame* rule(QWidget* parent) {
 
 }  // namespace
 
-ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_name, const std::string& dst_name,
+ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_name,
+                                     const std::string& dst_name,
                                      const std::vector<const Connection*>& cables)
     : Dialog(parent) {
   // The chooser's texts read the same in both languages; only Cancel follows the language.
@@ -92,10 +93,9 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   v->setSpacing(4);
   // Long device names are cut to the window's width, never the window widened to them.
   v->addWidget(editor_names_caption({qstr(src_name), qstr(dst_name)}, "  ↔  ", this, CHROME.ACCENT, 10));
-  QLabel* q = editor_caption(
-      qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
-           " Verbindung(en). Was möchten Sie tun?"),
-      this, CHROME.HINT, 8);
+  QLabel* q = editor_caption(qstr("Es gibt bereits " + format_int(static_cast<std::int64_t>(cables.size())) +
+                                  " Verbindung(en). Was möchten Sie tun?"),
+                             this, CHROME.HINT, 8);
   q->setWordWrap(true);
   v->addWidget(q);
   v->addSpacing(4);
@@ -113,10 +113,12 @@ ConnectionChooser::ConnectionChooser(QWidget* parent, const std::string& src_nam
   auto* list = new QFrame;
   list->setObjectName("chooser_list");
   list->setStyleSheet(
-      QString("QFrame#chooser_list { background: #111827; }"
-      "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid %1; }"
-      "QRadioButton::indicator:checked { background: %2; border: 1px solid #e2e8f0; }")
-      .arg(CHROME.HINT).arg(CHROME.ACTION));
+      QString(
+          "QFrame#chooser_list { background: #111827; }"
+          "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 6px; border: 1px solid %1; }"
+          "QRadioButton::indicator:checked { background: %2; border: 1px solid #e2e8f0; }")
+          .arg(CHROME.HINT)
+          .arg(CHROME.ACTION));
   auto* lv = new QVBoxLayout(list);
   lv->setContentsMargins(4, 2, 4, 2);
   lv->setSpacing(2);

@@ -28,7 +28,9 @@ void apply_answer(Node& n, const DeviceAnswer& a) {
   set("status", n.status, a.status);
 }
 
-DeviceForm::DeviceForm() : status("aktiv") { add_row(); }
+DeviceForm::DeviceForm() : status("aktiv") {
+  add_row();
+}
 
 DeviceForm::DeviceForm(const Node& n)
     : name(n.name),
@@ -126,8 +128,10 @@ void DeviceForm::remove_row(RowKey key) {
     kept.push_back(std::move(c));
   }
   bridges_ = std::move(kept);
-  if (pending_ && *pending_ == *found) pending_.reset();
-  else if (pending_ && *pending_ > *found) --*pending_;
+  if (pending_ && *pending_ == *found)
+    pending_.reset();
+  else if (pending_ && *pending_ > *found)
+    --*pending_;
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(*found));
 }
 
@@ -150,8 +154,8 @@ void DeviceForm::bridge_click(RowKey key) {
   }
   const auto a = std::min(static_cast<std::int64_t>(*pending_), i);
   const auto b = std::max(static_cast<std::int64_t>(*pending_), i);
-  const bool exists =
-      std::any_of(bridges_.begin(), bridges_.end(), [&](const PatchBridge& x) { return x.idx_a == a && x.idx_b == b; });
+  const bool exists = std::any_of(bridges_.begin(), bridges_.end(),
+                                  [&](const PatchBridge& x) { return x.idx_a == a && x.idx_b == b; });
   if (!exists) {
     PatchBridge nb;
     nb.idx_a = a;

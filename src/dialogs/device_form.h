@@ -80,7 +80,7 @@ class DeviceForm {
   struct Slot {
     RowKey key = 0;
     bool hidden = false;
-    PatchEntry stored;      // the entry as it was stored; a new row starts from a plain one
+    PatchEntry stored;  // the entry as it was stored; a new row starts from a plain one
     bool stored_row = false;
     Row form;
     std::string shown_richtung;  // the direction as first shown, to tell whether the user changed it

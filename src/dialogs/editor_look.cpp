@@ -18,14 +18,17 @@
 namespace kolvera {
 
 QString editor_style(std::string_view object_name) {
-  return QString("QDialog#%1 { background: %2; }"
-                 "QLabel { background: transparent; }"
-                 "QLineEdit, QPlainTextEdit { background: %3; color: white; border: none;"
-                 " selection-background-color: %4; }"
-                 "QComboBox { background: %3; color: white; border: none; padding: 2px 4px; }"
-                 "QComboBox QAbstractItemView { background: %3; color: white; }"
-                 "QRadioButton { color: #e2e8f0; background: #111827; }")
-      .arg(qstr(object_name), qstr(EDITOR_BG)).arg(CHROME.FIELD).arg(CHROME.ACTION);
+  return QString(
+             "QDialog#%1 { background: %2; }"
+             "QLabel { background: transparent; }"
+             "QLineEdit, QPlainTextEdit { background: %3; color: white; border: none;"
+             " selection-background-color: %4; }"
+             "QComboBox { background: %3; color: white; border: none; padding: 2px 4px; }"
+             "QComboBox QAbstractItemView { background: %3; color: white; }"
+             "QRadioButton { color: #e2e8f0; background: #111827; }")
+      .arg(qstr(object_name), qstr(EDITOR_BG))
+      .arg(CHROME.FIELD)
+      .arg(CHROME.ACTION);
 }
 
 ElidedLabel::ElidedLabel(QStringList names, QString separator, QWidget* parent)

@@ -13,7 +13,9 @@
 namespace kolvera {
 
 namespace {
-QString qpath(const std::string& p) { return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())); }
+QString qpath(const std::string& p) {
+  return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
+}
 }  // namespace
 
 QImage fit_within(const QImage& image, int side) {

@@ -44,9 +44,12 @@ struct RowColours {
 };
 RowColours colours_of(RowState s) {
   switch (s) {
-    case RowState::pending: return {"#2a1a00", "#ff8c00", "#ff8c00"};
-    case RowState::bridged: return {"#231808", "#f4a261", "#f4a261"};
-    case RowState::plain: break;
+    case RowState::pending:
+      return {"#2a1a00", "#ff8c00", "#ff8c00"};
+    case RowState::bridged:
+      return {"#231808", "#f4a261", "#f4a261"};
+    case RowState::plain:
+      break;
   }
   return {"#212d3d", "#212d3d", "#2a1f0a"};
 }
@@ -78,7 +81,9 @@ QLineEdit* entry(const std::string& value, int chars, double pt) {
   return e;
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+  return s.toStdString();
+}
 
 // Width of a patch row's field and of its column header, so the two line up and neither text is cut: the
 // field's width in characters, or more when the header or a choice needs it.
@@ -102,7 +107,8 @@ NodeDialog::NodeDialog(QWidget* parent, DeviceForm form, NodeDialogPorts ports)
                         "QRadioButton { background: %1; }"
                         "QComboBox { background: %2; color: white; }"
                         "QComboBox QAbstractItemView { background: %2; color: white; }")
-                    .arg(kDialogBg).arg(CHROME.FIELD));
+                    .arg(kDialogBg)
+                    .arg(CHROME.FIELD));
   // Sized before the form exists, so the editor opens at its minimum size however many rows it shows.
   auto_size_dialog(this, 560, 580);
   set_icon(this, parent);
@@ -189,7 +195,8 @@ void NodeDialog::build() {
       QString("QPlainTextEdit { background: %1; color: white; border: none; }").arg(CHROME.FIELD));
   notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 12);
   notes->setTabChangesFocus(true);
-  connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { form_.info = utf8(notes->toPlainText()); });
+  connect(notes, &QPlainTextEdit::textChanged, this,
+          [this, notes] { form_.info = utf8(notes->toPlainText()); });
   place(6, caption(T("nd_notes")), notes, Qt::AlignTop);
 
   // Icon row and preview.
@@ -202,8 +209,10 @@ void NodeDialog::build() {
   icon_label_->setFont(chrome_font(9));
   icon_label_->setTextFormat(Qt::PlainText);
   icon_label_->setContentsMargins(6, 0, 6, 0);
-  if (form_.icon_b64.empty()) set_icon_label(T("nd_icon_none"), CHROME.HINT);
-  else set_icon_label(T("nd_icon_loaded"), "#52b788");
+  if (form_.icon_b64.empty())
+    set_icon_label(T("nd_icon_none"), CHROME.HINT);
+  else
+    set_icon_label(T("nd_icon_loaded"), "#52b788");
   ih->addWidget(icon_label_);
   auto* pick = flat_button(qstr(T("nd_icon_pick")), CHROME.FIELD, "white", 8);
   pick->setObjectName("icon_pick");
@@ -236,8 +245,8 @@ void NodeDialog::build() {
   patch->setFont(chrome_font(9, true));
   patch->setStyleSheet(
       QString("QGroupBox#patch_area { color: #52b788; border: 1px groove %1; margin-top: 8px; }"
-      "QGroupBox#patch_area::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
-      .arg(CHROME.DIM));
+              "QGroupBox#patch_area::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }")
+          .arg(CHROME.DIM));
   auto* pv = new QVBoxLayout(patch);
   pv->setContentsMargins(4, 8, 4, 2);
   pv->setSpacing(2);
@@ -338,16 +347,16 @@ QWidget* NodeDialog::colour_row(const char* label_key, bool border) {
     sw->setFixedSize(char_width(chrome_font(9), 2) + 4, QFontMetrics(chrome_font(9)).height() + 2);
     sw->setStyleSheet(QString("QPushButton { background: %1; border: none; }").arg(c));
     const std::string colour(c);
-    connect(sw, &QPushButton::clicked, this, [this, colour, border] {
-      border ? set_border_color(colour) : set_bg_color(colour);
-    });
+    connect(sw, &QPushButton::clicked, this,
+            [this, colour, border] { border ? set_border_color(colour) : set_bg_color(colour); });
     h->addWidget(sw);
     h->addSpacing(2);
   }
   h->addSpacing(4);
   auto* none = flat_button("✕", CHROME.FIELD, CHROME.HINT, 8, false, 4);
   none->setObjectName(border ? "border_none" : "bg_none");
-  connect(none, &QPushButton::clicked, this, [this, border] { border ? set_border_color("") : set_bg_color(""); });
+  connect(none, &QPushButton::clicked, this,
+          [this, border] { border ? set_border_color("") : set_bg_color(""); });
   h->addWidget(none);
   h->addSpacing(4);
   auto* custom = flat_button("🎨", CHROME.FIELD, "white", 9, false, 4);
@@ -384,9 +393,8 @@ void NodeDialog::add_row_widgets(DeviceForm::RowKey key) {
   auto text_field = [&](const std::string& value, int width, std::string DeviceForm::Row::*member) {
     auto* e = entry(value, 0, 8);
     if (width > 0) e->setFixedWidth(width);
-    connect(e, &QLineEdit::textEdited, this, [this, key, member](const QString& s) {
-      form_.row(key).*member = utf8(s);
-    });
+    connect(e, &QLineEdit::textEdited, this,
+            [this, key, member](const QString& s) { form_.row(key).*member = utf8(s); });
     return e;
   };
   auto* pf = text_field(r.patchfeld, pf_w_, &DeviceForm::Row::patchfeld);
@@ -398,17 +406,18 @@ void NodeDialog::add_row_widgets(DeviceForm::RowKey key) {
   dir->setFont(chrome_font(8));
   dir->addItem(qstr(T("nd_patch_an")), "ankommend");
   dir->addItem(qstr(T("nd_patch_ab")), "abgehend");
-  if (r.richtung == "ankommend") dir->setCurrentIndex(0);
-  else if (r.richtung == "abgehend") dir->setCurrentIndex(1);
+  if (r.richtung == "ankommend")
+    dir->setCurrentIndex(0);
+  else if (r.richtung == "abgehend")
+    dir->setCurrentIndex(1);
   else {
     // Any other stored value is shown and kept as it is until the user picks a direction.
     dir->addItem(qstr(r.richtung), qstr(r.richtung));
     dir->setCurrentIndex(2);
   }
   dir->setFixedWidth(dir_w_);
-  connect(dir, &QComboBox::activated, this, [this, key, dir](int i) {
-    form_.row(key).richtung = utf8(dir->itemData(i).toString());
-  });
+  connect(dir, &QComboBox::activated, this,
+          [this, key, dir](int i) { form_.row(key).richtung = utf8(dir->itemData(i).toString()); });
   auto* target = text_field(r.ziel, 0, &DeviceForm::Row::ziel);
   target->setObjectName("row_target");
   h->addWidget(pf);
@@ -461,7 +470,8 @@ void NodeDialog::refresh_bridge_highlights() {
     w.frame->setStyleSheet(QString("QFrame#patch_row { background: %1; }").arg(c.frame));
     w.strip->setStyleSheet(QString("background: %1;").arg(c.strip));
     w.bridge->setStyleSheet(
-        QString("QPushButton { background: %1; color: #f4a261; border: none; padding: 1px 4px; }").arg(c.button));
+        QString("QPushButton { background: %1; color: #f4a261; border: none; padding: 1px 4px; }")
+            .arg(c.button));
   }
   if (bridge_cancel_btn_) bridge_cancel_btn_->setVisible(form_.pending().has_value());
 }
@@ -529,7 +539,8 @@ void NodeDialog::pick_icon() {
   } catch (const std::exception&) {
     start.clear();  // the chooser then starts in its own folder
   }
-  OpenFileRequest req{"Icon auswählen", {{"Bilder", "*.png *.jpg *.jpeg *.gif *.bmp *.ico"}, {"Alle", "*.*"}}, start};
+  OpenFileRequest req{
+      "Icon auswählen", {{"Bilder", "*.png *.jpg *.jpeg *.gif *.bmp *.ico"}, {"Alle", "*.*"}}, start};
   const auto path = ports_.files->open_file(req);
   if (!path) return;
   auto icon = icon_from_file(*path);

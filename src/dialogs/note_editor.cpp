@@ -43,8 +43,9 @@ NoteDialog::NoteDialog(QWidget* parent, const TextBox& note, ColorChooser& choos
 
   auto* crow = new QHBoxLayout;
   crow->addWidget(editor_caption(qstr(T("zd_color")), this));
-  color_ = new ColorRow({{std::begin(NOTE_COLORS), std::end(NOTE_COLORS)}, false, "Farbe wählen", &chooser, 2},
-                        note.color, this);
+  color_ =
+      new ColorRow({{std::begin(NOTE_COLORS), std::end(NOTE_COLORS)}, false, "Farbe wählen", &chooser, 2},
+                   note.color, this);
   crow->addWidget(color_, 1);
   v->addLayout(crow);
   v->addSpacing(4);
@@ -53,8 +54,8 @@ NoteDialog::NoteDialog(QWidget* parent, const TextBox& note, ColorChooser& choos
   brow->addWidget(editor_caption(qstr(T("tb_bg_label")), this));
   std::optional<std::string> bg = note.bg_color;
   if (bg && bg->empty()) bg.reset();
-  bg_ = new ColorRow({{std::begin(BG_COLORS), std::end(BG_COLORS)}, true, T("color_chooser_bg"), &chooser, 2}, bg,
-                     this);
+  bg_ = new ColorRow({{std::begin(BG_COLORS), std::end(BG_COLORS)}, true, T("color_chooser_bg"), &chooser, 2},
+                     bg, this);
   brow->addWidget(bg_, 1);
   v->addLayout(brow);
   v->addSpacing(6);
@@ -75,7 +76,8 @@ NoteDialog::NoteDialog(QWidget* parent, const TextBox& note, ColorChooser& choos
 
   connect(ok_, &QPushButton::clicked, this, [this] {
     std::string text = trim(text_->toPlainText().toStdString());
-    answer_ = NoteAnswer{text.empty() ? std::string("Notiz") : text, color_->value().value_or(""), bg_->value()};
+    answer_ =
+        NoteAnswer{text.empty() ? std::string("Notiz") : text, color_->value().value_or(""), bg_->value()};
     accept();
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

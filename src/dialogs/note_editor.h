@@ -16,7 +16,8 @@ class ColorChooser;
 class ColorRow;
 
 // The text colours: the first six backgrounds.
-inline constexpr std::string_view NOTE_COLORS[] = {"#facc15", "#52b788", "#4fc3f7", "#f4a261", "#f472b6", "#e2e8f0"};
+inline constexpr std::string_view NOTE_COLORS[] = {"#facc15", "#52b788", "#4fc3f7",
+                                                   "#f4a261", "#f472b6", "#e2e8f0"};
 
 struct NoteAnswer {
   std::string text;  // trimmed at both ends, inner line breaks kept; "Notiz" when nothing is left

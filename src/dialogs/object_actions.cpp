@@ -17,8 +17,8 @@ ChooserAnswer QtObjectEditors::choose_connection(const std::string& src_name, co
   return dlg.answer();
 }
 
-std::optional<CableAnswer> QtObjectEditors::edit_cable(const std::string& src_name, const std::string& dst_name,
-                                                       const Connection* conn) {
+std::optional<CableAnswer> QtObjectEditors::edit_cable(const std::string& src_name,
+                                                       const std::string& dst_name, const Connection* conn) {
   CableDialog dlg(parent_, src_name, dst_name, conn);
   dlg.exec();
   return dlg.answer();
@@ -98,7 +98,8 @@ ConnectOutcome ObjectActions::finish_connection(std::int64_t src_id, std::int64_
     const ChooserAnswer a = editors_.choose_connection(src_name, dst_name, pair);
     if (a.action == ChooserAnswer::Action::Cancel) return cancel();
     if (a.action == ChooserAnswer::Action::Edit)
-      chosen = pair_ids[static_cast<std::size_t>(std::clamp<int>(a.row, 0, static_cast<int>(pair_ids.size()) - 1))];
+      chosen = pair_ids[static_cast<std::size_t>(
+          std::clamp<int>(a.row, 0, static_cast<int>(pair_ids.size()) - 1))];
   }
   // Looked up again: the chooser's wait runs timers (autosave) but nothing that edits the model.
   const std::optional<CableAnswer> answer =
@@ -194,7 +195,8 @@ bool ObjectActions::insert_picture() {
   }
   EditorState& st = host_.state();
   st.image_mode = true;
-  st.pending_cimg_data = PendingImage{std::move(pic->png_b64), Num(pic->width), Num(pic->height), pic->filename};
+  st.pending_cimg_data =
+      PendingImage{std::move(pic->png_b64), Num(pic->width), Num(pic->height), pic->filename};
   host_.set_picture_tool_active(true);
   host_.status(T("status_img_place"));
   return true;
@@ -219,7 +221,8 @@ void ObjectActions::picture_context_menu(std::int64_t cimg_id, int global_x, int
   if (!choice) return;
   switch (choice->kind) {
     case PictureMenuChoice::Kind::Preset: {
-      const auto& preset = PICTURE_BORDER_PRESETS[std::min(choice->preset, std::size(PICTURE_BORDER_PRESETS) - 1)];
+      const auto& preset =
+          PICTURE_BORDER_PRESETS[std::min(choice->preset, std::size(PICTURE_BORDER_PRESETS) - 1)];
       set_picture_border(cimg_id, preset.color ? std::optional<std::string>(*preset.color) : std::nullopt);
       break;
     }

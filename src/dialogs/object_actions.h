@@ -37,7 +37,7 @@ class ObjectHost {
   virtual void redraw() = 0;
   virtual void update_info() = 0;  // the properties panel
   virtual void status(const std::string& text) = 0;
-  virtual void rebuild_project_box() = 0;  // the side panel's customer data
+  virtual void rebuild_project_box() = 0;                 // the side panel's customer data
   virtual void forget_picture(std::int64_t cimg_id) = 0;  // drops the picture's decoded images
   // The picture tool's look while a picture waits for its placement: crosshair cursor and the active tool
   // button on, the idle button off.
@@ -58,8 +58,8 @@ class ObjectEditors {
   virtual std::optional<Project> edit_project(const Project& project) = 0;
   // A colour for a placed picture's border ("#rrggbb"), or nothing when cancelled.
   virtual std::optional<std::string> choose_border_color(const std::string& initial) = 0;
-  virtual std::optional<PictureMenuChoice> picture_menu(const std::optional<std::string>& border, int global_x,
-                                                        int global_y) = 0;
+  virtual std::optional<PictureMenuChoice> picture_menu(const std::optional<std::string>& border,
+                                                        int global_x, int global_y) = 0;
 };
 
 // The Qt dialogs over `parent`.

@@ -35,7 +35,8 @@ Result<LoadedPicture> load_picture_file(const std::string& path) {
   }
   QImage img = reader.read();
   if (img.isNull()) {
-    return Error{"Das Bild konnte nicht geladen werden:\n" + path + "\n" + reader.errorString().toStdString()};
+    return Error{"Das Bild konnte nicht geladen werden:\n" + path + "\n" +
+                 reader.errorString().toStdString()};
   }
   img = img.convertToFormat(QImage::Format_RGBA8888);
   const auto [w, h] = picture_target_size(img.width(), img.height());
@@ -65,8 +66,9 @@ std::vector<std::string> border_menu_labels(const std::optional<std::string>& bo
 std::optional<PictureMenuChoice> QtPictureMenu::show(const std::optional<std::string>& border, int global_x,
                                                      int global_y) {
   QMenu menu(parent_);
-  const QString look = QString("QMenu { background: %1; color: white; }"
-                               " QMenu::item:selected { background: %2; color: white; }")
+  const QString look = QString(
+                           "QMenu { background: %1; color: white; }"
+                           " QMenu::item:selected { background: %2; color: white; }")
                            .arg(CHROME.PANEL)
                            .arg(CHROME.FIELD);
   menu.setStyleSheet(look);
@@ -76,14 +78,17 @@ std::optional<PictureMenuChoice> QtPictureMenu::show(const std::optional<std::st
   std::optional<PictureMenuChoice> choice;
   const std::vector<std::string> labels = border_menu_labels(border);
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    QObject::connect(sub->addAction(qstr(labels[i])), &QAction::triggered, &menu,
-                     [&choice, i] { choice = PictureMenuChoice{PictureMenuChoice::Kind::Preset, i}; });
+    QObject::connect(sub->addAction(qstr(labels[i])), &QAction::triggered, &menu, [&choice, i] {
+      choice = PictureMenuChoice{PictureMenuChoice::Kind::Preset, i};
+    });
   }
-  QObject::connect(menu.addAction("🎨  Eigene Farbe …"), &QAction::triggered, &menu,
-                   [&choice] { choice = PictureMenuChoice{PictureMenuChoice::Kind::Custom, 0}; });
+  QObject::connect(menu.addAction("🎨  Eigene Farbe …"), &QAction::triggered, &menu, [&choice] {
+    choice = PictureMenuChoice{PictureMenuChoice::Kind::Custom, 0};
+  });
   menu.addSeparator();
-  QObject::connect(menu.addAction("🗑  Bild löschen"), &QAction::triggered, &menu,
-                   [&choice] { choice = PictureMenuChoice{PictureMenuChoice::Kind::Delete, 0}; });
+  QObject::connect(menu.addAction("🗑  Bild löschen"), &QAction::triggered, &menu, [&choice] {
+    choice = PictureMenuChoice{PictureMenuChoice::Kind::Delete, 0};
+  });
   menu.exec(QPoint(global_x, global_y));
   return choice;
 }

@@ -39,9 +39,9 @@ struct BorderPreset {
   std::optional<std::string_view> color;
 };
 inline const BorderPreset PICTURE_BORDER_PRESETS[] = {
-    {"Kein Rahmen", std::nullopt}, {"Weiß", "#ffffff"}, {"Schwarz", "#000000"}, {"Grau", "#6b7280"},
-    {"Rot", "#ef4444"},            {"Blau", "#3b82f6"}, {"Grün", "#22c55e"},   {"Gelb", "#facc15"},
-    {"Orange", "#f97316"}};
+    {"Kein Rahmen", std::nullopt}, {"Weiß", "#ffffff"}, {"Schwarz", "#000000"},
+    {"Grau", "#6b7280"},           {"Rot", "#ef4444"},  {"Blau", "#3b82f6"},
+    {"Grün", "#22c55e"},           {"Gelb", "#facc15"}, {"Orange", "#f97316"}};
 
 // The submenu's labels for a picture with this border: "✓ " before the current one, two blanks before
 // the others.

@@ -18,9 +18,10 @@ struct ProjectFieldRow {
   std::string_view field;
   std::string_view key;
 };
-inline constexpr ProjectFieldRow PROJECT_FORM[] = {
-    {"firma", "pd_firma"},     {"ersteller", "pd_ersteller"}, {"kunde", "pd_kunde"}, {"ansprechp", "pd_ansprechp"},
-    {"adresse", "pd_adresse"}, {"telefon", "pd_telefon"},     {"email", "pd_email"}, {"revision", "pd_revision"}};
+inline constexpr ProjectFieldRow PROJECT_FORM[] = {{"firma", "pd_firma"},     {"ersteller", "pd_ersteller"},
+                                                   {"kunde", "pd_kunde"},     {"ansprechp", "pd_ansprechp"},
+                                                   {"adresse", "pd_adresse"}, {"telefon", "pd_telefon"},
+                                                   {"email", "pd_email"},     {"revision", "pd_revision"}};
 
 class ProjectDialog : public Dialog {
   Q_OBJECT

@@ -65,7 +65,8 @@ ZoneDialog::ZoneDialog(QWidget* parent, const Zone* zone, ColorChooser& chooser)
 
   connect(save_, &QPushButton::clicked, this, [this] {
     std::string label = trim(label_->text().toStdString());
-    answer_ = Answer{label.empty() ? std::string("Zone") : label, border_->value().value_or(""), bg_->value()};
+    answer_ =
+        Answer{label.empty() ? std::string("Zone") : label, border_->value().value_or(""), bg_->value()};
     accept();
   });
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -41,8 +41,9 @@ Graph build_graph(const Document& doc) {
   }
   // Neighbours are visited in ascending id order, which decides ties between siblings.
   for (auto& list : g.neighbors) {
-    std::sort(list.begin(), list.end(),
-              [&](std::size_t a, std::size_t b) { return doc.nodes.at_index(a).id < doc.nodes.at_index(b).id; });
+    std::sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
+      return doc.nodes.at_index(a).id < doc.nodes.at_index(b).id;
+    });
     list.erase(std::unique(list.begin(), list.end()), list.end());
   }
   return g;

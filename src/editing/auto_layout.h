@@ -8,11 +8,11 @@
 
 namespace kolvera {
 
-inline constexpr int LAYOUT_H_GAP = 50;     // between neighbouring cards of a row
-inline constexpr int LAYOUT_V_GAP = 70;     // between a row's tallest card and the next row
-inline constexpr int LAYOUT_TOP = 40;       // y of the top row
-inline constexpr int LAYOUT_CENTRE = 600;   // x about which each row is first centred
-inline constexpr int LAYOUT_LEFT = 40;      // smallest x a device is given
+inline constexpr int LAYOUT_H_GAP = 50;    // between neighbouring cards of a row
+inline constexpr int LAYOUT_V_GAP = 70;    // between a row's tallest card and the next row
+inline constexpr int LAYOUT_TOP = 40;      // y of the top row
+inline constexpr int LAYOUT_CENTRE = 600;  // x about which each row is first centred
+inline constexpr int LAYOUT_LEFT = 40;     // smallest x a device is given
 inline constexpr int LAYOUT_PASSES = 4;
 
 // Moves every device and clears every cable's bend points (end ports stay). Card sizes are the device

@@ -36,7 +36,9 @@ Node& add_copy(Document& doc, const Node& from, Num x, Num y) {
   return n;
 }
 
-Num plus(const Num& v, int d) { return v.is_int ? Num(v.i + d) : Num(v.d + d); }
+Num plus(const Num& v, int d) {
+  return v.is_int ? Num(v.i + d) : Num(v.d + d);
+}
 
 }  // namespace
 
@@ -132,7 +134,8 @@ void Editor::delete_selected() {
   if (state_.multi_selected.size() > 1) {
     push_undo();
     end_gestures();
-    d.remove_nodes(std::unordered_set<std::int64_t>(state_.multi_selected.begin(), state_.multi_selected.end()));
+    d.remove_nodes(
+        std::unordered_set<std::int64_t>(state_.multi_selected.begin(), state_.multi_selected.end()));
     const auto count = static_cast<std::int64_t>(state_.multi_selected.size());
     log_change(T("log_multi_del", count));
     ui_.status(format_int(count) + " Geräte gelöscht.");

@@ -143,7 +143,9 @@ void Editor::redo() {
   ui_.status(T("status_redo"));
 }
 
-void Editor::clear_undo() { history_.clear(); }
+void Editor::clear_undo() {
+  history_.clear();
+}
 
 void Editor::document_loaded(LoadOrigin origin) {
   if (origin == LoadOrigin::file) {
@@ -155,7 +157,9 @@ void Editor::document_loaded(LoadOrigin origin) {
   state_.selected_cimg.reset();
 }
 
-void Editor::document_started() { document_loaded(LoadOrigin::file); }
+void Editor::document_started() {
+  document_loaded(LoadOrigin::file);
+}
 
 void Editor::log_change(const std::string& msg) {
   append_change(doc().changelog, changelog_timestamp(QDateTime::currentDateTime()), msg);

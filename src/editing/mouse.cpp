@@ -349,7 +349,8 @@ void MouseMachine::pull_cable(double x, double y) {
   if (!seg) return;
   host_.push_undo();
   const std::size_t at = std::min(*seg, conn->waypoints.size());
-  conn->waypoints.insert(conn->waypoints.begin() + static_cast<std::ptrdiff_t>(at), Point{Num(wx(sx)), Num(wy(sy))});
+  conn->waypoints.insert(conn->waypoints.begin() + static_cast<std::ptrdiff_t>(at),
+                         Point{Num(wx(sx)), Num(wy(sy))});
   doc_.touch_conn(conn->id);
   st_.wp_drag = WaypointDrag{conn->id, at};
   host_.redraw();

@@ -7,8 +7,8 @@
 //
 // Everything the machine needs of the window goes through MouseHost, so every gesture runs in a test
 // without one. A load, undo, redo or delete ends the gestures (Editor::end_gestures); the machine then
-// finds no gesture, and a record gone meanwhile ends its gesture at the next event. Each model change touches the records it changed (Document::touch_node, touch_conn),
-// or the whole document when records are added.
+// finds no gesture, and a record gone meanwhile ends its gesture at the next event. Each model change touches
+// the records it changed (Document::touch_node, touch_conn), or the whole document when records are added.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -22,7 +22,9 @@ ViewState zoom_at(const ViewState& v, double cx, double cy, double f) {
   return out;
 }
 
-std::string zoom_percent_text(double zoom) { return format_int(trunc_to_int(zoom * 100)) + "%"; }
+std::string zoom_percent_text(double zoom) {
+  return format_int(trunc_to_int(zoom * 100)) + "%";
+}
 
 std::optional<ContentBox> content_box(const Document& doc, const Geometry& geo) {
   if (doc.nodes.empty() && doc.textboxes.empty()) return std::nullopt;
@@ -56,7 +58,8 @@ static ViewState centred(const ContentBox& b, double zoom, ViewportSize s) {
   return v;
 }
 
-std::optional<ViewState> center_view(const Document& doc, const Geometry& geo, const ViewState& v, int cw, int ch) {
+std::optional<ViewState> center_view(const Document& doc, const Geometry& geo, const ViewState& v, int cw,
+                                     int ch) {
   const auto b = content_box(doc, geo);
   if (!b) return std::nullopt;
   return centred(*b, v.zoom, effective_canvas_size(cw, ch));

@@ -38,7 +38,8 @@ struct ContentBox {
 std::optional<ContentBox> content_box(const Document& doc, const Geometry& geo);
 
 // Pans so that the content box is centred at the current zoom; none when there is nothing to centre.
-std::optional<ViewState> center_view(const Document& doc, const Geometry& geo, const ViewState& v, int cw, int ch);
+std::optional<ViewState> center_view(const Document& doc, const Geometry& geo, const ViewState& v, int cw,
+                                     int ch);
 // Zoom and pan so that the content box fills the canvas less a 60-pixel margin on each side.
 std::optional<ViewState> fit_view(const Document& doc, const Geometry& geo, int cw, int ch);
 

@@ -27,7 +27,8 @@ class Pixels {
   }
 
   // Rectangle with corner pixels (x1, y1)–(x2, y2): `fill` inside, a border `ow` pixels wide lying inside it.
-  void box(int x1, int y1, int x2, int y2, QRgb fill, std::optional<QRgb> outline = std::nullopt, int ow = 1) {
+  void box(int x1, int y1, int x2, int y2, QRgb fill, std::optional<QRgb> outline = std::nullopt,
+           int ow = 1) {
     const QRgb border = outline ? *outline : fill;
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) {
@@ -139,7 +140,9 @@ class Pixels {
   QImage& img_;
 };
 
-QRgb rgb(const char* hex) { return QColor(QString::fromLatin1(hex)).rgba(); }
+QRgb rgb(const char* hex) {
+  return QColor(QString::fromLatin1(hex)).rgba();
+}
 
 void draw_kind(Pixels& d, IconKind kind) {
   switch (kind) {
@@ -185,7 +188,8 @@ void draw_kind(Pixels& d, IconKind kind) {
       break;
     case IconKind::AccessPoint:
       d.box(14, 32, 34, 42, rgb("#3b0764"), rgb("#a78bfa"), 2);
-      for (auto [r, w] : {std::pair{8, 1}, std::pair{14, 2}, std::pair{20, 2}}) d.arc(24, 14, r, 200, 340, rgb("#a78bfa"), w);
+      for (auto [r, w] : {std::pair{8, 1}, std::pair{14, 2}, std::pair{20, 2}})
+        d.arc(24, 14, r, 200, 340, rgb("#a78bfa"), w);
       d.circle(24, 14, 4, rgb("#a78bfa"));
       break;
     case IconKind::PatchPanel:
@@ -214,7 +218,9 @@ void draw_kind(Pixels& d, IconKind kind) {
   }
 }
 
-bool contains(const std::string& t, std::string_view s) { return t.find(s) != std::string::npos; }
+bool contains(const std::string& t, std::string_view s) {
+  return t.find(s) != std::string::npos;
+}
 
 }  // namespace
 

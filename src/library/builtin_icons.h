@@ -14,7 +14,17 @@ namespace kolvera {
 inline constexpr std::array<std::string_view, 8> BUILTIN_ICON_TYPES = {
     "Switch", "Router", "IP-Kamera", "Server", "Firewall", "Access Point", "Patchpanel", "Zentrale"};
 
-enum class IconKind { Switch, Router, Camera, Server, Firewall, AccessPoint, PatchPanel, ControlUnit, Generic };
+enum class IconKind {
+  Switch,
+  Router,
+  Camera,
+  Server,
+  Firewall,
+  AccessPoint,
+  PatchPanel,
+  ControlUnit,
+  Generic
+};
 
 // The kind drawn for a device-type text: the first substring test that holds on the lower-cased text.
 IconKind builtin_icon_kind(std::string_view device_type);

@@ -28,7 +28,9 @@ KategorieAdd add_kategorie(std::vector<std::string>& list, std::string_view type
   return {true, "Kategorie '" + name + "' hinzugefügt."};
 }
 
-std::string kategorie_deleted_text(const std::string& name) { return "Kategorie '" + name + "' gelöscht."; }
+std::string kategorie_deleted_text(const std::string& name) {
+  return "Kategorie '" + name + "' gelöscht.";
+}
 std::string kategorie_standard_warning(const std::string& name) {
   return "'" + name + "' ist eine Standard-Kategorie und kann nicht gelöscht werden.";
 }

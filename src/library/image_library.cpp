@@ -22,9 +22,15 @@
 namespace kolvera {
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string us(const QString& s) { return s.toStdString(); }
-std::string join(const std::string& dir, std::string_view name) { return dir + "/" + std::string(name); }
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string us(const QString& s) {
+  return s.toStdString();
+}
+std::string join(const std::string& dir, std::string_view name) {
+  return dir + "/" + std::string(name);
+}
 
 std::string lower_ascii(std::string s) {
   for (char& c : s)
@@ -118,7 +124,8 @@ std::string display_name(const LibraryIndex& index, const std::string& fname) {
 
 std::vector<std::string> list_library_files(const std::string& dir) {
   std::vector<std::string> names;
-  const QStringList entries = QDir(qs(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+  const QStringList entries =
+      QDir(qs(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   for (const QString& e : entries) {
     std::string n = us(e);
     if (listed_extension(n)) names.push_back(std::move(n));
@@ -162,7 +169,8 @@ bool looks_like_picture(const std::string& path) {
   if (!reader.canRead()) return false;
   const QSize s = reader.size();
   // Formats that do not tell their size up front are decoded later; an absurd size is refused now.
-  return !s.isValid() || (static_cast<double>(s.width()) * s.height() * 4 <= LIBRARY_DECODE_LIMIT_MB * 1048576.0);
+  return !s.isValid() ||
+         (static_cast<double>(s.width()) * s.height() * 4 <= LIBRARY_DECODE_LIMIT_MB * 1048576.0);
 }
 
 std::string png_base64(const QImage& img) {
@@ -228,7 +236,8 @@ ImportCheck import_into_library(const std::string& dir, const std::string& src, 
   }
   if (dest_info.exists()) {
     QFile a(qs(src)), b(dest);
-    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size() && a.readAll() == b.readAll()) {
+    if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.size() == b.size() &&
+        a.readAll() == b.readAll()) {
       out.state = ImportState::same_file;
       return out;
     }

@@ -74,11 +74,11 @@ std::optional<QImage> image_from_base64(std::string_view b64);
 std::optional<std::string> library_icon_b64(const std::string& dir, const std::string& fname);
 
 enum class ImportState {
-  copied,      // the file is now in the library
-  same_file,   // picked from the library itself, or the library's file has the same bytes
-  exists,      // another file of that name is in the library: ask before replacing it
-  not_picture, // refused: not a picture that can be read
-  failed,      // the copy failed
+  copied,       // the file is now in the library
+  same_file,    // picked from the library itself, or the library's file has the same bytes
+  exists,       // another file of that name is in the library: ask before replacing it
+  not_picture,  // refused: not a picture that can be read
+  failed,       // the copy failed
 };
 struct ImportCheck {
   ImportState state;

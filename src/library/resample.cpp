@@ -45,7 +45,9 @@ Taps taps_for(int src, int dst) {
   return t;
 }
 
-inline std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+inline std::uint8_t to_byte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 }  // namespace
 
@@ -94,7 +96,9 @@ QImage lanczos_scaled(const QImage& source, int w, int h) {
       float a = 0, r = 0, g = 0, b = 0;
       for (int k = 0; k < ty.count[yi]; ++k) {
         const int sy = std::clamp(ty.first[yi] + k, 0, sh - 1);
-        const float* p = &mid[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
+        const float* p =
+            &mid[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                 4];
         a += wt[k] * p[0], r += wt[k] * p[1], g += wt[k] * p[2], b += wt[k] * p[3];
       }
       // The filter's lobes overshoot: premultiplied colour stays within the alpha.

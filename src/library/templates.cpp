@@ -115,7 +115,9 @@ Result<Json> parse_vorlagen(std::string_view text) {
   return list;
 }
 
-std::string vorlagen_text(const Json& list) { return write_json(list, JsonWriter::Style::Indented); }
+std::string vorlagen_text(const Json& list) {
+  return write_json(list, JsonWriter::Style::Indented);
+}
 
 TemplateDevice template_device(const Json& tpl) {
   TemplateDevice d;
@@ -147,19 +149,26 @@ Json new_blank_template(std::string name) {
 
 Json template_from_node(const Node& n) {
   Json t = Json::object();
-  write_back(t, TemplateFields{n.name, n.kategorie, n.status, n.info, n.patch_entries, n.icon_b64, n.border_color});
+  write_back(
+      t, TemplateFields{n.name, n.kategorie, n.status, n.info, n.patch_entries, n.icon_b64, n.border_color});
   return t;
 }
 
-std::string template_name(const Json& tpl) { return text_of(tpl, "name"); }
+std::string template_name(const Json& tpl) {
+  return text_of(tpl, "name");
+}
 
 std::string template_kat_line(const Json& tpl) {
   return "Kategorie: " + text_of(tpl, "kategorie", "–") + "  |  Status: " + text_of(tpl, "status", "aktiv");
 }
 
-std::string template_info(const Json& tpl) { return text_of(tpl, "info"); }
+std::string template_info(const Json& tpl) {
+  return text_of(tpl, "info");
+}
 
-std::string template_icon_b64(const Json& tpl) { return text_of(tpl, "icon_b64"); }
+std::string template_icon_b64(const Json& tpl) {
+  return text_of(tpl, "icon_b64");
+}
 
 std::string template_patch_lines(const Json& tpl) {
   auto it = tpl.find("patch_entries");
@@ -183,11 +192,15 @@ std::string template_picker_detail(const Json& tpl) {
   return s;
 }
 
-std::string template_row_name(const Json& tpl, std::size_t n) { return text_cut(tpl, "name", n); }
+std::string template_row_name(const Json& tpl, std::size_t n) {
+  return text_cut(tpl, "name", n);
+}
 
 TemplateStore::TemplateStore(std::string folder) : folder_(std::move(folder)) {}
 
-std::string TemplateStore::path() const { return folder_ + "/" + std::string(TEMPLATES_FILE_NAME); }
+std::string TemplateStore::path() const {
+  return folder_ + "/" + std::string(TEMPLATES_FILE_NAME);
+}
 
 void TemplateStore::load() {
   load_problem_.clear();
@@ -214,7 +227,8 @@ Status TemplateStore::save() {
 
 std::optional<std::size_t> TemplateStore::move(std::size_t idx, int delta, Status& saved) {
   const auto target = static_cast<long long>(idx) + delta;
-  if (idx >= list_.size() || target < 0 || target >= static_cast<long long>(list_.size())) return std::nullopt;
+  if (idx >= list_.size() || target < 0 || target >= static_cast<long long>(list_.size()))
+    return std::nullopt;
   std::swap(list_[idx], list_[static_cast<std::size_t>(target)]);
   saved = save();
   return static_cast<std::size_t>(target);

@@ -1,6 +1,5 @@
 #include "model/changelog.h"
 
-
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/texts.h"
@@ -42,7 +41,10 @@ std::string member_text(const Json& entry, const char* key) {
 }  // namespace
 
 ChangeEntryText change_entry_text(const Json& entry) {
-  if (!entry.is_object()) return {{}, entry.is_string() ? entry.get<std::string>() : entry.dump(-1, ' ', false, Json::error_handler_t::replace)};
+  if (!entry.is_object())
+    return {{},
+            entry.is_string() ? entry.get<std::string>()
+                              : entry.dump(-1, ' ', false, Json::error_handler_t::replace)};
   return {member_text(entry, "ts"), member_text(entry, "msg")};
 }
 

@@ -15,8 +15,12 @@ using simdjson::dom::element_type;
 
 namespace {
 
-bool is_object(JsonElement e) { return e.type() == element_type::OBJECT; }
-bool is_array(JsonElement e) { return e.type() == element_type::ARRAY; }
+bool is_object(JsonElement e) {
+  return e.type() == element_type::OBJECT;
+}
+bool is_array(JsonElement e) {
+  return e.type() == element_type::ARRAY;
+}
 
 // Finds a member name in a record's table of known names. Stored records list their members in the
 // written order almost always, so the search starts just after the member found last: one comparison
@@ -66,7 +70,8 @@ class OrderTracker {
   }
   // A stored object that stopped early lacks members: its order says which it has.
   void finish() {
-    if (in_default_ && pos_ > 0 && pos_ < n_) rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
+    if (in_default_ && pos_ > 0 && pos_ < n_)
+      rest_.order = std::vector<std::string>(defaults_, defaults_ + pos_);
     if (in_default_ && pos_ == 0) rest_.stored_empty = true;
   }
 
@@ -88,8 +93,10 @@ class ExtraMembers {
     if (!extra_.is_object()) extra_ = Json::object();
     auto& members = extra_.get_ref<Json::object_t&>();
     auto [it, fresh] = index_.try_emplace(key, members.size());
-    if (fresh) members.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
-    else (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
+    if (fresh)
+      members.Json::object_t::Container::emplace_back(std::string(key), to_json(value));
+    else
+      (members.begin() + static_cast<std::ptrdiff_t>(it->second))->second = to_json(value);
   }
 
  private:
@@ -218,11 +225,20 @@ static Status read_patch_entry(JsonElement d, PatchEntry& e) {
     order.see(f.key);
     std::string* target = nullptr;
     switch (keys.find(f.key)) {
-      case 0: target = &e.patchfeld; break;
-      case 1: target = &e.port; break;
-      case 2: target = &e.richtung; break;
-      case 3: target = &e.ziel; break;
-      default: break;
+      case 0:
+        target = &e.patchfeld;
+        break;
+      case 1:
+        target = &e.port;
+        break;
+      case 2:
+        target = &e.richtung;
+        break;
+      case 3:
+        target = &e.ziel;
+        break;
+      default:
+        break;
     }
     if (target) {
       if (Status st = fields::text(f.value, f.key, *target, e.rest.kinds); !st) return st;
@@ -263,10 +279,14 @@ static void write_bridge(JsonWriter& w, const PatchBridge& b) {
     ExtraCursor extra(b.rest.extra);
     bool stored_label = false;
     for (const auto& k : *b.rest.order) {
-      if (k == "label") write_text_member(w, k, b.label, b.rest.kinds), stored_label = true;
-      else if (k == "idx_a") w.member(k, b.idx_a);
-      else if (k == "idx_b") w.member(k, b.idx_b);
-      else if (const Json* x = extra.find(k)) w.member(k, *x);
+      if (k == "label")
+        write_text_member(w, k, b.label, b.rest.kinds), stored_label = true;
+      else if (k == "idx_a")
+        w.member(k, b.idx_a);
+      else if (k == "idx_b")
+        w.member(k, b.idx_b);
+      else if (const Json* x = extra.find(k))
+        w.member(k, *x);
     }
     // Stored without a label (shown as "Brücke"): a label given since must not be lost.
     if (!stored_label && b.label != "Brücke") w.member("label", b.label);
@@ -310,7 +330,9 @@ static Status read_bridge(JsonElement d, PatchBridge& b) {
         (void)fields::integer(f.value, "idx_b", b.idx_b);
         has_b = true;
         break;
-      default: extra.add(f.key, f.value); break;
+      default:
+        extra.add(f.key, f.value);
+        break;
     }
   }
   if (!has_a || !has_b) return keep_whole();
@@ -322,7 +344,8 @@ static Status read_bridge(JsonElement d, PatchBridge& b) {
 
 // ---------------------------------------------------------------- Node
 
-std::vector<std::string> Node::KATEGORIEN(std::begin(Node::BUILTIN_KATEGORIEN), std::end(Node::BUILTIN_KATEGORIEN));
+std::vector<std::string> Node::KATEGORIEN(std::begin(Node::BUILTIN_KATEGORIEN),
+                                          std::end(Node::BUILTIN_KATEGORIEN));
 
 std::string_view Node::status_color(std::string_view status) {
   for (const auto& sc : STATUS_COLORS)
@@ -365,7 +388,9 @@ void Node::to_dict(JsonWriter& w) const {
   w.end_object();
 }
 
-Result<Node> Node::from_dict(JsonElement d, std::int64_t& counter) { return read_fresh<Node>(d, counter); }
+Result<Node> Node::from_dict(JsonElement d, std::int64_t& counter) {
+  return read_fresh<Node>(d, counter);
+}
 
 Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
   if (!is_object(d)) return Status::failure("Gerät ist kein JSON-Objekt");
@@ -373,10 +398,22 @@ Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
   std::string standort;
   std::optional<JsonElement> rows, bridges;
   // In the written order; the older `standort` last.
-  static constexpr std::string_view kKeys[] = {
-      "id", "x", "y", "name", "haus", "raum", "ip", "info",
-      "patch_entries", "patch_bridges", "icon_b64", "border_color", "bg_color", "kategorie", "status",
-      "standort"};
+  static constexpr std::string_view kKeys[] = {"id",
+                                               "x",
+                                               "y",
+                                               "name",
+                                               "haus",
+                                               "raum",
+                                               "ip",
+                                               "info",
+                                               "patch_entries",
+                                               "patch_bridges",
+                                               "icon_b64",
+                                               "border_color",
+                                               "bg_color",
+                                               "kategorie",
+                                               "status",
+                                               "standort"};
   KeyMatcher keys(kKeys);
   for (auto f : JsonObject(d)) {
     const std::string_view k = f.key;
@@ -387,22 +424,57 @@ Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
         if (Status st = fields::integer(f.value, k, n.id); !st) return st;
         has_id = true;
         break;
-      case 1: number = &n.x; has_x = true; break;
-      case 2: number = &n.y; has_y = true; break;
-      case 3: text = &n.name; has_name = true; break;
-      case 4: text = &n.haus; has_haus = true; break;
-      case 5: text = &n.raum; break;
-      case 6: text = &n.ip; break;
-      case 7: text = &n.info; break;
-      case 8: rows = f.value; break;
-      case 9: bridges = f.value; break;
-      case 10: text = &n.icon_b64; break;
-      case 11: text = &n.border_color; break;
-      case 12: text = &n.bg_color; break;
-      case 13: text = &n.kategorie; break;
-      case 14: text = &n.status; break;
-      case 15: text = &standort; break;
-      default: break;  // members a device does not know are dropped
+      case 1:
+        number = &n.x;
+        has_x = true;
+        break;
+      case 2:
+        number = &n.y;
+        has_y = true;
+        break;
+      case 3:
+        text = &n.name;
+        has_name = true;
+        break;
+      case 4:
+        text = &n.haus;
+        has_haus = true;
+        break;
+      case 5:
+        text = &n.raum;
+        break;
+      case 6:
+        text = &n.ip;
+        break;
+      case 7:
+        text = &n.info;
+        break;
+      case 8:
+        rows = f.value;
+        break;
+      case 9:
+        bridges = f.value;
+        break;
+      case 10:
+        text = &n.icon_b64;
+        break;
+      case 11:
+        text = &n.border_color;
+        break;
+      case 12:
+        text = &n.bg_color;
+        break;
+      case 13:
+        text = &n.kategorie;
+        break;
+      case 14:
+        text = &n.status;
+        break;
+      case 15:
+        text = &standort;
+        break;
+      default:
+        break;  // members a device does not know are dropped
     }
     if (text == &standort) {
       if (Status st = fields::text(f.value, k, *text); !st) return st;
@@ -436,7 +508,8 @@ Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
     }
   }
 
-  const bool legacy = std::any_of(stored.begin(), stored.end(), [](const PatchEntry& e) { return e.is_legacy_bridge(); });
+  const bool legacy =
+      std::any_of(stored.begin(), stored.end(), [](const PatchEntry& e) { return e.is_legacy_bridge(); });
   if (!legacy) {
     n.patch_entries = std::move(stored);
   } else {
@@ -464,9 +537,12 @@ Status Node::read(JsonElement d, std::int64_t& counter, Node& n) {
       if (before < 0 || after < 0) continue;
       PatchBridge br;
       if (auto it = stored[i].rest.extra.find("label"); it != stored[i].rest.extra.end()) {
-        if (it->is_string()) br.label = it->get<std::string>();
-        else if (it->is_null()) br.label.clear();
-        else br.label = write_json(*it, JsonWriter::Style::Compact);
+        if (it->is_string())
+          br.label = it->get<std::string>();
+        else if (it->is_null())
+          br.label.clear();
+        else
+          br.label = write_json(*it, JsonWriter::Style::Compact);
       }
       br.idx_a = before;
       br.idx_b = after;
@@ -496,7 +572,8 @@ const CableType& cable_style(std::string_view cable_type) {
 }
 
 bool is_known_cable_type(std::string_view cable_type) {
-  return std::any_of(CABLE_TYPES.begin(), CABLE_TYPES.end(), [&](const CableType& t) { return t.name == cable_type; });
+  return std::any_of(CABLE_TYPES.begin(), CABLE_TYPES.end(),
+                     [&](const CableType& t) { return t.name == cable_type; });
 }
 
 // ---------------------------------------------------------------- Connection
@@ -543,7 +620,8 @@ void Connection::to_dict(JsonWriter& w) const {
   w.end_array();
   write_port(w, "src_port", src_port);
   write_port(w, "dst_port", dst_port);
-  if (!comment.empty() || kinds.value_for("comment", comment)) write_text_member(w, "comment", comment, kinds);
+  if (!comment.empty() || kinds.value_for("comment", comment))
+    write_text_member(w, "comment", comment, kinds);
   w.end_object();
 }
 
@@ -559,10 +637,18 @@ static Status read_port(JsonElement v, std::string_view name, std::optional<EndP
   if (side.type() != element_type::STRING) return {};
   double t = 0.0;
   switch (pos.type()) {
-    case element_type::INT64: t = static_cast<double>(pos.get_int64().value_unsafe()); break;
-    case element_type::UINT64: t = static_cast<double>(pos.get_uint64().value_unsafe()); break;
-    case element_type::DOUBLE: t = pos.get_double().value_unsafe(); break;
-    case element_type::BOOL: t = pos.get_bool().value_unsafe() ? 1.0 : 0.0; break;
+    case element_type::INT64:
+      t = static_cast<double>(pos.get_int64().value_unsafe());
+      break;
+    case element_type::UINT64:
+      t = static_cast<double>(pos.get_uint64().value_unsafe());
+      break;
+    case element_type::DOUBLE:
+      t = pos.get_double().value_unsafe();
+      break;
+    case element_type::BOOL:
+      t = pos.get_bool().value_unsafe() ? 1.0 : 0.0;
+      break;
     case element_type::STRING: {
       std::string s = trim(pos.get_string().value_unsafe());
       // from_chars takes no plus sign; a position typed as "+0.5" is still a number.
@@ -573,7 +659,8 @@ static Status read_port(JsonElement v, std::string_view name, std::optional<EndP
       }
       break;
     }
-    default: return Status::failure("Position von „" + std::string(name) + "“ ist keine Zahl");
+    default:
+      return Status::failure("Position von „" + std::string(name) + "“ ist keine Zahl");
   }
   if (!std::isfinite(t)) return Status::failure("Position von „" + std::string(name) + "“ ist keine Zahl");
   out = EndPort{std::string(side.get_string().value_unsafe()), t};
@@ -613,20 +700,50 @@ Status Connection::read(JsonElement d, std::int64_t& counter, Connection& c) {
     std::int64_t* integer = nullptr;
     Status st;
     switch (keys.find(k)) {
-      case 0: integer = &c.id; has_id = true; break;
-      case 1: integer = &c.src_id; has_src = true; break;
-      case 2: integer = &c.dst_id; has_dst = true; break;
-      case 3: text = &c.cable_type; break;
-      case 4: text = &c.kabel_bezeichnung; break;
-      case 5: text = &c.meter; break;
-      case 6: text = &c.info; break;
-      case 7: text = &c.stecker_a; break;
-      case 8: text = &c.stecker_b; break;
-      case 9: st = read_waypoints(f.value, c.waypoints); break;
-      case 10: st = read_port(f.value, k, c.src_port); break;
-      case 11: st = read_port(f.value, k, c.dst_port); break;
-      case 12: text = &c.comment; break;
-      default: break;
+      case 0:
+        integer = &c.id;
+        has_id = true;
+        break;
+      case 1:
+        integer = &c.src_id;
+        has_src = true;
+        break;
+      case 2:
+        integer = &c.dst_id;
+        has_dst = true;
+        break;
+      case 3:
+        text = &c.cable_type;
+        break;
+      case 4:
+        text = &c.kabel_bezeichnung;
+        break;
+      case 5:
+        text = &c.meter;
+        break;
+      case 6:
+        text = &c.info;
+        break;
+      case 7:
+        text = &c.stecker_a;
+        break;
+      case 8:
+        text = &c.stecker_b;
+        break;
+      case 9:
+        st = read_waypoints(f.value, c.waypoints);
+        break;
+      case 10:
+        st = read_port(f.value, k, c.src_port);
+        break;
+      case 11:
+        st = read_port(f.value, k, c.dst_port);
+        break;
+      case 12:
+        text = &c.comment;
+        break;
+      default:
+        break;
     }
     if (text) {
       if (Status t = fields::text(f.value, k, *text, c.kinds); !t) return t;
@@ -673,10 +790,17 @@ static Status read_placed(JsonElement d, std::string_view what, R& r, F&& other)
   for (auto f : JsonObject(d)) {
     const std::string_view k = f.key;
     Status st;
-    if (k == "id") { st = fields::integer(f.value, k, r.id); has_id = true; }
-    else if (k == "x") { st = fields::number(f.value, k, r.x); has_x = true; }
-    else if (k == "y") { st = fields::number(f.value, k, r.y); has_y = true; }
-    else st = other(r, k, f.value);
+    if (k == "id") {
+      st = fields::integer(f.value, k, r.id);
+      has_id = true;
+    } else if (k == "x") {
+      st = fields::number(f.value, k, r.x);
+      has_x = true;
+    } else if (k == "y") {
+      st = fields::number(f.value, k, r.y);
+      has_y = true;
+    } else
+      st = other(r, k, f.value);
     if (!st) return st;
   }
   if (!has_x) return fields::missing("x");
@@ -722,9 +846,12 @@ void CanvasImage::to_dict(JsonWriter& w) const {
   w.member("width", width);
   w.member("height", height);
   w.key("border_color");
-  if (const Json* stored = border_color ? kinds.value_for("border_color", *border_color) : nullptr) w.value(*stored);
-  else if (border_color) w.value(*border_color);
-  else w.null();
+  if (const Json* stored = border_color ? kinds.value_for("border_color", *border_color) : nullptr)
+    w.value(*stored);
+  else if (border_color)
+    w.value(*border_color);
+  else
+    w.null();
   w.end_object();
 }
 
@@ -774,7 +901,9 @@ void Zone::to_dict(JsonWriter& w) const {
   w.end_object();
 }
 
-Result<Zone> Zone::from_dict(JsonElement d, std::int64_t& counter) { return read_fresh<Zone>(d, counter); }
+Result<Zone> Zone::from_dict(JsonElement d, std::int64_t& counter) {
+  return read_fresh<Zone>(d, counter);
+}
 
 Status Zone::read(JsonElement d, std::int64_t& counter, Zone& z) {
   Status st = read_placed(d, "Zone", z, [](Zone& r, std::string_view k, JsonElement v) -> Status {

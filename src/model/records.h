@@ -95,8 +95,8 @@ struct Node {
   StoredKinds kinds;  // text members stored in another kind
 
   static constexpr std::string_view BUILTIN_KATEGORIEN[] = {
-      "", "Switch", "Router", "Firewall", "Kamera", "Zentrale", "Server", "Access Point", "Patchpanel",
-      "Sonstiges"};
+      "",         "Switch", "Router",       "Firewall",   "Kamera",
+      "Zentrale", "Server", "Access Point", "Patchpanel", "Sonstiges"};
   // Shared by the whole program: the built-in entries followed by the user's extra categories.
   static std::vector<std::string> KATEGORIEN;
   static constexpr StatusColor STATUS_COLORS[] = {
@@ -145,7 +145,7 @@ struct Connection {
   std::string kabel_bezeichnung, meter, info, stecker_a, stecker_b, comment;
   std::vector<Point> waypoints;
   std::optional<EndPort> src_port, dst_port;  // none: placed automatically
-  StoredKinds kinds;  // text members stored in another kind
+  StoredKinds kinds;                          // text members stored in another kind
 
   static Connection make(std::int64_t& counter, std::int64_t src_id, std::int64_t dst_id);
   void to_dict(JsonWriter& w) const;

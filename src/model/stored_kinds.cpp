@@ -32,19 +32,28 @@ const Json* StoredKinds::value_for(std::string_view name, std::string_view text)
 
 std::string shown_text(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::number_integer: return format_int(j.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return std::to_string(j.get<std::uint64_t>());
-    case Json::value_t::number_float: return format_real(j.get<double>());
-    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return j.get<std::string>();
-    default: return {};
+    case Json::value_t::number_integer:
+      return format_int(j.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return std::to_string(j.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return format_real(j.get<double>());
+    case Json::value_t::boolean:
+      return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return j.get<std::string>();
+    default:
+      return {};
   }
 }
 
-void write_text_member(JsonWriter& w, std::string_view name, const std::string& text, const StoredKinds& kinds) {
+void write_text_member(JsonWriter& w, std::string_view name, const std::string& text,
+                       const StoredKinds& kinds) {
   w.key(name);
-  if (const Json* stored = kinds.empty() ? nullptr : kinds.value_for(name, text)) w.value(*stored);
-  else w.value(text);
+  if (const Json* stored = kinds.empty() ? nullptr : kinds.value_for(name, text))
+    w.value(*stored);
+  else
+    w.value(text);
 }
 
 }  // namespace kolvera

@@ -19,7 +19,9 @@ class StoredKinds {
   // The stored value to write for member `name` holding `text`, or nullptr when the text is written.
   const Json* value_for(std::string_view name, std::string_view text) const;
   bool empty() const { return !kept_ || kept_->empty(); }
-  bool operator==(const StoredKinds& o) const { return empty() || o.empty() ? empty() == o.empty() : *kept_ == *o.kept_; }
+  bool operator==(const StoredKinds& o) const {
+    return empty() || o.empty() ? empty() == o.empty() : *kept_ == *o.kept_;
+  }
 
  private:
   // Few members per record ever differ in kind: a short list beats a map. Most records have none, and
@@ -32,6 +34,7 @@ class StoredKinds {
 std::string shown_text(const Json& scalar);
 
 // Writes a text member: its stored value while the text is unchanged, else the text.
-void write_text_member(JsonWriter& w, std::string_view name, const std::string& text, const StoredKinds& kinds);
+void write_text_member(JsonWriter& w, std::string_view name, const std::string& text,
+                       const StoredKinds& kinds);
 
 }  // namespace kolvera

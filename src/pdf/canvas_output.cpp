@@ -71,7 +71,6 @@ std::string write_failure(const std::string& path, const std::string& why) {
   return "Fehler beim Schreiben von " + path + " (" + why + ")";
 }
 
-
 }  // namespace
 
 namespace detail {

@@ -18,13 +18,13 @@
 
 namespace kolvera::pdf {
 
-inline constexpr double TILE_MARGIN = mm(15);   // cell distance from every page edge
-inline constexpr double TILE_OVERLAP = mm(8);   // strip two neighbouring tiles both show
-inline constexpr double TILE_MARK_LEN = mm(6);  // one cut mark
-inline constexpr double TILE_MARK_GAP = mm(2);  // cut mark distance from the cell corner
-inline constexpr double TILE_PAD = 30;          // world units around the drawing
+inline constexpr double TILE_MARGIN = mm(15);             // cell distance from every page edge
+inline constexpr double TILE_OVERLAP = mm(8);             // strip two neighbouring tiles both show
+inline constexpr double TILE_MARK_LEN = mm(6);            // one cut mark
+inline constexpr double TILE_MARK_GAP = mm(2);            // cut mark distance from the cell corner
+inline constexpr double TILE_PAD = 30;                    // world units around the drawing
 inline constexpr double TILE_FOOTER_Y = TILE_MARGIN - 9;  // footer, hint and grid-map baseline
-inline constexpr double GRID_MAP_PITCH = 6;     // grid-map squares of 5 pt, 1 pt apart
+inline constexpr double GRID_MAP_PITCH = 6;               // grid-map squares of 5 pt, 1 pt apart
 
 // The print scales the export dialog offers; anything else that reaches the grid is clamped.
 inline constexpr double PRINT_SCALE_MIN = 0.5;
@@ -94,8 +94,8 @@ std::string tile_footer(const TileGrid& g, std::string_view title, std::string_v
 // The neighbours of a tile, in the order left, right, up, down, each only where it exists.
 struct TileHint {
   enum class Arrow { left, right, up, down } arrow;
-  const char* word;   // "links", "rechts", "oben", "unten"
-  bool arrow_first;   // "◀ links" but "rechts ▶"
+  const char* word;  // "links", "rechts", "oben", "unten"
+  bool arrow_first;  // "◀ links" but "rechts ▶"
 };
 std::vector<TileHint> tile_hint_list(const TileGrid& g, long long row, long long col);
 // The hints as one text: "◀ links  rechts ▶  ▲ oben  ▼ unten".

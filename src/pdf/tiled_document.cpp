@@ -76,7 +76,8 @@ CablePaths cable_paths(const Document& doc, const Geometry& geo, const TileGrid&
     CablePaths::Path& p = out.paths[i];
     p.first = static_cast<std::uint32_t>(out.points.size());
     p.count = static_cast<std::uint32_t>(route->size());
-    p.type = static_cast<std::uint8_t>(&cable_style(doc.connections.at_index(i).cable_type) - CABLE_TYPES.data());
+    p.type =
+        static_cast<std::uint8_t>(&cable_style(doc.connections.at_index(i).cable_type) - CABLE_TYPES.data());
     for (const WorldPoint& w : *route) out.points.push_back({g.plan_x(w.x), g.plan_y(w.y)});
   }
   return out;
@@ -95,7 +96,8 @@ void file_box(const TileGrid& g, std::vector<std::vector<std::uint32_t>>& layer,
     }
 }
 
-TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid& g, const CablePaths& cables) {
+TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid& g,
+                        const CablePaths& cables) {
   TileBuckets b(static_cast<std::size_t>(g.total_pages()));
   const double s = g.scale;
 
@@ -108,15 +110,16 @@ TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid
     const double w = 2;  // more than half the line width
     for (std::size_t k = 0; k + 1 < path.count; ++k) {
       const double ax = pt[k].x, ay = pt[k].y, bx = pt[k + 1].x, by = pt[k + 1].y;
-      file_box(g, b.cables, id, std::min(ax, bx) - w, std::min(ay, by) - w, std::max(ax, bx) + w, std::max(ay, by) + w);
+      file_box(g, b.cables, id, std::min(ax, bx) - w, std::min(ay, by) - w, std::max(ax, bx) + w,
+               std::max(ay, by) + w);
     }
     const std::size_t k = caption_segment(path.count);
     const double ax = (pt[k].x + pt[k + 1].x) / 2;
     const double ay = (pt[k].y + pt[k + 1].y) / 2;
     const double fs = caption_font(s);
     const Connection& conn = doc.connections.at_index(i);
-    const std::size_t chars = cp_length(cable_style(conn.cable_type).label) + cp_length(conn.kabel_bezeichnung) +
-                              cp_length(conn.meter) + 6;
+    const std::size_t chars = cp_length(cable_style(conn.cable_type).label) +
+                              cp_length(conn.kabel_bezeichnung) + cp_length(conn.meter) + 6;
     const double half = static_cast<double>(chars) * EM_BOUND * fs / 2;
     file_box(g, b.cables, id, ax - half, ay + 0.5 * fs, ax + half, ay + 2.5 * fs);
   }
@@ -140,17 +143,24 @@ TileBuckets index_tiles(const Document& doc, const Geometry& geo, const TileGrid
     const double text = static_cast<double>(chars) * EM_BOUND * 9 * s;
     const double border = std::max(0.3, 1.5 * s);
     const double x = g.plan_x(box.x), y = g.plan_y(box.y);
-    file_box(g, b.cards, static_cast<std::uint32_t>(i), x - text - border, y - border, x + box.w * s + text + border,
-             y + box.h * s + border);
+    file_box(g, b.cards, static_cast<std::uint32_t>(i), x - text - border, y - border,
+             x + box.w * s + text + border, y + box.h * s + border);
   }
   return b;
 }
 
 class TileWriter {
  public:
-  TileWriter(Canvas& c, const Document& doc, const Geometry& geo, const TileGrid& g, const PdfExportOptions& o,
-             std::string title, const CablePaths& cables)
-      : c_(c), doc_(doc), geo_(geo), g_(g), o_(o), title_(std::move(title)), map_(grid_map(g)), cables_(cables) {
+  TileWriter(Canvas& c, const Document& doc, const Geometry& geo, const TileGrid& g,
+             const PdfExportOptions& o, std::string title, const CablePaths& cables)
+      : c_(c),
+        doc_(doc),
+        geo_(geo),
+        g_(g),
+        o_(o),
+        title_(std::move(title)),
+        map_(grid_map(g)),
+        cables_(cables) {
     for (const CableType& t : CABLE_TYPES) {
       type_colours_.push_back(hex_rgb(t.color));
       type_dashes_.emplace_back(t.dash.begin(), t.dash.end());
@@ -176,7 +186,8 @@ class TileWriter {
     for (std::size_t k = 0; k < cables.size(); ++k) {
       // A tile's cables lie anywhere in the arrays: ask for the next ones' data while this one is drawn.
       if (k + 8 < cables.size()) __builtin_prefetch(&cables_.paths[cables[k + 8]]);
-      if (k + 4 < cables.size()) __builtin_prefetch(cables_.points.data() + cables_.paths[cables[k + 4]].first);
+      if (k + 4 < cables.size())
+        __builtin_prefetch(cables_.points.data() + cables_.paths[cables[k + 4]].first);
       cable(cables[k], row, col);
     }
     for (std::uint32_t i : b.pictures[t]) picture(i, row, col);
@@ -206,7 +217,8 @@ class TileWriter {
     for (std::size_t k = 0; k + 1 < path.count; ++k) {
       const double ax = ox + pt[k].x, ay = oy - pt[k].y;
       const double bx = ox + pt[k + 1].x, by = oy - pt[k + 1].y;
-      if (std::max(ax, bx) < lo_x || std::min(ax, bx) > hi_x || std::max(ay, by) < lo_y || std::min(ay, by) > hi_y)
+      if (std::max(ax, bx) < lo_x || std::min(ax, bx) > hi_x || std::max(ay, by) < lo_y ||
+          std::min(ay, by) > hi_y)
         continue;
       c_.line(ax, ay, bx, by);
     }
@@ -237,7 +249,8 @@ class TileWriter {
 
   void card(std::uint32_t i, long long row, long long col) {
     const CardBox& box = geo_.cards().boxes[i];
-    draw_device_card(c_, doc_.nodes.at_index(i), box, g_.tx(box.x, col), g_.ty(box.y, row), g_.scale, card_style_);
+    draw_device_card(c_, doc_.nodes.at_index(i), box, g_.tx(box.x, col), g_.ty(box.y, row), g_.scale,
+                     card_style_);
   }
 
   void cut_marks(double cx1, double cy1, double cx2, double cy2) {
@@ -295,10 +308,18 @@ class TileWriter {
       using A = TileHint::Arrow;
       const double mx = x + arrow_w / 2, my = y + arrow_h / 2;
       switch (a) {
-        case A::left: c_.move_to(x, my), c_.line_to(x + arrow_w, y + arrow_h), c_.line_to(x + arrow_w, y); break;
-        case A::right: c_.move_to(x + arrow_w, my), c_.line_to(x, y + arrow_h), c_.line_to(x, y); break;
-        case A::up: c_.move_to(mx, y + arrow_h), c_.line_to(x, y), c_.line_to(x + arrow_w, y); break;
-        case A::down: c_.move_to(mx, y), c_.line_to(x, y + arrow_h), c_.line_to(x + arrow_w, y + arrow_h); break;
+        case A::left:
+          c_.move_to(x, my), c_.line_to(x + arrow_w, y + arrow_h), c_.line_to(x + arrow_w, y);
+          break;
+        case A::right:
+          c_.move_to(x + arrow_w, my), c_.line_to(x, y + arrow_h), c_.line_to(x, y);
+          break;
+        case A::up:
+          c_.move_to(mx, y + arrow_h), c_.line_to(x, y), c_.line_to(x + arrow_w, y);
+          break;
+        case A::down:
+          c_.move_to(mx, y), c_.line_to(x, y + arrow_h), c_.line_to(x + arrow_w, y + arrow_h);
+          break;
       }
       c_.close_path();
       c_.paint(false, true);
@@ -380,7 +401,7 @@ class TileWriter {
   std::string title_;
   GridMap map_;
   const CablePaths& cables_;
-  std::vector<Rgb> type_colours_;                // by index into CABLE_TYPES
+  std::vector<Rgb> type_colours_;  // by index into CABLE_TYPES
   std::vector<std::vector<double>> type_dashes_;
   Canvas::Form map_form_ = nullptr;
   CardStyle card_style_;
@@ -388,8 +409,10 @@ class TileWriter {
 
 }  // namespace
 
-Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& geo, const PdfExportOptions& options,
-                                       const std::optional<std::string>& project_file, const std::string& path) {
+Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& geo,
+                                         const PdfExportOptions& options,
+                                         const std::optional<std::string>& project_file,
+                                         const std::string& path) {
   const std::optional<TileGrid> grid = tile_grid_for(doc, geo, options.fmt, options.scale);
   if (!grid) return TiledWriteResult{};
   const TileGrid& g = *grid;

@@ -20,7 +20,9 @@
 namespace kolvera::pdf {
 
 // `project_file` is the project's file path (for the footer title), none for a project never saved.
-Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& geo, const PdfExportOptions& options,
-                                       const std::optional<std::string>& project_file, const std::string& path);
+Result<TiledWriteResult> write_tiled_pdf(const Document& doc, const Geometry& geo,
+                                         const PdfExportOptions& options,
+                                         const std::optional<std::string>& project_file,
+                                         const std::string& path);
 
 }  // namespace kolvera::pdf

@@ -9,8 +9,12 @@ namespace kolvera {
 
 namespace {
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -44,6 +48,8 @@ std::optional<double> parse_length(std::string_view s) {
   return v;
 }
 
-std::string format_length_total(double metres) { return format_fixed(metres, 1) + " m"; }
+std::string format_length_total(double metres) {
+  return format_fixed(metres, 1) + " m";
+}
 
 }  // namespace kolvera

@@ -24,8 +24,14 @@ std::vector<CablePlanRow> cable_plan_rows(const Document& doc) {
     CablePlanRow r;
     r.id = c.id;
     r.key = format_int(c.id);
-    r.cells = {device_name(doc, c.src_id), device_name(doc, c.dst_id), c.cable_type, c.stecker_a,
-               c.stecker_b, c.kabel_bezeichnung, c.meter, c.info};
+    r.cells = {device_name(doc, c.src_id),
+               device_name(doc, c.dst_id),
+               c.cable_type,
+               c.stecker_a,
+               c.stecker_b,
+               c.kabel_bezeichnung,
+               c.meter,
+               c.info};
     for (int i = 0; i < KP_COLUMNS; ++i) r.lower[i] = to_lower(r.cells[i]);
     if (is_known_cable_type(c.cable_type)) r.color = std::string(cable_style(c.cable_type).color);
     rows.push_back(std::move(r));
@@ -45,7 +51,8 @@ std::vector<std::size_t> filter_cable_plan(const std::vector<CablePlanRow>& rows
   return shown;
 }
 
-void sort_cable_plan(const std::vector<CablePlanRow>& rows, std::vector<std::size_t>& shown, int column, bool rev) {
+void sort_cable_plan(const std::vector<CablePlanRow>& rows, std::vector<std::size_t>& shown, int column,
+                     bool rev) {
   if (column < 0 || column >= KP_COLUMNS) return;
   // UTF-8 byte order is code-point order; keys are unique, so the order is total and reversing it
   // reverses the tie-break too.

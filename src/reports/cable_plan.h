@@ -13,7 +13,16 @@
 
 namespace kolvera {
 
-enum CablePlanColumn : int { KP_VON, KP_NACH, KP_TYP, KP_STECKER_A, KP_STECKER_B, KP_BEZ, KP_LAENGE, KP_NOTIZ };
+enum CablePlanColumn : int {
+  KP_VON,
+  KP_NACH,
+  KP_TYP,
+  KP_STECKER_A,
+  KP_STECKER_B,
+  KP_BEZ,
+  KP_LAENGE,
+  KP_NOTIZ
+};
 inline constexpr int KP_COLUMNS = 8;
 
 struct CablePlanColumnInfo {
@@ -21,8 +30,8 @@ struct CablePlanColumnInfo {
   int width;             // pixels
 };
 inline constexpr CablePlanColumnInfo KP_COLUMN_INFO[KP_COLUMNS] = {
-    {"kp_von", 160}, {"kp_nach", 160},     {"kp_typ", 110}, {"kp_stecker_a", 80},
-    {"kp_stecker_b", 80}, {"kp_bez", 120}, {"kp_laenge", 70}, {"kp_notiz", 150}};
+    {"kp_von", 160},      {"kp_nach", 160}, {"kp_typ", 110},   {"kp_stecker_a", 80},
+    {"kp_stecker_b", 80}, {"kp_bez", 120},  {"kp_laenge", 70}, {"kp_notiz", 150}};
 
 struct CablePlanRow {
   std::int64_t id = 0;
@@ -51,7 +60,8 @@ struct CablePlanSort {
 
 // Orders the shown rows by the column's text, then by the row key, both by code point; `rev` reverses
 // the whole order, tie-break included.
-void sort_cable_plan(const std::vector<CablePlanRow>& rows, std::vector<std::size_t>& shown, int column, bool rev);
+void sort_cable_plan(const std::vector<CablePlanRow>& rows, std::vector<std::size_t>& shown, int column,
+                     bool rev);
 
 // "{n} Verbindung" for one row, "{n} Verbindungen" otherwise.
 std::string cable_plan_count_text(std::size_t shown);

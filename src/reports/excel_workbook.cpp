@@ -94,7 +94,6 @@ int temp_close(void* cookie) {
   return rc;
 }
 
-
 }  // namespace
 }  // namespace kolvera
 

@@ -34,7 +34,8 @@ Statistics compute_statistics(const Document& doc) {
   s.n_zonen = static_cast<long long>(doc.zones.size());
   s.n_notizen = static_cast<long long>(doc.textboxes.size());
 
-  for (const CableType& t : CABLE_TYPES) s.kabel.push_back({std::string(t.name), std::string(t.color), 0, 0.0});
+  for (const CableType& t : CABLE_TYPES)
+    s.kabel.push_back({std::string(t.name), std::string(t.color), 0, 0.0});
   std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> by_type;
   for (std::size_t i = 0; i < s.kabel.size(); ++i) by_type.emplace(s.kabel[i].type, i);
   for (const Connection& c : doc.connections) {
@@ -57,7 +58,8 @@ Statistics compute_statistics(const Document& doc) {
       if (e.richtung == "ankommend") ++s.patch_an;
     }
     ++status[n.status];
-    const std::string_view k = n.kategorie.empty() ? std::string_view("(keine)") : std::string_view(n.kategorie);
+    const std::string_view k =
+        n.kategorie.empty() ? std::string_view("(keine)") : std::string_view(n.kategorie);
     auto it = kat_index.find(k);
     if (it == kat_index.end()) {
       kat_index.emplace(std::string(k), kat.size());
@@ -94,7 +96,8 @@ std::vector<StatsLine> statistics_lines(const Statistics& s) {
     const CableTypeTotal* total = s.type(t.type);
     const std::string color = total ? total->color : std::string("#e2e8f0");
     row(T(t.key), format_int(total ? total->count : 0), color);
-    if (total && total->metres != 0.0) row(std::string(t.length_caption), format_length_total(total->metres), color);
+    if (total && total->metres != 0.0)
+      row(std::string(t.length_caption), format_length_total(total->metres), color);
   }
   sep();
   row(T("stats_patch_total"), format_int(s.patch_total), "#a78bfa");

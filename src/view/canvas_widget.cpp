@@ -49,9 +49,9 @@ CanvasWidget::CanvasWidget(QWidget* parent) : QWidget(parent) {
   toggle_->setAttribute(Qt::WA_NoMousePropagation);  // a right press on it is no canvas press
   QFont f = canvas_font({9, false, false});
   toggle_->setFont(f);
-  toggle_->setStyleSheet(
-      QString("QToolButton { background: #0a1020; color: %1; border: none; "
-                     "padding: 0px 4px; }").arg(CHROME.ACCENT));
+  toggle_->setStyleSheet(QString("QToolButton { background: #0a1020; color: %1; border: none; "
+                                 "padding: 0px 4px; }")
+                             .arg(CHROME.ACCENT));
   connect(toggle_, &QToolButton::clicked, this, [this] {
     dispatch("overview button", [this] {
       if (input_) input_->on_minimap_toggle();

@@ -197,8 +197,8 @@ void draw_node(PaintContext& c, const Node& node, const CardBox& card, bool dimm
     const double text_x = sep_x + 6 * z;
     const double text_w = nw * z - icon_size - pad - 16 * z;
     double ty = y1 + pad + (icon_area - text_h) / 2 + NAME_H / 2;
-    const double name_extra =
-        lines_go_down(c, c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w));
+    const double name_extra = lines_go_down(
+        c, c.text({text_x, ty}, node.name, {f.name, true, false}, Anchor::W, c.pal.TEXT, text_w));
     ty += NAME_H / 2 + name_extra;
     if (has_sub) {
       ty += GAP_NAME;

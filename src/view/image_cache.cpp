@@ -8,8 +8,8 @@
 #include <QImageReader>
 
 #include "common/base64.h"
-#include "library/resample.h"
 #include "library/image_library.h"
+#include "library/resample.h"
 
 namespace kolvera {
 

@@ -137,8 +137,8 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
     if (item == ViewCaches::MinimapPlaces::NONE) continue;
     const Connection& conn = doc.connections.at_index(ci);
     replaced.push_back(item);
-    list->item_at(item) = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)],
-                                          t, Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
+    list->item_at(item) = cable_line(cards.boxes[ports.src_index(ci)], cards.boxes[ports.dst_index(ci)], t,
+                                     Color::parse_or(cable_style(conn.cable_type).color, ORANGE));
   }
   for (std::size_t i : devices) {
     const Node& n = doc.nodes.at_index(i);

@@ -39,21 +39,22 @@ QString spin_box_style() {
   // CSS triangles: the sides are given as white with no alpha rather than as "transparent", which would
   // make Qt draw the base of the triangle as a plain bar.
   return QString(
-      "QAbstractSpinBox { background: %1; color: white; border: none; padding-right: 16px; }"
-      " QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {"
-      " subcontrol-origin: border; width: 16px; background: %2; border: none; }"
-      " QAbstractSpinBox::up-button { subcontrol-position: top right; }"
-      " QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"
-      " QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #6b7280; }"
-      " QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: %3; }"
-      " QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow {"
-      " width: 0px; height: 0px; border-style: solid; border-color: rgba(255, 255, 255, 0); }"
-      " QAbstractSpinBox::up-arrow { border-width: 0px 4px 5px 4px; border-bottom-color: white; }"
-      " QAbstractSpinBox::down-arrow { border-width: 5px 4px 0px 4px; border-top-color: white; }"
-      " QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::up-arrow:disabled {"
-      " border-bottom-color: #6b7280; }"
-      " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled {"
-      " border-top-color: #6b7280; }")
+             "QAbstractSpinBox { background: %1; color: white; border: none; padding-right: 16px; }"
+             " QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {"
+             " subcontrol-origin: border; width: 16px; background: %2; border: none; }"
+             " QAbstractSpinBox::up-button { subcontrol-position: top right; }"
+             " QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"
+             " QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #6b7280; "
+             "}"
+             " QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: %3; }"
+             " QAbstractSpinBox::up-arrow, QAbstractSpinBox::down-arrow {"
+             " width: 0px; height: 0px; border-style: solid; border-color: rgba(255, 255, 255, 0); }"
+             " QAbstractSpinBox::up-arrow { border-width: 0px 4px 5px 4px; border-bottom-color: white; }"
+             " QAbstractSpinBox::down-arrow { border-width: 5px 4px 0px 4px; border-top-color: white; }"
+             " QAbstractSpinBox::up-arrow:off, QAbstractSpinBox::up-arrow:disabled {"
+             " border-bottom-color: #6b7280; }"
+             " QAbstractSpinBox::down-arrow:off, QAbstractSpinBox::down-arrow:disabled {"
+             " border-top-color: #6b7280; }")
       .arg(CHROME.FIELD)
       .arg(CHROME.DIM)
       .arg(CHROME.ACTION);

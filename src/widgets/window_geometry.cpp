@@ -18,8 +18,8 @@ WindowGeometry centred_geometry(int w, int h, int sw, int sh) {
   return {w, h, x, y};
 }
 
-WindowGeometry auto_size_dialog_geometry(int rw, int rh, int sw, int sh, int min_w, int min_h, double max_w_frac,
-                                         double max_h_frac) {
+WindowGeometry auto_size_dialog_geometry(int rw, int rh, int sw, int sh, int min_w, int min_h,
+                                         double max_w_frac, double max_h_frac) {
   int w = std::max(min_w, rw + 24);
   int h = std::max(min_h, rh + 24);
   w = std::min(w, static_cast<int>(trunc_to_int(sw * max_w_frac)));

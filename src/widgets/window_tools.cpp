@@ -27,9 +27,8 @@ void auto_size_dialog(QWidget* dlg, int min_w, int min_h, double max_w_frac, dou
   dlg->adjustSize();
   const QSize req = dlg->sizeHint().expandedTo(dlg->minimumSizeHint());
   const QRect avail = screen_of(dlg);
-  const WindowGeometry g =
-      auto_size_dialog_geometry(req.width(), req.height(), avail.width(), avail.height(), min_w, min_h, max_w_frac,
-                                max_h_frac);
+  const WindowGeometry g = auto_size_dialog_geometry(req.width(), req.height(), avail.width(), avail.height(),
+                                                     min_w, min_h, max_w_frac, max_h_frac);
   dlg->resize(g.w, g.h);
   dlg->move(avail.x() + g.x, avail.y() + g.y);
 }

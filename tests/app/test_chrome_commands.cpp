@@ -27,8 +27,8 @@ TEST(ChromeCommands, EveryEntryOfMenuKeysAndToolbarIsRegistered) {
   for (const ToolbarItemSpec& t : toolbar_items())
     if (t.kind == ToolbarKind::btn) check("toolbar", t.op);
   // The side panel's and the search row's buttons.
-  for (std::string_view op : {"edit_selected", "delete_selected", "edit_project", "show_stats", "toggle_curved",
-                              "search_jump"})
+  for (std::string_view op :
+       {"edit_selected", "delete_selected", "edit_project", "show_stats", "toggle_curved", "search_jump"})
     check("panel", op);
   std::string list;
   for (const std::string& m : missing) list += "\n  " + m;

@@ -75,8 +75,8 @@ TEST(DevicePlacement, CentredOnTheVisibleCanvasAndSnapped) {
     double x, y;
   } cases[] = {
       {{}, 1010, 620, 400, 280},
-      {{}, 1000, 600, 400, 280},  // 390 and 270: halves go to the even multiple
-      {{}, 0, 0, 240, 160},       // no size yet: 700 × 400
+      {{}, 1000, 600, 400, 280},              // 390 and 270: halves go to the even multiple
+      {{}, 0, 0, 240, 160},                   // no size yet: 700 × 400
       {{2.0, 100, -40}, 1000, 600, 80, 140},  // (500 − 100) / 2 − 110 = 90 → 80
   };
   for (const Case& c : cases) {

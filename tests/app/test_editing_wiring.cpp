@@ -31,8 +31,12 @@ struct OneFile : FileChooser {
   std::optional<std::string> save_file(const SaveFileRequest&) override { return std::nullopt; }
 };
 
-std::string text(QPushButton* b) { return b->text().toStdString(); }
-bool active(QPushButton* b) { return b->styleSheet().contains("#065f46"); }
+std::string text(QPushButton* b) {
+  return b->text().toStdString();
+}
+bool active(QPushButton* b) {
+  return b->styleSheet().contains("#065f46");
+}
 
 }  // namespace
 

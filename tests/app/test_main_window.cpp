@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -84,14 +84,15 @@ TEST(MainWindow, MenusInOrderInBothLanguages) {
   } cases[] = {
       {"de",
        {"Datei", "Bearbeiten", "Hilfe"},
-       {"Neu\tCtrl+N", "Öffnen …\tCtrl+O", "Speichern\tCtrl+S", "Speichern als …", "-", "Als PDF exportieren …",
-        "Als PNG exportieren …", "Als Excel exportieren …", "-", "Zuletzt geöffnet", "-", "Beenden"},
+       {"Neu\tCtrl+N", "Öffnen …\tCtrl+O", "Speichern\tCtrl+S", "Speichern als …", "-",
+        "Als PDF exportieren …", "Als PNG exportieren …", "Als Excel exportieren …", "-", "Zuletzt geöffnet",
+        "-", "Beenden"},
        {"Bedienungsanleitung …", "Sprache: Deutsch → English", "-", "Nach Updates suchen …", "-",
         "Über Kolvera …"}},
       {"en",
        {"File", "Edit", "Help"},
-       {"New\tCtrl+N", "Open …\tCtrl+O", "Save\tCtrl+S", "Save as …", "-", "Export as PDF …", "Export as PNG …",
-        "Export as Excel …", "-", "Recent files", "-", "Quit"},
+       {"New\tCtrl+N", "Open …\tCtrl+O", "Save\tCtrl+S", "Save as …", "-", "Export as PDF …",
+        "Export as PNG …", "Export as Excel …", "-", "Recent files", "-", "Quit"},
        {"User manual …", "Language: English → Deutsch", "-", "Check for updates …", "-", "About Kolvera …"}},
   };
   for (const auto& c : cases) {
@@ -123,8 +124,8 @@ TEST(MainWindow, RecentMenuStartsWithDisabledPlaceholder) {
 TEST(MainWindow, KeyBindingsReachTheirCommandsButNotInsideTextFields) {
   App app;
   std::map<std::string, int> calls;
-  for (const char* op : {"new", "open", "save", "duplicate_selected", "undo", "redo", "copy_selected", "paste",
-                         "select_all", "delete_selected", "cancel_connect"}) {
+  for (const char* op : {"new", "open", "save", "duplicate_selected", "undo", "redo", "copy_selected",
+                         "paste", "select_all", "delete_selected", "cancel_connect"}) {
     app.commands().add(op, [&calls, op] { ++calls[op]; });
   }
   app.show();
@@ -190,8 +191,8 @@ TEST(MainWindow, ACommandThatThrowsShowsItsErrorThroughTheBoxesAndReturns) {
   app.commands().add("fails_oddly", [] { throw 7; });
   app.run("fails");
   app.run("fails_oddly");
-  EXPECT_EQ(boxes.lines(),
-            (std::vector<std::string>{"error|Fehler|Datei <b>x</b> fehlt", "error|Fehler|Unbekannter Fehler"}));
+  EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"error|Fehler|Datei <b>x</b> fehlt",
+                                                     "error|Fehler|Unbekannter Fehler"}));
 }
 
 TEST(MainWindow, QuitWithUnsavedChangesAsksFirst) {
@@ -455,8 +456,8 @@ TEST(MainWindow, LanguageSwitchAsksAboutUnsavedChangesBeforeTheRestart) {
     app.run("toggle_language");
     QApplication::processEvents();
     if (modified) {
-      EXPECT_EQ(boxes.titles(),
-                (std::vector<std::string>{"yes_no|Sprache ändern", "yes_no_cancel|" + T("close_warn_title")}));
+      EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"yes_no|Sprache ändern",
+                                                          "yes_no_cancel|" + T("close_warn_title")}));
       EXPECT_EQ(restarter.calls, 0);
       EXPECT_TRUE(app.isVisible());
       EXPECT_EQ(language(), "de");
@@ -526,7 +527,8 @@ TEST(MainWindow, OverviewMapCatchesUpWithADragWhenTheButtonIsReleased) {
   app.resize(1400, 800);
   app.show();
   QApplication::processEvents();
-  for (int i = 0; i < 6; ++i) app.doc().add_node(Num(i * 300), Num((i % 2) * 200), "Gerät " + std::to_string(i));
+  for (int i = 0; i < 6; ++i)
+    app.doc().add_node(Num(i * 300), Num((i % 2) * 200), "Gerät " + std::to_string(i));
   app.doc().touch();
   app.state().view = ViewState{1.0, 40, 40};
   app.redraw();

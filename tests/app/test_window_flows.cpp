@@ -66,11 +66,16 @@ TEST(WindowFlows, EachWindowCommandOpensItsWindowInTheConfiguredLanguage) {
     const char* op;
     const char* title_key;
   } cases[] = {
-      {"manage_kategorien", "dlg_kat_title"},       {"manage_vorlagen", "dlg_vorlagen_title"},
-      {"add_from_template", "dlg_vorlagen_pick_title"}, {"show_changelog", "dlg_changelog_title"},
-      {"show_kabelplan", "dlg_kabelplan_title"},    {"show_stats", "dlg_stats_title"},
-      {"show_manual", "dlg_manual_title"},          {"show_about", "dlg_about_title"},
-      {"edit_project", "dlg_project_title"},        {"show_autosave_settings", "autosave_title"},
+      {"manage_kategorien", "dlg_kat_title"},
+      {"manage_vorlagen", "dlg_vorlagen_title"},
+      {"add_from_template", "dlg_vorlagen_pick_title"},
+      {"show_changelog", "dlg_changelog_title"},
+      {"show_kabelplan", "dlg_kabelplan_title"},
+      {"show_stats", "dlg_stats_title"},
+      {"show_manual", "dlg_manual_title"},
+      {"show_about", "dlg_about_title"},
+      {"edit_project", "dlg_project_title"},
+      {"show_autosave_settings", "autosave_title"},
   };
   for (const char* lang : {"de", "en"}) {
     ConfiguredLanguage guard(lang);

@@ -64,7 +64,8 @@ TEST_F(FilesTest, ReadsBytesExactly) {
   // A large file is read in parts side by side: every byte in its place, the odd sizes too.
   std::string large(std::size_t{9} << 20, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 2654435761u) >> 13);
-  const std::string cases[] = {binary_, "", large, large.substr(0, large.size() - 3), large.substr(0, (std::size_t{4} << 20) + 1)};
+  const std::string cases[] = {binary_, "", large, large.substr(0, large.size() - 3),
+                               large.substr(0, (std::size_t{4} << 20) + 1)};
   for (const std::string& bytes : cases) {
     put("bin.dat", bytes);
     EXPECT_TRUE(get("bin.dat") == bytes) << bytes.size();

@@ -230,8 +230,9 @@ TEST(ParseJson, MalformedTextSaysWhere) {
 TEST(ParseJson, RefusesDeepNestingWithItsPosition) {
   const std::string ok = std::string(JSON_MAX_DEPTH, '[') + "1" + std::string(JSON_MAX_DEPTH, ']');
   EXPECT_TRUE(parse_json(ok).ok()) << parse_json(ok).error();
-  for (const std::string& deep : {std::string(JSON_MAX_DEPTH + 1, '[') + "1" + std::string(JSON_MAX_DEPTH + 1, ']'),
-                                  std::string(3'000'000, '['), "{\"a\": " + std::string(2'000'000, '[')}) {
+  for (const std::string& deep :
+       {std::string(JSON_MAX_DEPTH + 1, '[') + "1" + std::string(JSON_MAX_DEPTH + 1, ']'),
+        std::string(3'000'000, '['), "{\"a\": " + std::string(2'000'000, '[')}) {
     auto r = parse_json(deep);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("zu tief verschachtelt"), std::string::npos) << r.error();
@@ -241,8 +242,9 @@ TEST(ParseJson, RefusesDeepNestingWithItsPosition) {
 
 // Tiny reals read as zero, as the parser takes them; the scan must not call them faults.
 TEST(ParseJson, ScanAgreesOnTextsTheParserAccepts) {
-  for (const char* in : {"[1e-400, -0, 0.0, 18446744073709551615, -9223372036854775808]",
-                         "{\"a\": \"\\ud83d\\ude00 \\/\\u00e4\", \"b\": [true, false, null, {}]}", "\r\n 7 \r\n"}) {
+  for (const char* in :
+       {"[1e-400, -0, 0.0, 18446744073709551615, -9223372036854775808]",
+        "{\"a\": \"\\ud83d\\ude00 \\/\\u00e4\", \"b\": [true, false, null, {}]}", "\r\n 7 \r\n"}) {
     ASSERT_TRUE(parse_json(in).ok()) << in << ": " << parse_json(in).error();
     EXPECT_FALSE(find_json_fault(in)) << in << ": " << find_json_fault(in)->what;
   }

@@ -19,7 +19,7 @@ TEST(CodePoints, LengthCountsCodePoints) {
   };
   const Case cases[] = {
       {"", 0},     {"abc", 3},   {"ä", 1},      {"🔒", 1},
-      {"a🔒ä", 3},  {"Größe", 5}, {"\u2028", 1}, {"e\u0301", 2},  // a combining mark is its own code point
+      {"a🔒ä", 3}, {"Größe", 5}, {"\u2028", 1}, {"e\u0301", 2},  // a combining mark is its own code point
       {"\xFF", 1}, {"a\xC3", 2},                                 // malformed bytes count one each
   };
   for (const auto& c : cases) EXPECT_EQ(cp_length(c.in), c.n) << c.in;
@@ -34,7 +34,7 @@ TEST(CodePoints, CutsNeverSplitACodePoint) {
   };
   const Case cases[] = {
       {"a🔒ä", 0, "", "a🔒ä"},  {"a🔒ä", 1, "a", "🔒ä"}, {"a🔒ä", 2, "a🔒", "ä"}, {"a🔒ä", 3, "a🔒ä", ""},
-      {"a🔒ä", 99, "a🔒ä", ""}, {"", 2, "", ""},       {"ÄÖÜ", 2, "ÄÖ", "Ü"},
+      {"a🔒ä", 99, "a🔒ä", ""}, {"", 2, "", ""},         {"ÄÖÜ", 2, "ÄÖ", "Ü"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cp_left(c.in, c.n), c.left) << c.in << " left " << c.n;
@@ -134,11 +134,14 @@ TEST(ToLower, UnicodeAndLocaleIndependent) {
       {"ΟΔΟΣ", "οδος"},
       {"ΟΔΟΣ ΚΑΙ ΣΠΙΤΙ", "οδος και σπιτι"},
       {"ΣΑΣ.", "σας."},
-      {"Σ", "σ"},  // alone it is no word end
+      {"Σ", "σ"},                // alone it is no word end
       {"İstanbul", "i̇stanbul"},  // dotted capital I: i with a combining dot, in any locale
       {"ǅ", "ǆ"},
       {"ＡＢＣ", "ａｂｃ"},
-      {"A\xFF" "B", "a\xEF\xBF\xBD" "b"},  // a malformed byte is mended, not dropped
+      {"A\xFF"
+       "B",
+       "a\xEF\xBF\xBD"
+       "b"},  // a malformed byte is mended, not dropped
       {"×ÞØ µ¿ÿ Ÿ", "×þø µ¿ÿ ÿ"},
       {"B\xC3", "b\xEF\xBF\xBD"},  // a sequence cut off
       {"\xC3(Ä", "\xEF\xBF\xBD(ä"},
@@ -157,7 +160,7 @@ TEST(CpLess, OrdersByCodePoint) {
   };
   // Each pair is in strictly ascending code-point order.
   const Case cases[] = {
-      {"", "a"},  {"ab", "abc"},   {"Z", "a"}, {"z", "ä"}, {"\x7F", "\u0080"},  // bytes compare unsigned
+      {"", "a"},   {"ab", "abc"},    {"Z", "a"}, {"z", "ä"}, {"\x7F", "\u0080"},  // bytes compare unsigned
       {"ä", "🔒"}, {"\uFF5E", "🔒"},  // U+FF5E < U+1F512, though UTF-16 units would say otherwise
       {"Ä", "ä"},
   };
@@ -204,7 +207,7 @@ TEST(StripControls, RemovesEveryControlCharacter) {
        "b",
        "ab"},
       {"a\u0085b\u009Fc\u0080", "abc"},  // C1
-      {"\u00A0ä🔒", "\u00A0ä🔒"},          // first code point after C1 stays
+      {"\u00A0ä🔒", "\u00A0ä🔒"},        // first code point after C1 stays
       {"a\u2028b", "a\u2028b"},          // a line separator is no control character
   };
   for (const auto& c : cases) EXPECT_EQ(strip_controls(c.in), c.out) << testing::PrintToString(c.in);

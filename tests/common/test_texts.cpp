@@ -45,11 +45,11 @@ TEST(TextTables, KeysAreUniqueWellFormedAndGroupedByArea) {
     ++per_area[std::string(key.substr(0, key.find('_')))];
   }
   const std::map<std::string, int> expected = {
-      {"app", 2},      {"m", 32},   {"tb", 25},    {"tip", 12}, {"panel", 4}, {"rp", 4},
-      {"status", 41},  {"lock", 1}, {"unlock", 2}, {"dlg", 24}, {"btn", 4},   {"close", 2},
-      {"autosave", 5}, {"nd", 23},  {"cd", 8},     {"pd", 9},   {"zd", 3},    {"img", 4},
-      {"color", 2},    {"lib", 16}, {"kat", 4},    {"vw", 7},   {"msg", 3},   {"kp", 12},
-      {"stats", 11},   {"cl", 4},   {"log", 7},    {"pdf", 24}, {"upd", 34},  {"about", 9}, {"xlsx", 1},
+      {"app", 2},  {"m", 32},     {"tb", 25},  {"tip", 12},   {"panel", 4}, {"rp", 4},       {"status", 41},
+      {"lock", 1}, {"unlock", 2}, {"dlg", 24}, {"btn", 4},    {"close", 2}, {"autosave", 5}, {"nd", 23},
+      {"cd", 8},   {"pd", 9},     {"zd", 3},   {"img", 4},    {"color", 2}, {"lib", 16},     {"kat", 4},
+      {"vw", 7},   {"msg", 3},    {"kp", 12},  {"stats", 11}, {"cl", 4},    {"log", 7},      {"pdf", 24},
+      {"upd", 34}, {"about", 9},  {"xlsx", 1},
   };
   EXPECT_EQ(per_area, expected);
   EXPECT_EQ(seen.size(), 339u);

@@ -74,7 +74,8 @@ struct ScriptEditors : ObjectEditors {
     for (const Connection* c : cables) listed.push_back(std::to_string(c->id));
     return chooser;
   }
-  std::optional<CableAnswer> edit_cable(const std::string& s, const std::string& d, const Connection* c) override {
+  std::optional<CableAnswer> edit_cable(const std::string& s, const std::string& d,
+                                        const Connection* c) override {
     calls.push_back("cable " + s + "|" + d);
     cable_shown = c ? std::optional<std::int64_t>(c->id) : std::nullopt;
     return cable;

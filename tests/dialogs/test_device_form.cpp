@@ -21,7 +21,9 @@ Node node_of(const std::string& rows, const std::string& bridges = "[]") {
   return n.ok() ? *n : Node{};
 }
 
-DeviceForm::RowKey key(const DeviceForm& f, std::size_t shown) { return f.rows().at(shown); }
+DeviceForm::RowKey key(const DeviceForm& f, std::size_t shown) {
+  return f.rows().at(shown);
+}
 
 // The answer applied to the device it came from, as the device's stored form.
 std::string applied(const Node& base, const DeviceForm& f) {
@@ -57,16 +59,15 @@ TEST(DeviceForm, AnswerFromRowsAndBridges) {
          f.bridge_click(key(f, 0));
        },
        R"("patch_entries": [{"patchfeld": "A", "port": "1"}, {"ziel": "x"}], "patch_bridges": [{"label": "Brücke", "idx_a": 0, "idx_b": 1}])"},
-      {"a bridge to a dropped row is not saved",
-       R"([{"port": "1"}, {"port": "2"}])", "[]",
+      {"a bridge to a dropped row is not saved", R"([{"port": "1"}, {"port": "2"}])", "[]",
        [](DeviceForm& f) {
          f.bridge_click(key(f, 0));
          f.bridge_click(key(f, 1));
          f.row(key(f, 1)).port = "   ";
        },
        R"("patch_entries": [{"port": "1"}], "patch_bridges": [])"},
-      {"a pending first click is no bridge",
-       R"([{"port": "1"}, {"port": "2"}])", "[]", [](DeviceForm& f) { f.bridge_click(key(f, 0)); },
+      {"a pending first click is no bridge", R"([{"port": "1"}, {"port": "2"}])", "[]",
+       [](DeviceForm& f) { f.bridge_click(key(f, 0)); },
        R"("patch_entries": [{"port": "1"}, {"port": "2"}], "patch_bridges": [])"},
       {"members the form does not show keep their values and places; texts are trimmed",
        R"([{"ziel": "Raum 3", "farbe": "blau", "port": "1", "richtung": "abgehend"}])", "[]",
@@ -75,14 +76,13 @@ TEST(DeviceForm, AnswerFromRowsAndBridges) {
          f.row(key(f, 0)).patchfeld = "PP2";
        },
        R"("patch_entries": [{"ziel": "Raum 3", "farbe": "blau", "port": "7", "richtung": "abgehend", "patchfeld": "PP2"}], "patch_bridges": [])"},
-      {"a direction the row lacked stays lacking until one is chosen",
-       R"([{"port": "1"}, {"port": "2"}])", "[]", [](DeviceForm& f) { f.row(key(f, 1)).richtung = "abgehend"; },
+      {"a direction the row lacked stays lacking until one is chosen", R"([{"port": "1"}, {"port": "2"}])",
+       "[]", [](DeviceForm& f) { f.row(key(f, 1)).richtung = "abgehend"; },
        R"("patch_entries": [{"port": "1"}, {"port": "2", "richtung": "abgehend"}], "patch_bridges": [])"},
-      {"a number stored for a text stays a number until it is changed",
-       R"([{"port": 1}, {"port": 2}])", "[]", [](DeviceForm& f) { f.row(key(f, 1)).port = "3"; },
+      {"a number stored for a text stays a number until it is changed", R"([{"port": 1}, {"port": 2}])", "[]",
+       [](DeviceForm& f) { f.row(key(f, 1)).port = "3"; },
        R"("patch_entries": [{"port": 1}, {"port": "3"}], "patch_bridges": [])"},
-      {"a new row is a plain entry in the fixed member order",
-       "[]", "[]",
+      {"a new row is a plain entry in the fixed member order", "[]", "[]",
        [](DeviceForm& f) {
          f.remove_row(key(f, 0));
          auto k = f.add_row();
@@ -188,7 +188,8 @@ TEST(DeviceForm, BridgeClicks) {
 }
 
 TEST(DeviceForm, OldBridgeRowsOfATemplateKeepTheirPlace) {
-  auto list = parse_vorlagen(R"([{"name": "PP", "patch_entries": [{"port": "1"}, {"type": "bruecke", "label": "B"},
+  auto list =
+      parse_vorlagen(R"([{"name": "PP", "patch_entries": [{"port": "1"}, {"type": "bruecke", "label": "B"},
       {"port": "2"}, {"port": "3"}]}])");
   ASSERT_TRUE(list.ok()) << list.error();
   const TemplateDevice t = template_device((*list)[0]);

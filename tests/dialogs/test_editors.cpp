@@ -68,8 +68,8 @@ TEST(CableDialog, AnswersTable) {
       {"new cable, saved", nullptr, [](CableDialog& d) { d.save()->click(); }, false,
        CableAnswer{"Kupfer", "", "", "", "", "", ""}},
       {"new cable, cancelled", nullptr, [](CableDialog& d) { d.cancel()->click(); }, false, std::nullopt},
-      {"stored plugs on copper are cleared", &copper_with_plugs, [](CableDialog& d) { d.save()->click(); }, false,
-       CableAnswer{"Kupfer", "", "", "OS2", "12", "Keller", "prüfen"}},
+      {"stored plugs on copper are cleared", &copper_with_plugs, [](CableDialog& d) { d.save()->click(); },
+       false, CableAnswer{"Kupfer", "", "", "OS2", "12", "Keller", "prüfen"}},
       {"fibre keeps its plugs", &fibre, [](CableDialog& d) { d.save()->click(); }, true,
        CableAnswer{"LWL Singlemode", "LC", "MTP/MPO", "OS2", "12", "Keller", "prüfen"}},
       {"fibre to fibre keeps plugs", &fibre,
@@ -115,7 +115,9 @@ TEST(CableDialog, KeysAndCaptions) {
   EXPECT_EQ(d.windowTitle().toStdString(), "New connection");
   std::vector<std::string> captions;
   for (QLabel* l : d.findChildren<QLabel*>()) captions.push_back(l->text().toStdString());
-  auto has = [&](const std::string& s) { return std::find(captions.begin(), captions.end(), s) != captions.end(); };
+  auto has = [&](const std::string& s) {
+    return std::find(captions.begin(), captions.end(), s) != captions.end();
+  };
   EXPECT_TRUE(has("Verteiler Erdges:"));  // connector captions cut to 16 characters
   EXPECT_TRUE(has("From:   Verteiler Erdgeschoss Nord"));
   EXPECT_TRUE(has("Kabel-Bezeichnung:"));  // fixed in both languages
@@ -149,7 +151,8 @@ TEST(ConnectionChooser, RowsAndAnswers) {
        },
        {ChooserAnswer::Action::Edit, 1}},
       {[](ConnectionChooser& c) { c.cancel()->click(); }, {ChooserAnswer::Action::Cancel, 0}},
-      {[](ConnectionChooser& c) { c.reject(); }, {ChooserAnswer::Action::Cancel, 0}},  // closed by the title bar
+      {[](ConnectionChooser& c) { c.reject(); },
+       {ChooserAnswer::Action::Cancel, 0}},  // closed by the title bar
   };
   for (const Case& k : cases) {
     ConnectionChooser c(nullptr, "Core", "Edge", {&a, &b});
@@ -185,27 +188,39 @@ TEST(ZoneDialog, AnswersTable) {
     std::function<void(ZoneDialog&)> act;
     std::optional<ZoneDialog::Answer> want;
   } cases[] = {
-      {"unchanged", &z, {}, [](ZoneDialog& d) { d.save()->click(); }, ZoneDialog::Answer{"Serverraum", "#52b788", "#f4a261"}},
-      {"blank label", &z, {},
+      {"unchanged",
+       &z,
+       {},
+       [](ZoneDialog& d) { d.save()->click(); },
+       ZoneDialog::Answer{"Serverraum", "#52b788", "#f4a261"}},
+      {"blank label",
+       &z,
+       {},
        [](ZoneDialog& d) {
          d.label_edit()->setText("   ");
          d.save()->click();
        },
        ZoneDialog::Answer{"Zone", "#52b788", "#f4a261"}},
-      {"inner blanks kept", &z, {},
+      {"inner blanks kept",
+       &z,
+       {},
        [](ZoneDialog& d) {
          d.label_edit()->setText("  Büro 1  ");
          d.save()->click();
        },
        ZoneDialog::Answer{"Büro 1", "#52b788", "#f4a261"}},
-      {"no background", &z, {},
+      {"no background",
+       &z,
+       {},
        [](ZoneDialog& d) {
          d.background_row()->none_button()->click();
          EXPECT_EQ(d.background_row()->patch_color(), "#1f2937");
          d.save()->click();
        },
        ZoneDialog::Answer{"Serverraum", "#52b788", std::nullopt}},
-      {"eighth preset is a colour", &z, {},
+      {"eighth preset is a colour",
+       &z,
+       {},
        [](ZoneDialog& d) {
          d.background_row()->swatch(7)->click();
          d.border_row()->swatch(3)->click();
@@ -224,7 +239,9 @@ TEST(ZoneDialog, AnswersTable) {
          d.save()->click();
        },
        ZoneDialog::Answer{"Zone", "#4fa3f7", "#abcdef"}},
-      {"changed then cancelled", &z, {},
+      {"changed then cancelled",
+       &z,
+       {},
        [](ZoneDialog& d) {
          d.border_row()->swatch(0)->click();
          d.label_edit()->setText("x");

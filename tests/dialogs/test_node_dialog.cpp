@@ -2,16 +2,16 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <deque>
 
@@ -75,7 +75,9 @@ struct DialogFixture : ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  static QList<QPushButton*> bridge_buttons(QWidget& dlg) { return dlg.findChildren<QPushButton*>("row_bridge"); }
+  static QList<QPushButton*> bridge_buttons(QWidget& dlg) {
+    return dlg.findChildren<QPushButton*>("row_bridge");
+  }
   std::string png_file(const char* name, int w, int h) {
     QImage img(w, h, QImage::Format_RGBA8888);
     img.fill(Qt::red);

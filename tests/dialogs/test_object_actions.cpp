@@ -47,17 +47,54 @@ TEST_F(CableActions, ConnectTable) {
     std::optional<int> edited;  // index into existing
   } cases[] = {
       {"new pair", {}, {}, true, ConnectOutcome::Created, "cable Core|Edge", 1, std::nullopt},
-      {"new pair, editor cancelled", {}, {}, false, ConnectOutcome::Cancelled, "cable Core|Edge", 0, std::nullopt},
-      {"joined the other way, new", {{1, 0}}, {ChooserAnswer::Action::New, 0}, true, ConnectOutcome::Created,
-       "chooser Core|Edge,cable Core|Edge", 2, std::nullopt},
-      {"two joined, edit second", {{0, 1}, {1, 0}}, {ChooserAnswer::Action::Edit, 1}, true, ConnectOutcome::Edited,
-       "chooser Core|Edge,cable Core|Edge", 2, 1},
-      {"edit without a selection", {{0, 1}, {1, 0}}, {ChooserAnswer::Action::Edit, 0}, true,
-       ConnectOutcome::Edited, "chooser Core|Edge,cable Core|Edge", 2, 0},
-      {"chooser cancelled", {{0, 1}}, {ChooserAnswer::Action::Cancel, 0}, true, ConnectOutcome::Cancelled,
-       "chooser Core|Edge", 1, std::nullopt},
-      {"edit, editor cancelled", {{0, 1}}, {ChooserAnswer::Action::Edit, 0}, false, ConnectOutcome::Cancelled,
-       "chooser Core|Edge,cable Core|Edge", 1, std::nullopt},
+      {"new pair, editor cancelled",
+       {},
+       {},
+       false,
+       ConnectOutcome::Cancelled,
+       "cable Core|Edge",
+       0,
+       std::nullopt},
+      {"joined the other way, new",
+       {{1, 0}},
+       {ChooserAnswer::Action::New, 0},
+       true,
+       ConnectOutcome::Created,
+       "chooser Core|Edge,cable Core|Edge",
+       2,
+       std::nullopt},
+      {"two joined, edit second",
+       {{0, 1}, {1, 0}},
+       {ChooserAnswer::Action::Edit, 1},
+       true,
+       ConnectOutcome::Edited,
+       "chooser Core|Edge,cable Core|Edge",
+       2,
+       1},
+      {"edit without a selection",
+       {{0, 1}, {1, 0}},
+       {ChooserAnswer::Action::Edit, 0},
+       true,
+       ConnectOutcome::Edited,
+       "chooser Core|Edge,cable Core|Edge",
+       2,
+       0},
+      {"chooser cancelled",
+       {{0, 1}},
+       {ChooserAnswer::Action::Cancel, 0},
+       true,
+       ConnectOutcome::Cancelled,
+       "chooser Core|Edge",
+       1,
+       std::nullopt},
+      {"edit, editor cancelled",
+       {{0, 1}},
+       {ChooserAnswer::Action::Edit, 0},
+       false,
+       ConnectOutcome::Cancelled,
+       "chooser Core|Edge,cable Core|Edge",
+       1,
+       std::nullopt},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -293,7 +330,6 @@ TEST_F(ActionFixture, PictureToolLoadsAndPlaces) {
   ASSERT_TRUE(host.st.pending_cimg_data);
   EXPECT_EQ(host.st.pending_cimg_data->filename, "plan.png");
   EXPECT_TRUE(host.undo.empty());
-
 }
 
 TEST_F(ActionFixture, PictureContextMenuActions) {

@@ -56,8 +56,9 @@ TEST(PictureTool, LoadsKeepTransparencyAndRefuseWhatIsNoPicture) {
   {
     QFile f(QString::fromStdString(path("huge.png")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                 0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0, 0x35, 0x0b, 0x6d, 0x8e};
+    const unsigned char png[] = {0x89, 'P',  'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0,    0,    0,
+                                 13,   'I',  'H', 'D', 'R',  0,    1,    0x86, 0xa0, 0,    1,
+                                 0x86, 0xa0, 8,   6,   0,    0,    0,    0x35, 0x0b, 0x6d, 0x8e};
     f.write(reinterpret_cast<const char*>(png), sizeof png);
   }
   for (const char* name : {"text.png", "huge.png", "missing.png"}) {
@@ -75,7 +76,10 @@ TEST(PictureTool, BorderMenuMarksTheCurrentColour) {
   const auto red = border_menu_labels(std::string("#ef4444"));
   EXPECT_EQ(red[0], "  Kein Rahmen");
   EXPECT_EQ(red[4], "✓ Rot");
-  EXPECT_EQ(std::count_if(red.begin(), red.end(), [](const std::string& s) { return s.rfind("✓", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(red.begin(), red.end(), [](const std::string& s) { return s.rfind("✓", 0) == 0; }),
+            1);
   const auto other = border_menu_labels(std::string("#123456"));
-  EXPECT_EQ(std::count_if(other.begin(), other.end(), [](const std::string& s) { return s.rfind("✓", 0) == 0; }), 0);
+  EXPECT_EQ(
+      std::count_if(other.begin(), other.end(), [](const std::string& s) { return s.rfind("✓", 0) == 0; }),
+      0);
 }

@@ -46,16 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"HubWithLeaves", 3, {{1, 2}, {1, 3}}, {{490, 40}, {480, 160}, {760, 160}}},
         LayoutCase{"ChainRootsAtTheMiddle", 3, {{1, 2}, {2, 3}}, {{480, 160}, {490, 40}, {760, 160}}},
         LayoutCase{"Triangle", 3, {{1, 2}, {2, 3}, {3, 1}}, {{490, 40}, {480, 160}, {760, 160}}},
-        LayoutCase{"ParallelCablesCountOnce", 3, {{1, 2}, {1, 2}, {2, 3}}, {{480, 160}, {490, 40}, {760, 160}}},
+        LayoutCase{
+            "ParallelCablesCountOnce", 3, {{1, 2}, {1, 2}, {2, 3}}, {{480, 160}, {490, 40}, {760, 160}}},
         LayoutCase{"TwoParentsMeetInTheMiddle",
                    4,
                    {{1, 2}, {1, 3}, {2, 4}, {3, 4}},
                    {{490, 40}, {480, 160}, {760, 160}, {620, 300}}},
         LayoutCase{"UnconnectedDevicesFormAColumn", 3, {}, {{490, 40}, {490, 160}, {490, 300}}},
-        LayoutCase{"OtherGroupGetsARowEach",
-                   4,
-                   {{1, 2}, {3, 4}},
-                   {{490, 40}, {480, 160}, {490, 300}, {490, 440}}},
+        LayoutCase{
+            "OtherGroupGetsARowEach", 4, {{1, 2}, {3, 4}}, {{490, 40}, {480, 160}, {490, 300}, {490, 440}}},
         LayoutCase{"CableToAMissingDeviceIsIgnored", 2, {{1, 99}, {1, 1}}, {{490, 40}, {490, 160}}}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -8,7 +8,9 @@ using namespace kolvera;
 using namespace kolvera::test;
 
 namespace {
-std::string last_log(const Document& d) { return d.changelog.empty() ? "" : d.changelog.back()["msg"].get<std::string>(); }
+std::string last_log(const Document& d) {
+  return d.changelog.empty() ? "" : d.changelog.back()["msg"].get<std::string>();
+}
 std::vector<std::int64_t> ids(const Document& d) {
   std::vector<std::int64_t> out;
   for (const Node& n : d.nodes) out.push_back(n.id);
@@ -71,8 +73,8 @@ TEST_F(EditorFixture, PasteCascade) {
   ed->copy_selected();
   struct Step {
     int offset, x, y;
-  } steps[] = {{20, 520, 340}, {40, 520, 360}, {60, 560, 380}, {80, 560, 400},
-               {100, 600, 420}, {0, 480, 320}, {20, 520, 340}};
+  } steps[] = {{20, 520, 340},  {40, 520, 360}, {60, 560, 380}, {80, 560, 400},
+               {100, 600, 420}, {0, 480, 320},  {20, 520, 340}};
   std::int64_t expect_id = 2;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.offset);
@@ -220,44 +222,86 @@ TEST_P(Delete, RemovesTheSelectionAndOneUndoBringsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, Delete,
-    ::testing::Values(
-        DeleteCase{"MultiSelectionWithTheirCables",
-                   [](EditorState& s) {
-                     s.multi_selected = {1, 2, 3};
-                     s.selected_conn = 4;  // not at one of them: stays
-                   },
-                   {4, 5},
-                   {4},
-                   1,
-                   1,
-                   1,
-                   "3 Geräte gelöscht.",
-                   "3 Geräte gelöscht"},
-        DeleteCase{"OneDeviceAndItsCables", [](EditorState& s) { s.selected_node = 2; }, {1, 3, 4, 5}, {3, 4, 5}, 1,
-                   1, 1, "'B' gelöscht.", "Gerät gelöscht: B"},
-        DeleteCase{"MultiSelectionOfOneCountsAsTheDevice",
-                   [](EditorState& s) {
-                     s.multi_selected = {5};
-                     s.selected_node = 4;
-                   },
-                   {1, 2, 3, 5},
-                   {1, 2, 5},
-                   1,
-                   1,
-                   1,
-                   "'D' gelöscht.",
-                   "Gerät gelöscht: D"},
-        DeleteCase{"Cable", [](EditorState& s) { s.selected_conn = 2; }, {1, 2, 3, 4, 5}, {1, 3, 4, 5}, 1, 1, 1,
-                   "Verbindung gelöscht.", "Verbindung gelöscht: B ↔ C"},
-        DeleteCase{"CableToAMissingDevice", [](EditorState& s) { s.selected_conn = 5; }, {1, 2, 3, 4, 5},
-                   {1, 2, 3, 4}, 1, 1, 1, "Verbindung gelöscht.", "Verbindung gelöscht: C ↔ ?"},
-        DeleteCase{"Note", [](EditorState& s) { s.selected_tb = 1; }, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 0, 1, 1,
-                   "Notiz gelöscht.", ""},
-        DeleteCase{"Picture", [](EditorState& s) { s.selected_cimg = 1; }, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 0, 1,
-                   "Bild gelöscht.", ""},
-        DeleteCase{"Zone", [](EditorState& s) { s.selected_zone = 1; }, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 1, 0,
-                   "Zone gelöscht.", ""},
-        DeleteCase{"Nothing", [](EditorState&) {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 1, 1, "", ""}),
+    ::testing::Values(DeleteCase{"MultiSelectionWithTheirCables",
+                                 [](EditorState& s) {
+                                   s.multi_selected = {1, 2, 3};
+                                   s.selected_conn = 4;  // not at one of them: stays
+                                 },
+                                 {4, 5},
+                                 {4},
+                                 1,
+                                 1,
+                                 1,
+                                 "3 Geräte gelöscht.",
+                                 "3 Geräte gelöscht"},
+                      DeleteCase{"OneDeviceAndItsCables",
+                                 [](EditorState& s) { s.selected_node = 2; },
+                                 {1, 3, 4, 5},
+                                 {3, 4, 5},
+                                 1,
+                                 1,
+                                 1,
+                                 "'B' gelöscht.",
+                                 "Gerät gelöscht: B"},
+                      DeleteCase{"MultiSelectionOfOneCountsAsTheDevice",
+                                 [](EditorState& s) {
+                                   s.multi_selected = {5};
+                                   s.selected_node = 4;
+                                 },
+                                 {1, 2, 3, 5},
+                                 {1, 2, 5},
+                                 1,
+                                 1,
+                                 1,
+                                 "'D' gelöscht.",
+                                 "Gerät gelöscht: D"},
+                      DeleteCase{"Cable",
+                                 [](EditorState& s) { s.selected_conn = 2; },
+                                 {1, 2, 3, 4, 5},
+                                 {1, 3, 4, 5},
+                                 1,
+                                 1,
+                                 1,
+                                 "Verbindung gelöscht.",
+                                 "Verbindung gelöscht: B ↔ C"},
+                      DeleteCase{"CableToAMissingDevice",
+                                 [](EditorState& s) { s.selected_conn = 5; },
+                                 {1, 2, 3, 4, 5},
+                                 {1, 2, 3, 4},
+                                 1,
+                                 1,
+                                 1,
+                                 "Verbindung gelöscht.",
+                                 "Verbindung gelöscht: C ↔ ?"},
+                      DeleteCase{"Note",
+                                 [](EditorState& s) { s.selected_tb = 1; },
+                                 {1, 2, 3, 4, 5},
+                                 {1, 2, 3, 4, 5},
+                                 0,
+                                 1,
+                                 1,
+                                 "Notiz gelöscht.",
+                                 ""},
+                      DeleteCase{"Picture",
+                                 [](EditorState& s) { s.selected_cimg = 1; },
+                                 {1, 2, 3, 4, 5},
+                                 {1, 2, 3, 4, 5},
+                                 1,
+                                 0,
+                                 1,
+                                 "Bild gelöscht.",
+                                 ""},
+                      DeleteCase{"Zone",
+                                 [](EditorState& s) { s.selected_zone = 1; },
+                                 {1, 2, 3, 4, 5},
+                                 {1, 2, 3, 4, 5},
+                                 1,
+                                 1,
+                                 0,
+                                 "Zone gelöscht.",
+                                 ""},
+                      DeleteCase{
+                          "Nothing", [](EditorState&) {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, 1, 1, 1, "", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, DeleteLeavesWhatTheCaseDoesNotName) {
@@ -290,8 +334,18 @@ TEST_F(EditorFixture, Locks) {
     std::string status;
   } steps[] = {
       {"lock", [](EditorState&) {}, {}, "Kein Gerät ausgewählt."},
-      {"lock", [](EditorState& s) { s.multi_selected = {1, 2}; }, {1, 2}, "2 Gerät(e) gesperrt 🔒"},
-      {"lock", [](EditorState& s) { s.multi_selected = {1, 2}; }, {1, 2}, "2 Gerät(e) gesperrt 🔒"},
+      {"lock",
+       [](EditorState& s) {
+         s.multi_selected = {1, 2};
+       },
+       {1, 2},
+       "2 Gerät(e) gesperrt 🔒"},
+      {"lock",
+       [](EditorState& s) {
+         s.multi_selected = {1, 2};
+       },
+       {1, 2},
+       "2 Gerät(e) gesperrt 🔒"},
       {"unlock", [](EditorState& s) { s.selected_node = 2; }, {1}, "1 Gerät(e) entsperrt 🔓"},
       {"unlock", [](EditorState& s) { s.selected_node = 2; }, {1}, "1 Gerät(e) entsperrt 🔓"},
       {"lock", [](EditorState& s) { s.multi_selected = {7}; }, {1, 7}, "1 Gerät(e) gesperrt 🔒"},

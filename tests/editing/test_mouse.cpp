@@ -53,7 +53,9 @@ struct Host : MouseHost {
     calls.push_back("zone dialog " + std::to_string(id));
     return zone_answer;
   }
-  void picture_menu(std::int64_t id, double, double) override { calls.push_back("picture menu " + std::to_string(id)); }
+  void picture_menu(std::int64_t id, double, double) override {
+    calls.push_back("picture menu " + std::to_string(id));
+  }
 };
 
 // Device 1 at (100, 100) and device 2 at (600, 100), both 220 × 60, joined by cable 1, which runs
@@ -88,13 +90,19 @@ void play(Scene& s, const std::vector<Step>& steps) {
   for (const Step& st : steps) {
     CanvasMouse m{st.x, st.y, Qt::LeftButton, Qt::LeftButton, st.shift ? Qt::ShiftModifier : Qt::NoModifier};
     switch (st.ev) {
-      case Ev::Press: s.mouse.press(m); break;
-      case Ev::Move: s.mouse.motion(m); break;
+      case Ev::Press:
+        s.mouse.press(m);
+        break;
+      case Ev::Move:
+        s.mouse.motion(m);
+        break;
       case Ev::Release:
         m.buttons = Qt::NoButton;
         s.mouse.release(m);
         break;
-      case Ev::Double: s.mouse.double_click(m); break;
+      case Ev::Double:
+        s.mouse.double_click(m);
+        break;
       case Ev::RightPress:
         m.button = Qt::RightButton;
         m.buttons = Qt::RightButton;
@@ -155,7 +163,9 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(s.st.multi_selected.size(), 2u);
        }},
       {"a group moves together, each member on the grid",
-       [](Scene& s) { s.st.multi_selected = {1, 2}; },
+       [](Scene& s) {
+         s.st.multi_selected = {1, 2};
+       },
        {{Ev::Press, 110, 110}, {Ev::Move, 150, 170}, {Ev::Release, 150, 170}},
        [](Scene& s) {
          EXPECT_EQ(s.node(1).x.value(), 140);

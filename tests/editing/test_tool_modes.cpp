@@ -36,7 +36,8 @@ TEST_P(ModeSwitches, AtMostOneModeIsOn) {
   EXPECT_EQ(st.zone_mode, c.zone);
   EXPECT_EQ(ui.statuses, c.statuses);
   // Every button shows its mode.
-  for (auto [mode, on] : {std::pair{ToolMode::Connect, c.connect}, {ToolMode::Note, c.note}, {ToolMode::Zone, c.zone}})
+  for (auto [mode, on] :
+       {std::pair{ToolMode::Connect, c.connect}, {ToolMode::Note, c.note}, {ToolMode::Zone, c.zone}})
     if (ui.buttons.count(mode)) {
       EXPECT_EQ(ui.buttons[mode], on);
     }
@@ -72,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {"Notiz-Modus beendet.", "Zonen-Modus: Rechteck aufziehen …"}},
         ModeCase{"ZoneOff", {"zone", "zone"}, false, false, false, {"Zonen-Modus beendet."}},
-        ModeCase{"NoteOffTouchesNothingElse", {"note", "note"}, false, false, false, {"Notiz-Modus beendet."}}),
+        ModeCase{
+            "NoteOffTouchesNothingElse", {"note", "note"}, false, false, false, {"Notiz-Modus beendet."}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EditorFixture, ModeSwitchDetails) {

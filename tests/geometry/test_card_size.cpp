@@ -39,7 +39,7 @@ TEST(MeasureTextWidth, CountsCodePoints) {
   EXPECT_DOUBLE_EQ(measure_text_width("abcdefghijk", 11, true), 11 * 11 * 0.65);
   EXPECT_DOUBLE_EQ(measure_text_width("abc"), 18.0);
   EXPECT_DOUBLE_EQ(measure_text_width("Brücke", 10), 36.0);  // ü is two bytes, one character
-  EXPECT_DOUBLE_EQ(measure_text_width("😀😀", 10), 12.0);      // four bytes each
+  EXPECT_DOUBLE_EQ(measure_text_width("😀😀", 10), 12.0);    // four bytes each
   // A joined emoji sequence is three code points (woman, joiner, laptop), not one.
   EXPECT_DOUBLE_EQ(measure_text_width("👩‍💻", 10), 18.0);
   EXPECT_DOUBLE_EQ(measure_text_width("", 10, true), 0.0);

@@ -38,8 +38,9 @@ TEST(ImageLibrary, ExtensionsFollowTheLastDotButNotLeadingDots) {
     const char* ext;
     const char* stem;
   };
-  const Case cases[] = {{"router.png", ".png", "router"}, {"x.png.bak", ".bak", "x.png"}, {".png", "", ".png"},
-                        {"..png", "", "..png"},           {"a.b.JPG", ".JPG", "a.b"},     {"noext", "", "noext"}};
+  const Case cases[] = {
+      {"router.png", ".png", "router"}, {"x.png.bak", ".bak", "x.png"}, {".png", "", ".png"},
+      {"..png", "", "..png"},           {"a.b.JPG", ".JPG", "a.b"},     {"noext", "", "noext"}};
   for (const Case& c : cases) {
     EXPECT_EQ(file_extension(c.name), c.ext) << c.name;
     EXPECT_EQ(file_stem(c.name), c.stem) << c.name;
@@ -52,8 +53,8 @@ TEST(ImageLibrary, ListingKeepsPictureNamesInCodePointOrder) {
                         "notes.txt", "_meta.json", ".png", "Ä.gif"})
     put_text(dir.filePath(QString::fromUtf8(n)), "x");
   QDir(dir.path()).mkdir("folder.png");
-  const std::vector<std::string> want = {"10.png", "9.png", "A.png", "Photo.PNG", "a.png", "b.png", "folder.png",
-                                         "scan.Jpeg", "Ä.gif"};
+  const std::vector<std::string> want = {"10.png", "9.png",      "A.png",     "Photo.PNG", "a.png",
+                                         "b.png",  "folder.png", "scan.Jpeg", "Ä.gif"};
   EXPECT_EQ(list_library_files(dir.path().toStdString()), want);
 }
 
@@ -61,8 +62,9 @@ TEST(ImageLibrary, ThumbnailSizes) {
   struct Case {
     int w, h, max, tw, th;
   };
-  const Case cases[] = {{200, 100, 48, 48, 24}, {16, 16, 48, 16, 16}, {48, 48, 40, 40, 40}, {48, 24, 40, 40, 20},
-                        {100, 10, 48, 48, 5},   {10, 1000, 48, 1, 48}, {49, 48, 48, 48, 47}, {48, 10, 48, 48, 10}};
+  const Case cases[] = {{200, 100, 48, 48, 24}, {16, 16, 48, 16, 16}, {48, 48, 40, 40, 40},
+                        {48, 24, 40, 40, 20},   {100, 10, 48, 48, 5}, {10, 1000, 48, 1, 48},
+                        {49, 48, 48, 48, 47},   {48, 10, 48, 48, 10}};
   for (const Case& c : cases)
     EXPECT_EQ(thumbnail_size(c.w, c.h, c.max, c.max), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
 }
@@ -77,7 +79,8 @@ TEST(ImageLibrary, IndexIsWrittenInTheProgramsForm) {
   idx.map["router.png"] = "Büro-Router";
   idx.map["a.png"] = "A";
   ASSERT_TRUE(save_meta(d, idx));
-  EXPECT_EQ(read(dir.filePath("_meta.json")), "{\r\n  \"router.png\": \"Büro-Router\",\r\n  \"a.png\": \"A\"\r\n}");
+  EXPECT_EQ(read(dir.filePath("_meta.json")),
+            "{\r\n  \"router.png\": \"Büro-Router\",\r\n  \"a.png\": \"A\"\r\n}");
   EXPECT_EQ(display_name(load_meta(d), "router.png"), "Büro-Router");
   EXPECT_EQ(display_name(load_meta(d), "Router.png"), "Router");
 
@@ -154,7 +157,8 @@ TEST(ImageLibrary, ImportCopiesPicturesRefusesOthersAndAsksBeforeReplacing) {
   const std::string old_bytes = read(lib.filePath("router.png"));
   EXPECT_EQ(import_into_library(l, src.filePath("router.png").toStdString()).state, ImportState::exists);
   EXPECT_EQ(read(lib.filePath("router.png")), old_bytes);
-  EXPECT_EQ(import_into_library(l, src.filePath("router.png").toStdString(), true).state, ImportState::copied);
+  EXPECT_EQ(import_into_library(l, src.filePath("router.png").toStdString(), true).state,
+            ImportState::copied);
   EXPECT_EQ(read(lib.filePath("router.png")), read(src.filePath("router.png")));
 }
 
@@ -239,7 +243,8 @@ TEST(Categories, AddAndDelete) {
   EXPECT_FALSE(remove_kategorie(list, "Switch"));
   EXPECT_TRUE(remove_kategorie(list, "switch"));
   EXPECT_EQ(list.size(), 11u);
-  EXPECT_EQ(kategorie_standard_warning("Router"), "'Router' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
+  EXPECT_EQ(kategorie_standard_warning("Router"),
+            "'Router' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ TEST(Lanczos, EnlargedEdgeHasTheFilterValues) {
   ASSERT_EQ(out.size(), QSize(24, 1));
   struct Probe {
     int x, value;
-  } probes[] = {{0, 0}, {3, 4}, {4, 8}, {5, 5}, {10, 23}, {11, 89}, {12, 166}, {13, 232}, {18, 250}, {19, 247}, {23, 255}};
+  } probes[] = {{0, 0},    {3, 4},    {4, 8},    {5, 5},    {10, 23}, {11, 89},
+                {12, 166}, {13, 232}, {18, 250}, {19, 247}, {23, 255}};
   for (const auto& p : probes) {
     const QRgb px = out.pixel(p.x, 0);
     EXPECT_EQ(qRed(px), p.value) << "x = " << p.x;
@@ -39,7 +40,8 @@ TEST(Lanczos, EnlargedEdgeHasTheFilterValues) {
     EXPECT_EQ(qAlpha(px), 255) << "x = " << p.x;
   }
   // The same along the other axis.
-  const QImage tall = lanczos_scaled(gray_row({0, 0, 0, 255, 255, 255}).transformed(QTransform().rotate(90)), 1, 24);
+  const QImage tall =
+      lanczos_scaled(gray_row({0, 0, 0, 255, 255, 255}).transformed(QTransform().rotate(90)), 1, 24);
   ASSERT_EQ(tall.size(), QSize(1, 24));
   for (const auto& p : probes) EXPECT_EQ(qRed(tall.pixel(0, p.x)), p.value) << "y = " << p.x;
 }

@@ -50,8 +50,8 @@ TEST_F(StoreFixture, LoadingFallsBackToTheBuiltInSet) {
       {"rows that are no list", R"([{"name": "A", "patch_entries": {"port": "1"}}])", kBuiltinNames},
       {"a row that is no object", R"([{"name": "A", "patch_entries": ["1"]}])", kBuiltinNames},
       {"a text member that is a list", R"([{"name": "A", "info": []}])", kBuiltinNames},
-      {"a good file with unknown members", R"([{"name": "A", "hersteller": "X"}, {"name": "B", "info": null}])",
-       "A;B;"},
+      {"a good file with unknown members",
+       R"([{"name": "A", "hersteller": "X"}, {"name": "B", "info": null}])", "A;B;"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,10 +77,12 @@ TEST_F(StoreFixture, SavedBytesAndWriteBack) {
   ASSERT_TRUE(store.save().ok());
   auto bytes = read_file(store.path());
   ASSERT_TRUE(bytes.ok());
-  EXPECT_EQ(*bytes,
-            "[\r\n  {\r\n    \"hersteller\": \"X\",\r\n    \"name\": \"Gerät A\",\r\n    \"info\": \"Zentrale / NVR\","
-            "\r\n    \"kategorie\": \"Switch\",\r\n    \"status\": \"aktiv\",\r\n    \"patch_entries\": [],\r\n"
-            "    \"icon_b64\": \"\",\r\n    \"border_color\": \"#e63946\"\r\n  }\r\n]");
+  EXPECT_EQ(
+      *bytes,
+      "[\r\n  {\r\n    \"hersteller\": \"X\",\r\n    \"name\": \"Gerät A\",\r\n    \"info\": \"Zentrale / "
+      "NVR\","
+      "\r\n    \"kategorie\": \"Switch\",\r\n    \"status\": \"aktiv\",\r\n    \"patch_entries\": [],\r\n"
+      "    \"icon_b64\": \"\",\r\n    \"border_color\": \"#e63946\"\r\n  }\r\n]");
   store.list() = Json::array();
   ASSERT_TRUE(store.save().ok());
   EXPECT_EQ(*read_file(store.path()), "[]");
@@ -117,9 +119,10 @@ TEST(Templates, TemplateDevicesAndTemplatesFromDevices) {
           "patch_entries": [{"port": "1", "farbe": "rot"}], "patch_bridges": [{"idx_a": 0, "idx_b": 0}]})");
   ASSERT_TRUE(node.ok()) << node.error();
   const Json t = template_from_node(*node);
-  EXPECT_EQ(write_json(t, JsonWriter::Style::Compact),
-            R"({"name": "AP 1", "kategorie": "Access Point", "status": "aktiv", "info": "Decke", )"
-            R"("patch_entries": [{"port": "1", "farbe": "rot"}], "icon_b64": "", "border_color": "#52b788"})");
+  EXPECT_EQ(
+      write_json(t, JsonWriter::Style::Compact),
+      R"({"name": "AP 1", "kategorie": "Access Point", "status": "aktiv", "info": "Decke", )"
+      R"("patch_entries": [{"port": "1", "farbe": "rot"}], "icon_b64": "", "border_color": "#52b788"})");
 }
 
 TEST(Templates, DetailTexts) {
@@ -127,11 +130,13 @@ TEST(Templates, DetailTexts) {
       {"patchfeld": "1", "port": "2", "richtung": "ankommend", "ziel": "Z"}, {"richtung": "abgehend"},
       {}, {"port": "4"}, {"port": "5"}, {"port": "6"}, {"port": "7"}]})");
   EXPECT_EQ(template_kat_line(t), "Kategorie: –  |  Status: aktiv");
-  EXPECT_EQ(template_patch_lines(t),
-            "  AN  PF1 / 2 → Z\n  AB  PF /  → \n  AB  PF /  → \n  AB  PF / 4 → \n  AB  PF / 5 → \n  … +2 weitere");
+  EXPECT_EQ(
+      template_patch_lines(t),
+      "  AN  PF1 / 2 → Z\n  AB  PF /  → \n  AB  PF /  → \n  AB  PF / 4 → \n  AB  PF / 5 → \n  … +2 weitere");
   t["patch_entries"].erase(6);
   t["patch_entries"].erase(5);
   EXPECT_EQ(template_patch_lines(t).find("weitere"), std::string::npos);  // exactly five: no extra line
   EXPECT_EQ(template_picker_detail(Json{{"name", "R"}, {"info", ""}, {"kategorie", "Router"}}), "Router");
-  EXPECT_EQ(template_picker_detail(Json{{"name", "L"}, {"info", std::string(40, 'x')}}), std::string(28, 'x'));
+  EXPECT_EQ(template_picker_detail(Json{{"name", "L"}, {"info", std::string(40, 'x')}}),
+            std::string(28, 'x'));
 }

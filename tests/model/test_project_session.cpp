@@ -11,10 +11,10 @@
 
 #include "common/errors.h"
 #include "common/files.h"
-#include "support/disk_full.h"
-#include "support/scripted_ports.h"
 #include "common/paths.h"
 #include "model/project_session.h"
+#include "support/disk_full.h"
+#include "support/scripted_ports.h"
 
 namespace kolvera {
 namespace {
@@ -205,7 +205,7 @@ TEST_F(SessionTest, OpenLoadsTheFileAndBindsTheWindowToIt) {
   EXPECT_EQ(files.opens[0].filters,
             (std::vector<FileFilter>{{"Kolvera", "*.kvx"}, {"JSON", "*.json"}, {"Alle", "*"}}));
   EXPECT_EQ(files.opens[0].start_dir, user);  // nothing opened or saved yet in this run
-  EXPECT_TRUE(boxes.shown.empty());  // an unchanged project is dropped without a question
+  EXPECT_TRUE(boxes.shown.empty());           // an unchanged project is dropped without a question
 
   EXPECT_EQ(session->doc().project.kunde, "Müller GmbH");
   EXPECT_EQ(session->doc().nodes.size(), 2u);
@@ -245,7 +245,8 @@ TEST_F(SessionTest, OpenStartsInTheFolderLastUsedInThisRun) {
 }
 
 TEST_F(SessionTest, OpenStartsWithTheDialogDefaultWhenTheUserFolderCannotBeMade) {
-  ProjectSession broken(files, boxes, window, window, {}, []() -> std::string { throw FolderError("no home"); });
+  ProjectSession broken(files, boxes, window, window, {},
+                        []() -> std::string { throw FolderError("no home"); });
   files.open_answers = {std::nullopt};
   EXPECT_FALSE(broken.open());
   EXPECT_EQ(files.opens.back().start_dir, "");

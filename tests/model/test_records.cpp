@@ -203,8 +203,8 @@ TEST(PlacedRecords, ReadingDrawsOneIdAndKeepsTheStoredOne) {
 }
 
 // One rule for every member: texts take a text, null becomes "", a number or truth value its JSON
-// text (and is written back as it was stored); anything else is an error that names the member. Numbers must be numbers and keep their kind;
-// ids must be whole numbers.
+// text (and is written back as it was stored); anything else is an error that names the member. Numbers must
+// be numbers and keep their kind; ids must be whole numbers.
 TEST(Fields, TypedConversion) {
   struct Case {
     const char* member;

@@ -479,9 +479,10 @@ class LanguageSwitchTest : public SettingsTest {
 TEST_F(LanguageSwitchTest, YesWritesTheNewLanguageBeforeTheRestartThenClosesTheWindow) {
   EXPECT_EQ(run(), LanguageSwitchOutcome::restarted);
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].line(),
-            "yes_no|Sprache ändern|Die Sprache wird auf Englisch umgestellt.\nKolvera wird jetzt neu gestartet."
-            "\n\nFortfahren?");
+  EXPECT_EQ(
+      boxes_.shown[0].line(),
+      "yes_no|Sprache ändern|Die Sprache wird auf Englisch umgestellt.\nKolvera wird jetzt neu gestartet."
+      "\n\nFortfahren?");
   EXPECT_EQ(guard_calls_, 1);
   EXPECT_EQ(restarter_.calls, 1);
   EXPECT_NE(restarter_.file_at_restart.find("\"language\": \"en\""), std::string::npos);
@@ -495,8 +496,9 @@ TEST_F(LanguageSwitchTest, FromEnglishTheQuestionIsEnglishWithTheGermanFortfahre
   settings_.values().language = "en";
   set_language("en");
   EXPECT_EQ(run(), LanguageSwitchOutcome::restarted);
-  EXPECT_EQ(boxes_.shown.at(0).line(),
-            "yes_no|Change language|Language will be set to German.\nKolvera will restart now.\n\nFortfahren?");
+  EXPECT_EQ(
+      boxes_.shown.at(0).line(),
+      "yes_no|Change language|Language will be set to German.\nKolvera will restart now.\n\nFortfahren?");
   EXPECT_NE(restarter_.file_at_restart.find("\"language\": \"de\""), std::string::npos);
   EXPECT_EQ(language(), "de");
 }

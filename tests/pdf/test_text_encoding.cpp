@@ -28,7 +28,7 @@ TEST(EncodeText, MapsToWinAnsiSymbolDingbatsOrTheReplacement) {
       {"ok ✓", {{Face::Text, "ok "}, {Face::Dingbats, "\x33"}}},
       {"①★", {{Face::Dingbats, "\xAC\x48"}}},
       {"🔒 Tür", {{Face::Dingbats, R}, {Face::Text, " T\xFCr"}}},
-      {"❤️", {{Face::Dingbats, "\xA4"}}},      // the variation selector is invisible
+      {"❤️", {{Face::Dingbats, "\xA4"}}},           // the variation selector is invisible
       {"👩‍💻", {{Face::Dingbats, R + R}}},  // joined emoji: each part marked, the joiner dropped
       {"a\tb", {{Face::Text, "a"}, {Face::Dingbats, R}, {Face::Text, "b"}}},
       {"中", {{Face::Dingbats, R}}},

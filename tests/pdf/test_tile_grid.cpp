@@ -42,9 +42,9 @@ TEST(TileGrid, CountsAtTheirBoundsAndScalesClamped) {
       {"A4", 1.0, 756.8, 1},  {"A4", 1.0, 757.9, 2},  {"A4", 1.0, 1491.0, 2}, {"A4", 1.0, 1492.1, 3},
       {"A4", 1.0, 2225.1, 3}, {"A4", 1.0, 2226.3, 4}, {"A3", 1.0, 1105.5, 1}, {"A3", 1.0, 1106.6, 2},
       {"A3", 1.0, 2188.3, 2}, {"A3", 1.0, 2189.4, 3}, {"a3", 1.0, 1105.5, 2},  // only "A3" is A3
-      {"A4", 1.0, 1.0, 1},     // shorter than the overlap
-      {"A4", 0.1, 1491.0, 1},  // clamped up to 0.5
-      {"A4", 40, 200, 2},      // clamped down to 4
+      {"A4", 1.0, 1.0, 1},                                                     // shorter than the overlap
+      {"A4", 0.1, 1491.0, 1},                                                  // clamped up to 0.5
+      {"A4", 40, 200, 2},                                                      // clamped down to 4
   };
   for (const Case& c : cases) {
     const TileGrid g = tile_grid({0, 0, c.width, 100}, c.format, c.scale);
@@ -73,8 +73,9 @@ TEST(TileGrid, FooterAndNeighbourHintsOfCornerAndMiddleTiles) {
   EXPECT_EQ(tile_hints(nine, 1, 1), "◀ links  rechts ▶  ▲ oben  ▼ unten");
   const TileGrid one = tile_grid({0, 0, 100, 100}, "A3", 1);
   EXPECT_EQ(tile_hints(one, 0, 0), "");
-  EXPECT_EQ(tile_footer(one, "Kolvera", "A3", 0, 0),
-            "Kolvera  |  Seite 1/1  |  Zeile 1/1, Spalte 1/1  |  A3 Landscape  |  Mehrseitig · Maßstab 1.00×");
+  EXPECT_EQ(
+      tile_footer(one, "Kolvera", "A3", 0, 0),
+      "Kolvera  |  Seite 1/1  |  Zeile 1/1, Spalte 1/1  |  A3 Landscape  |  Mehrseitig · Maßstab 1.00×");
 
   set_language("en");
   EXPECT_EQ(tile_footer(one, "K", "A4x", 0, 0),

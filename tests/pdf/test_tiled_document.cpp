@@ -83,10 +83,8 @@ TEST_F(TiledPdf, PageCountsForExtentsScalesAndTheLegend) {
     int pages;
     const char* size;
   } cases[] = {
-      {"A4", 1.5, false, 6, "841.89 x 595.276"},
-      {"A4", 1.5, true, 7, "841.89 x 595.276"},
-      {"A3", 1.5, false, 4, "1190.55 x 841.89"},
-      {"A4", 0.5, false, 1, "841.89 x 595.276"},
+      {"A4", 1.5, false, 6, "841.89 x 595.276"},  {"A4", 1.5, true, 7, "841.89 x 595.276"},
+      {"A3", 1.5, false, 4, "1190.55 x 841.89"},  {"A4", 0.5, false, 1, "841.89 x 595.276"},
       {"A4", 0.01, false, 1, "841.89 x 595.276"},  // clamped to 0.5
   };
   example();
@@ -116,7 +114,9 @@ TEST_F(TiledPdf, FootersAndNeighbourHintsOfCornerAndMiddleTiles) {
   ASSERT_EQ(page_count(path), 10);
 
   const std::string first = pdftotext(path, false, 1, 1);
-  EXPECT_THAT(first, HasSubstr("Plan | Seite 1/9 | Zeile 1/3, Spalte 1/3 | A4 Landscape | Mehrseitig · Maßstab 1.00×"));
+  EXPECT_THAT(
+      first,
+      HasSubstr("Plan | Seite 1/9 | Zeile 1/3, Spalte 1/3 | A4 Landscape | Mehrseitig · Maßstab 1.00×"));
   EXPECT_THAT(first, HasSubstr("rechts"));
   EXPECT_THAT(first, HasSubstr("unten"));
   EXPECT_THAT(first, Not(HasSubstr("links")));
@@ -132,8 +132,8 @@ TEST_F(TiledPdf, FootersAndNeighbourHintsOfCornerAndMiddleTiles) {
   EXPECT_THAT(last, Not(HasSubstr("unten")));
 
   const std::string legend = pdftotext(path, false, 10, 10);
-  for (const char* t : {"Legende", "Kabeltypen:", "CU – Kupfer", "SM – LWL Singlemode", "Status:", "Aktiv", "Geplant",
-                        "Legende – Kolvera"})
+  for (const char* t : {"Legende", "Kabeltypen:", "CU – Kupfer", "SM – LWL Singlemode", "Status:", "Aktiv",
+                        "Geplant", "Legende – Kolvera"})
     EXPECT_THAT(legend, HasSubstr(t));
 }
 
@@ -144,14 +144,18 @@ TEST_F(TiledPdf, EveryTileIsClippedToItsCellAndUsesOnlyNonZeroOperators) {
   ASSERT_TRUE(write("ops.pdf").ok());
   const std::vector<std::string> pages = page_contents(files.path("ops.pdf"));
   ASSERT_EQ(pages.size(), 7u);
-  const std::set<std::string> allowed{"q", "Q",  "cm", "w",  "d",  "J",  "j",  "M",  "RG", "rg", "G", "g",
-                                      "m", "l",  "c",  "re", "h",  "S",  "f",  "B",  "n",  "W",  "BT", "ET",
+  const std::set<std::string> allowed{"q",  "Q",  "cm", "w",  "d",  "J",  "j",  "M",  "RG", "rg", "G",  "g",
+                                      "m",  "l",  "c",  "re", "h",  "S",  "f",  "B",  "n",  "W",  "BT", "ET",
                                       "Tf", "Td", "Tm", "Tj", "TJ", "Tc", "Tw", "Tz", "TL", "Do", "gs"};
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (const std::string& op : operators(pages[i])) EXPECT_TRUE(allowed.count(op)) << "page " << i + 1 << ": " << op;
+    for (const std::string& op : operators(pages[i]))
+      EXPECT_TRUE(allowed.count(op)) << "page " << i + 1 << ": " << op;
     if (i + 1 < pages.size()) {
       // The cell as the one clip: lower-left at the margin, the cell's size.
-      EXPECT_THAT(pages[i], ContainsRegex("42\\.5(19[0-9]*|2) 42\\.5(19[0-9]*|2) 756\\.85[0-9]* 510\\.2(36[0-9]*|4) re\\s+W\\s+n"));
+      EXPECT_THAT(
+          pages[i],
+          ContainsRegex(
+              "42\\.5(19[0-9]*|2) 42\\.5(19[0-9]*|2) 756\\.85[0-9]* 510\\.2(36[0-9]*|4) re\\s+W\\s+n"));
     } else {
       EXPECT_THAT(pages[i], Not(ContainsRegex("\\sW\\s")));  // the legend page is not clipped
     }
@@ -196,8 +200,8 @@ TEST_F(TiledPdf, CablesCaptionsAndBrokenPictures) {
   EXPECT_THAT(text, HasSubstr("SM A1 15m"));
   EXPECT_EQ(count_of(text, "CU"), 0);
   const std::string page = page_contents(files.path("cables.pdf"))[0];
-  EXPECT_THAT(page, ContainsRegex("\\[10 4 ?\\] 0 d"));      // the type's dash, whatever the scale
-  EXPECT_THAT(page, Not(HasSubstr("1 0 0 RG")));  // no border without its picture
+  EXPECT_THAT(page, ContainsRegex("\\[10 4 ?\\] 0 d"));  // the type's dash, whatever the scale
+  EXPECT_THAT(page, Not(HasSubstr("1 0 0 RG")));         // no border without its picture
 }
 
 TEST_F(TiledPdf, APictureFillsItsBoxWhateverItsPixelsAndOnlyItsTilesEmbedIt) {

@@ -9,14 +9,37 @@ TEST(CableLengths, ParseTable) {
     const char* text;
     std::optional<double> want;
   } cases[] = {
-      {"12", 12.0},        {" 7.5 ", 7.5},      {"\t2.5\n", 2.5},   {"-5", -5.0},      {"+3", 3.0},
-      {".5", 0.5},         {"5.", 5.0},         {"1e3", 1000.0},    {"2.5E-1", 0.25},  {"0", 0.0},
-      {"", std::nullopt},  {"   ", std::nullopt}, {"ca. 5", std::nullopt}, {"5,5", std::nullopt},
-      {"5 m", std::nullopt}, {"12,5", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt},
-      {"1e", std::nullopt}, {"e5", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-      {"-Infinity", std::nullopt}, {"1e999", std::nullopt}, {"0x10", std::nullopt}, {"1_000", std::nullopt},
-      {"\xc2\xa0" "5", std::nullopt},  // a no-break space is no blank
-      {"++5", std::nullopt}, {"5..1", std::nullopt},
+      {"12", 12.0},
+      {" 7.5 ", 7.5},
+      {"\t2.5\n", 2.5},
+      {"-5", -5.0},
+      {"+3", 3.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e3", 1000.0},
+      {"2.5E-1", 0.25},
+      {"0", 0.0},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"ca. 5", std::nullopt},
+      {"5,5", std::nullopt},
+      {"5 m", std::nullopt},
+      {"12,5", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1e", std::nullopt},
+      {"e5", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"-Infinity", std::nullopt},
+      {"1e999", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1_000", std::nullopt},
+      {"\xc2\xa0"
+       "5",
+       std::nullopt},  // a no-break space is no blank
+      {"++5", std::nullopt},
+      {"5..1", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_length(c.text), c.want) << "'" << c.text << "'";
 }

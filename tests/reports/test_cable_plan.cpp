@@ -25,8 +25,8 @@ TEST(CablePlan, RowsShowStoredTextsAndMissingDevicesById) {
   doc.connections.at_index(0).comment = "prüfen";
   const auto rows = cable_plan_rows(doc);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].cells, (std::array<std::string, 8>{"Core", "Edge", "LWL Multimode", "LC", "SC", "OM3", "12",
-                                                       "Schacht"}));  // the note, never the comment
+  EXPECT_EQ(rows[0].cells, (std::array<std::string, 8>{"Core", "Edge", "LWL Multimode", "LC", "SC", "OM3",
+                                                       "12", "Schacht"}));  // the note, never the comment
   EXPECT_EQ(rows[0].color, "#4fc3f7");
   EXPECT_EQ(rows[1].cells[KP_NACH], "77");
   EXPECT_EQ(rows[1].color, "");  // a foreign type keeps the table's own colour
@@ -42,8 +42,8 @@ TEST(CablePlan, FilterMatches) {
     const char* filter;
     const char* want;
   } cases[] = {
-      {"", "1 2 3 4"},     {"   ", "1 2 3 4"}, {"lc", "2 3"},  {"LC", "2 3"},  {"2", "1 2"},
-      {"  keller ", "1 2"}, {"BÜRO", "1 3 4"}, {"d s", "4"},   {"nord süd", "4"}, {"xyz", ""},
+      {"", "1 2 3 4"},      {"   ", "1 2 3 4"}, {"lc", "2 3"}, {"LC", "2 3"},     {"2", "1 2"},
+      {"  keller ", "1 2"}, {"BÜRO", "1 3 4"},  {"d s", "4"},  {"nord süd", "4"}, {"xyz", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ids(rows, filter_cable_plan(rows, c.filter)), c.want) << c.filter;
 }
@@ -56,7 +56,7 @@ TEST(CablePlan, SortOrders) {
   specs[6].meter = "20";    // id 7
   specs[11].meter = "100";  // id 12
   specs[6].label = "b";
-  specs[11].label = "b";    // equal to id 7's label
+  specs[11].label = "b";  // equal to id 7's label
   specs[0].label = "Ärger";
   specs[1].label = "Zaun";
   specs[2].label = "apfel";

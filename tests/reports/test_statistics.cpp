@@ -11,7 +11,8 @@ namespace {
 
 std::string dump(const std::vector<StatsLine>& lines) {
   std::string out;
-  for (const StatsLine& l : lines) out += l.rule ? "---\n" : l.caption + " = " + l.value + " " + l.color + "\n";
+  for (const StatsLine& l : lines)
+    out += l.rule ? "---\n" : l.caption + " = " + l.value + " " + l.color + "\n";
   return out;
 }
 
@@ -26,22 +27,23 @@ PatchEntry entry(std::string richtung) {
 TEST(Statistics, EmptyProject) {
   set_language("de");
   Document doc;
-  EXPECT_EQ(dump(statistics_lines(compute_statistics(doc))),
-            "Geräte gesamt = 0 #4fa3f7\nVerbindungen = 0 #4fa3f7\nZonen = 0 #4fa3f7\nNotizen = 0 #4fa3f7\n---\n"
-            "Kupfer-Leitungen = 0 #f4a261\nLWL Singlemode-Strecken = 0 #52b788\nLWL Multimode-Strecken = 0 #4fc3f7\n"
-            "---\nPatchfeld-Einträge gesamt = 0 #a78bfa\n  davon ankommend (AN) = 0 #52b788\n"
-            "  davon abgehend (AB) = 0 #f4a261\n---\n---\n");
+  EXPECT_EQ(
+      dump(statistics_lines(compute_statistics(doc))),
+      "Geräte gesamt = 0 #4fa3f7\nVerbindungen = 0 #4fa3f7\nZonen = 0 #4fa3f7\nNotizen = 0 #4fa3f7\n---\n"
+      "Kupfer-Leitungen = 0 #f4a261\nLWL Singlemode-Strecken = 0 #52b788\nLWL Multimode-Strecken = 0 "
+      "#4fc3f7\n"
+      "---\nPatchfeld-Einträge gesamt = 0 #a78bfa\n  davon ankommend (AN) = 0 #52b788\n"
+      "  davon abgehend (AB) = 0 #f4a261\n---\n---\n");
 }
 
 TEST(Statistics, SmallProject) {
   set_language("de");
-  Document doc = project({"Server", "a", "Switch", "b", "Switch2"},
-                         {{1, 2, "Kupfer", "12"},
-                          {2, 3, "Kupfer", " 7.5 "},
-                          {3, 4, "Kupfer", "ca. 5"},
-                          {1, 3, "LWL Singlemode", "5"},
-                          {1, 4, "LWL Singlemode", "-5"},
-                          {4, 5, "Funk", "100"}});
+  Document doc = project({"Server", "a", "Switch", "b", "Switch2"}, {{1, 2, "Kupfer", "12"},
+                                                                     {2, 3, "Kupfer", " 7.5 "},
+                                                                     {3, 4, "Kupfer", "ca. 5"},
+                                                                     {1, 3, "LWL Singlemode", "5"},
+                                                                     {1, 4, "LWL Singlemode", "-5"},
+                                                                     {4, 5, "Funk", "100"}});
   const char* kat[] = {"Server", "", "Switch", "", "Switch"};
   const char* status[] = {"inaktiv", "aktiv", "geplant", "aktiv", "kaputt"};
   int i = 0;
@@ -59,15 +61,16 @@ TEST(Statistics, SmallProject) {
   const Statistics s = compute_statistics(doc);
   ASSERT_EQ(s.kabel.size(), 4u);  // the foreign type is counted but never shown
   EXPECT_EQ(s.kabel[3].type, "Funk");
-  EXPECT_EQ(dump(statistics_lines(s)),
-            "Geräte gesamt = 5 #4fa3f7\nVerbindungen = 6 #4fa3f7\nZonen = 1 #4fa3f7\nNotizen = 2 #4fa3f7\n---\n"
-            "Kupfer-Leitungen = 3 #f4a261\n  → Gesamtlänge Kupfer = 19.5 m #f4a261\n"
-            "LWL Singlemode-Strecken = 2 #52b788\nLWL Multimode-Strecken = 0 #4fc3f7\n---\n"
-            "Patchfeld-Einträge gesamt = 5 #a78bfa\n  davon ankommend (AN) = 1 #52b788\n"
-            "  davon abgehend (AB) = 4 #f4a261\n---\n"
-            "Status 'aktiv' = 2 #22c55e\nStatus 'geplant' = 1 #f59e0b\nStatus 'inaktiv' = 1 #ef4444\n"
-            "Status 'kaputt' = 1 #e2e8f0\n---\n"
-            "Kategorie '(keine)' = 2 #9ca3af\nKategorie 'Switch' = 2 #9ca3af\nKategorie 'Server' = 1 #9ca3af\n");
+  EXPECT_EQ(
+      dump(statistics_lines(s)),
+      "Geräte gesamt = 5 #4fa3f7\nVerbindungen = 6 #4fa3f7\nZonen = 1 #4fa3f7\nNotizen = 2 #4fa3f7\n---\n"
+      "Kupfer-Leitungen = 3 #f4a261\n  → Gesamtlänge Kupfer = 19.5 m #f4a261\n"
+      "LWL Singlemode-Strecken = 2 #52b788\nLWL Multimode-Strecken = 0 #4fc3f7\n---\n"
+      "Patchfeld-Einträge gesamt = 5 #a78bfa\n  davon ankommend (AN) = 1 #52b788\n"
+      "  davon abgehend (AB) = 4 #f4a261\n---\n"
+      "Status 'aktiv' = 2 #22c55e\nStatus 'geplant' = 1 #f59e0b\nStatus 'inaktiv' = 1 #ef4444\n"
+      "Status 'kaputt' = 1 #e2e8f0\n---\n"
+      "Kategorie '(keine)' = 2 #9ca3af\nKategorie 'Switch' = 2 #9ca3af\nKategorie 'Server' = 1 #9ca3af\n");
 }
 
 TEST(Statistics, EnglishCaptionsKeepTheFixedGermanOnes) {

@@ -218,8 +218,8 @@ TEST(Frame, CullingChangesNoPixel) {
   f.doc.add_textbox(-800, 900, "Weit weg");
   struct View {
     double zoom, px, py;
-  } views[] = {{1.0, 0, 0}, {0.5, 400, 300}, {2.0, -500, 100}, {0.15, 100, 50}, {0.15, 400, 320},
-               {3.0, 2500, 900}, {0.7, -300, 420}};
+  } views[] = {{1.0, 0, 0},      {0.5, 400, 300},  {2.0, -500, 100}, {0.15, 100, 50},
+               {0.15, 400, 320}, {3.0, 2500, 900}, {0.7, -300, 420}};
   for (const auto& v : views) {
     f.st.view = {v.zoom, v.px, v.py};
     f.doc.touch();

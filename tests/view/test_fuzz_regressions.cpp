@@ -23,9 +23,15 @@ void replay_folder(const char* name, Check check) {
   }
 }
 
-TEST(FuzzRegressions, Projects) { replay_folder("project", fuzz::check_project); }
-TEST(FuzzRegressions, Configurations) { replay_folder("config", fuzz::check_config); }
-TEST(FuzzRegressions, Pictures) { replay_folder("picture", fuzz::check_picture); }
+TEST(FuzzRegressions, Projects) {
+  replay_folder("project", fuzz::check_project);
+}
+TEST(FuzzRegressions, Configurations) {
+  replay_folder("config", fuzz::check_config);
+}
+TEST(FuzzRegressions, Pictures) {
+  replay_folder("picture", fuzz::check_picture);
+}
 
 }  // namespace
 }  // namespace kolvera

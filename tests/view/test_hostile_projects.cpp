@@ -23,7 +23,8 @@ std::string node_json(const std::string& id, const std::string& x, const std::st
 
 std::string many_members(const char* prefix, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += (i ? ", \"" : "\"") + std::string(prefix) + std::to_string(i) + "\": " + std::to_string(i);
+  for (int i = 0; i < n; ++i)
+    s += (i ? ", \"" : "\"") + std::string(prefix) + std::to_string(i) + "\": " + std::to_string(i);
   return s;
 }
 
@@ -64,44 +65,59 @@ TEST(HostileProjects, LoadAndDrawOrAreRefused) {
     const char* refused;  // part of the message; nullptr: loads
   } cases[] = {
       {"many members in one patch row",
-       R"({"nodes": [)" + node_json("1", "0", "0", R"(, "patch_entries": [{)" + many_members("m", 100000) + "}]") + "]}",
+       R"({"nodes": [)" +
+           node_json("1", "0", "0", R"(, "patch_entries": [{)" + many_members("m", 100000) + "}]") + "]}",
        nullptr},
       {"many members in one bridge",
-       R"({"nodes": [)" + node_json("1", "0", "0", R"(, "patch_bridges": [{"idx_a": 0, "idx_b": 1, )" + many_members("b", 50000) + "}]") + "]}",
+       R"({"nodes": [)" +
+           node_json("1", "0", "0",
+                     R"(, "patch_bridges": [{"idx_a": 0, "idx_b": 1, )" + many_members("b", 50000) + "}]") +
+           "]}",
        nullptr},
-      {"many members in one history entry", R"({"changelog": [{)" + many_members("c", 100000) + "}]}", nullptr},
-      {"nesting at the limit", R"({"changelog": [)" + std::string(500, '[') + std::string(500, ']') + "]}", nullptr},
+      {"many members in one history entry", R"({"changelog": [{)" + many_members("c", 100000) + "}]}",
+       nullptr},
+      {"nesting at the limit", R"({"changelog": [)" + std::string(500, '[') + std::string(500, ']') + "]}",
+       nullptr},
       {"nesting beyond the limit", R"({"changelog": )" + std::string(100000, '['), "zu tief verschachtelt"},
-      {"a long name", R"({"nodes": [{"id": 1, "x": 0, "y": 0, "name": ")" + std::string(2'000'000, 'W') + R"("}]})",
+      {"a long name",
+       R"({"nodes": [{"id": 1, "x": 0, "y": 0, "name": ")" + std::string(2'000'000, 'W') + R"("}]})",
        nullptr},
       {"a long note with many lines",
-       R"({"textboxes": [{"id": 1, "x": 0, "y": 0, "text": ")" + [] {
-         std::string t;
-         for (int i = 0; i < 20000; ++i) t += "Zeile\\n";
-         return t;
-       }() + R"("}]})",
+       R"({"textboxes": [{"id": 1, "x": 0, "y": 0, "text": ")" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 20000; ++i) t += "Zeile\\n";
+             return t;
+           }() +
+           R"("}]})",
        nullptr},
-      {"a device id at 2^53", R"({"nodes": [)" + node_json(big, "0", "0") + "]}", "nodes[0] (id 9007199254740992): Feld „id“ ist zu groß"},
+      {"a device id at 2^53", R"({"nodes": [)" + node_json(big, "0", "0") + "]}",
+       "nodes[0] (id 9007199254740992): Feld „id“ ist zu groß"},
       {"a counter at 2^53", R"({"node_id": )" + big + "}", "Feld „node_id“ ist zu groß"},
       {"a counter that the load would raise past the limit",
        R"({"conn_id": 9007199237963776, "connections": [{"id": 1, "src_id": 1, "dst_id": 2}]})",
        "connections[0] (id 1): Feld „conn_id“ ist zu groß"},
       {"ids with room left", R"({"nodes": [)" + node_json("9007199237963000", "0", "0") + "]}", nullptr},
       {"far coordinates",
-       R"({"nodes": [)" + node_json("1", "1e308", "-1e308") + ", " + node_json("2", "-1.7976931348623157e308", "1e308") +
-           ", " + node_json("3", "5e-324", "0") + R"(], "connections": [{"id": 1, "src_id": 1, "dst_id": 2,
+       R"({"nodes": [)" + node_json("1", "1e308", "-1e308") + ", " +
+           node_json("2", "-1.7976931348623157e308", "1e308") + ", " + node_json("3", "5e-324", "0") +
+           R"(], "connections": [{"id": 1, "src_id": 1, "dst_id": 2,
          "waypoints": [[1e308, -1e308], [0, 1e308]]}, {"id": 2, "src_id": 2, "dst_id": 3, "src_port": ["top", 1e308]},
          {"id": 3, "src_id": 3, "dst_id": 1, "dst_port": ["left", -1e300]}],
          "zones": [{"id": 1, "x": -1e308, "y": 0, "w": 1e308, "h": 1e308}, {"id": 2, "x": 0, "y": 0, "w": -1e308, "h": 5}],
          "textboxes": [{"id": 1, "x": 1e308, "y": 1e308}],
          "canvas_images": [{"id": 1, "x": 1e308, "y": 0, "data_b64": "", "width": 1e308, "height": -1e308}]})",
        nullptr},
-      {"many devices on one spot", [] {
+      {"many devices on one spot",
+       [] {
          std::string s = R"({"nodes": [)";
-         for (int i = 1; i <= 3000; ++i) s += (i > 1 ? ", " : "") + node_json(std::to_string(i), "100", "100");
+         for (int i = 1; i <= 3000; ++i)
+           s += (i > 1 ? ", " : "") + node_json(std::to_string(i), "100", "100");
          return s + "]}";
-       }(), nullptr},
-      {"a number too large", R"({"zones": [{"id": 1, "x": 1e400, "y": 0}]})", "Zeile 1, Spalte 27: Die Zahl ist zu groß"},
+       }(),
+       nullptr},
+      {"a number too large", R"({"zones": [{"id": 1, "x": 1e400, "y": 0}]})",
+       "Zeile 1, Spalte 27: Die Zahl ist zu groß"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -401,7 +401,8 @@ TEST(SideBySideFrame, LongNamesLieAsInAFrameDrawnAlone) {
   Document doc = random_project(r, 2400, 60);
   for (int i = 0; i < 2400; i += 3) {
     Node& n = doc.nodes.at_index(static_cast<std::size_t>(i));
-    n.name = i % 2 ? std::string(250, 'W') : "Gerät 漢字 " + std::string(120, 'M') + " 🔒 " + std::string(60, 'e');
+    n.name =
+        i % 2 ? std::string(250, 'W') : "Gerät 漢字 " + std::string(120, 'M') + " 🔒 " + std::string(60, 'e');
   }
   doc.touch();
   Geometry geo(doc);

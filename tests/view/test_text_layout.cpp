@@ -30,7 +30,7 @@ const Case CASES[] = {
     {"", true},
     {"\n", true},
     {"fi ffi fl", true},
-    {"e\u0301 accent", false},      // combining mark
+    {"e\u0301 accent", false},            // combining mark
     {"\u05e9\u05dc\u05d5\u05dd", false},  // right to left
     {"tab\there", false},
     {"lock 🔒", false},
@@ -43,7 +43,8 @@ TEST(PlainText, BreaksAndWidthsAreThoseOfShaping) {
   // `framed` is asked frame by frame, as the canvas asks, so that layouts come from the frame before
   // (at the same or at another wrap width) as well as from the cache.
   TextLayouter plain, framed, shaped(true);
-  const FontSpec fonts[] = {{5, false, false}, {7, true, false}, {6, false, true}, {11, true, false}, {-13, false, false}};
+  const FontSpec fonts[] = {
+      {5, false, false}, {7, true, false}, {6, false, true}, {11, true, false}, {-13, false, false}};
   const double wraps[] = {0.0, 1.0, 12.0, 30.0, 47.0, 80.0, 1000.0, 47.0, 47.0, 12.0};
   for (const double wrap : wraps) {
     framed.next_frame();
@@ -70,7 +71,8 @@ DisplayList sample_list(TextLayouter& t) {
   DisplayList l;
   l.background = Color::of(0x1e3a5f);
   l.add(RectItem{{150, 0}, {300, 200}, Color::of(0xf4f4f4), Stroke{}});
-  const Color colours[] = {Color::of(0xffffff), Color::of(0x94a3b8), Color::of(0xf4a261), Color::of(0x000000)};
+  const Color colours[] = {Color::of(0xffffff), Color::of(0x94a3b8), Color::of(0xf4a261),
+                           Color::of(0x000000)};
   int k = 0;
   for (const auto& c : CASES) {
     const FontSpec f{k % 3 == 0 ? 7 : 5, k % 2 == 0, k % 5 == 0};
@@ -91,9 +93,10 @@ DisplayList sample_list(TextLayouter& t) {
 TEST(PlainText, DrawnPixelsAreThoseOfThePainter) {
   TextLayouter plain, shaped(true);
   const DisplayList a = sample_list(shaped), b = sample_list(plain);
-  for (const QRectF clip : {QRectF(0, 0, 320, 240), QRectF(7.5, 20, 150, 90), QRectF(7.25, 19.75, 150.5, 90.5),
-                            QRectF(6.75, 20.5, 149.5, 89.25)}) {
-    QImage ia(320, 240, QImage::Format_ARGB32_Premultiplied), ib(320, 240, QImage::Format_ARGB32_Premultiplied);
+  for (const QRectF clip : {QRectF(0, 0, 320, 240), QRectF(7.5, 20, 150, 90),
+                            QRectF(7.25, 19.75, 150.5, 90.5), QRectF(6.75, 20.5, 149.5, 89.25)}) {
+    QImage ia(320, 240, QImage::Format_ARGB32_Premultiplied),
+        ib(320, 240, QImage::Format_ARGB32_Premultiplied);
     ia.fill(Qt::black);
     ib.fill(Qt::black);
     replay(a, ia, clip);
@@ -139,20 +142,28 @@ DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, 
   DisplayList l;
   l.background = Color::of(0x111827);
   // Items that draw nothing make the list long enough to be drawn in bands.
-  for (int k = 0; padded && k < 5000; ++k) l.add(LineItem{{-100, -100}, {-90, -100}, Stroke{Color::of(0), 1}});
-  const Color colours[] = {Color::of(0xf4a261), Color::of(0x52b788), Color::of(0x4fa3f7), Color::of(0xe94560)};
+  for (int k = 0; padded && k < 5000; ++k)
+    l.add(LineItem{{-100, -100}, {-90, -100}, Stroke{Color::of(0), 1}});
+  const Color colours[] = {Color::of(0xf4a261), Color::of(0x52b788), Color::of(0x4fa3f7),
+                           Color::of(0xe94560)};
   for (int k = 0; k < 120; ++k) {
     const double a = k * 0.37, r = 150 + 7 * k;
     const Pt c{400.0 + 3 * k, 300.0 - 2 * k};
     const Stroke s{colours[k % 4], 0.5 + k % 4, k % 3 ? Dash{6, 4} : Dash{}};
-    l.add(LineItem{{c.x - r * std::cos(a), c.y - r * std::sin(a)}, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s});
+    l.add(LineItem{
+        {c.x - r * std::cos(a), c.y - r * std::sin(a)}, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s});
     l.add(LineItem{{-5000.0 + k, 37.0 + 5 * k}, {9000.0, 37.0 + 5 * k}, s});
     l.add(LineItem{{11.0 + 6 * k, -3000}, {11.0 + 6 * k, 5000}, s});
     if (polylines) l.add(PolylineItem{{{20.0 + k, 500}, {300, 20.0 + 4 * k}, {780, 590.0 - k}}, s, 0, {}});
-    l.add(OvalItem{{30.0 + 5.3 * k, 40.0 + 4.1 * k}, {42.0 + 5.3 * k, 52.0 + 4.1 * k}, colours[(k + 1) % 4],
+    l.add(OvalItem{{30.0 + 5.3 * k, 40.0 + 4.1 * k},
+                   {42.0 + 5.3 * k, 52.0 + 4.1 * k},
+                   colours[(k + 1) % 4],
                    Stroke{Color::of(0xffffff), 1.5}});
-    l.add(RoundRectItem{{100.0 + 3.7 * k, 80.0 + 3.3 * k}, {180.0 + 3.7 * k, 130.0 + 3.3 * k}, 6,
-                        k % 2 ? Color::of(0x1e3a5f) : Color::none(), Stroke{colours[k % 4], 1}});
+    l.add(RoundRectItem{{100.0 + 3.7 * k, 80.0 + 3.3 * k},
+                        {180.0 + 3.7 * k, 130.0 + 3.3 * k},
+                        6,
+                        k % 2 ? Color::of(0x1e3a5f) : Color::none(),
+                        Stroke{colours[k % 4], 1}});
     TextItem text;
     text.at = {50 + 5.25 * k, 20 + 4.7 * k};
     text.text = shaped && k == 60 ? "lock 🔒" : "Switch " + std::to_string(k) + " Büro";
@@ -173,7 +184,9 @@ DisplayList busy_list(TextLayouter& t, bool shaped, bool polylines, bool large, 
   // Too large to be kept as sprites: through the painter.
   l.add(RoundRectItem{{30, 60}, {760, 530}, 20, Color::none(), Stroke{Color::of(0x4fa3f7), 3, Dash{8, 4}}});
   l.add(OvalItem{{90, 90}, {330, 420}, Color::none(), Stroke{Color::of(0x52b788), 2}});
-  l.add(PolygonItem{{{400, 100}, {780, 350}, {420, 580}, {60, 330}}, Color::none(), Stroke{Color::of(0xe94560), 2, Dash{4, 4}}});
+  l.add(PolygonItem{{{400, 100}, {780, 350}, {420, 580}, {60, 330}},
+                    Color::none(),
+                    Stroke{Color::of(0xe94560), 2, Dash{4, 4}}});
   return l;
 }
 

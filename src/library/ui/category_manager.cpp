@@ -61,8 +61,8 @@ CategoryManager::CategoryManager(QWidget* parent, std::vector<std::string>& list
   lb_->setSelectionMode(QAbstractItemView::SingleSelection);
   lb_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   lb_->setStyleSheet(QString("QListWidget{background:#111827;color:#e2e8f0;border:none;}"
-                                    "QListWidget::item:selected{background:%1;color:#e2e8f0;}")
-                                    .arg(CHROME.ACTION));
+                             "QListWidget::item:selected{background:%1;color:#e2e8f0;}")
+                         .arg(CHROME.ACTION));
   lb_->setMinimumHeight(QFontMetrics(lb_->font()).height() * 12);
   root->addWidget(lb_, 1);
   refresh();
@@ -115,7 +115,8 @@ void CategoryManager::add() {
 void CategoryManager::delete_selected() {
   const QList<QListWidgetItem*> sel = lb_->selectedItems();
   if (sel.isEmpty()) return;
-  const std::optional<std::string> name = kategorie_of_row(list_, static_cast<std::size_t>(lb_->row(sel.front())));
+  const std::optional<std::string> name =
+      kategorie_of_row(list_, static_cast<std::size_t>(lb_->row(sel.front())));
   if (!name) return;
   if (is_standard_kategorie(*name)) {
     if (ports_.boxes) ports_.boxes->warning("Hinweis", kategorie_standard_warning(*name));

@@ -110,7 +110,8 @@ class IconLibraryModel : public QAbstractListModel {
       const int row = static_cast<int>(&e - entries_.data());
       QPixmap p;
       if (const std::optional<std::string>& b64 = icon_b64(row))
-        if (std::optional<QImage> img = image_from_base64(*b64)) p = QPixmap::fromImage(thumbnail(*img, kPreview, kPreview));
+        if (std::optional<QImage> img = image_from_base64(*b64))
+          p = QPixmap::fromImage(thumbnail(*img, kPreview, kPreview));
       e.preview = p;
     }
     return *e.preview;
@@ -139,7 +140,9 @@ class CellDelegate : public QStyledItemDelegate {
     const QFont cap_font = chrome_font(7);
     const QFontMetrics fm(cap_font);
     const QString caption = index.data(Qt::DisplayRole).toString();
-    const QRect cap_box = fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000), Qt::AlignHCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, caption);
+    const QRect cap_box =
+        fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000),
+                        Qt::AlignHCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, caption);
     // The content keeps the dark ground; only the margin around it shows the selection.
     const int content_w = std::max(kPreview, cap_box.width());
     const QVariant deco = index.data(Qt::DecorationRole);
@@ -153,12 +156,14 @@ class CellDelegate : public QStyledItemDelegate {
     } else {
       p->setFont(chrome_font(16));
       p->setPen(Qt::white);
-      p->drawText(QRect(content.left(), content.top(), content_w, pic_h), Qt::AlignCenter, QStringLiteral("?"));
+      p->drawText(QRect(content.left(), content.top(), content_w, pic_h), Qt::AlignCenter,
+                  QStringLiteral("?"));
     }
     p->setFont(cap_font);
     p->setPen(QColor("#d1d5db"));
-    p->drawText(QRect(content.center().x() - kCaptionWrap / 2, content.top() + pic_h, kCaptionWrap, cap_box.height()),
-                Qt::AlignHCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, caption);
+    p->drawText(
+        QRect(content.center().x() - kCaptionWrap / 2, content.top() + pic_h, kCaptionWrap, cap_box.height()),
+        Qt::AlignHCenter | Qt::TextWrapAnywhere | Qt::TextWordWrap, caption);
   }
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
     paint(p, static_cast<const QStyleOption&>(opt), index);
@@ -196,7 +201,9 @@ class GridView : public QListView {
     if (model())
       for (int r = 0; r < model()->rowCount(); ++r) {
         const QString c = model()->index(r, 0).data(Qt::DisplayRole).toString();
-        cap_h = std::max(cap_h, fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000), Qt::TextWrapAnywhere | Qt::TextWordWrap, c).height());
+        cap_h = std::max(cap_h, fm.boundingRect(QRect(0, 0, kCaptionWrap, 10000),
+                                                Qt::TextWrapAnywhere | Qt::TextWordWrap, c)
+                                    .height());
       }
     row_h_ = kCellGap * 2 + kCellPad * 2 + picture_slot_height() + cap_h;
     const int w = std::max(1, viewport()->width() / kCols);
@@ -214,7 +221,8 @@ class GridView : public QListView {
     const int units = -static_cast<int>(std::floor(wheel_acc_ / 120.0));
     if (units != 0) {
       wheel_acc_ += units * 120;
-      verticalScrollBar()->setValue(verticalScrollBar()->value() + units * std::max(1, viewport()->height() / 10));
+      verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                    units * std::max(1, viewport()->height() / 10));
     }
     e->accept();
   }
@@ -323,7 +331,9 @@ IconLibraryWindow::IconLibraryWindow(QWidget* parent, std::string dir, IconLibra
 
 IconLibraryWindow::~IconLibraryWindow() = default;
 
-NamePrompt& IconLibraryWindow::names() { return ports_.names ? *ports_.names : qt_names_; }
+NamePrompt& IconLibraryWindow::names() {
+  return ports_.names ? *ports_.names : qt_names_;
+}
 
 void IconLibraryWindow::switch_tab(Tab which) {
   b_icons_->setStyleSheet(button_style(which == Tab::icons ? CHROME.ACTION : CHROME.FIELD, "white", 10, 3));
@@ -392,9 +402,8 @@ QString IconLibraryWindow::notice() const {
 
 void IconLibraryWindow::import_images() {
   if (!ports_.files) return;
-  OpenFileRequest req{T("lib_import_title"),
-                      {{"Bilder", "*.png *.jpg *.jpeg *.gif *.bmp *.ico"}, {"Alle", "*"}},
-                      dir_};
+  OpenFileRequest req{
+      T("lib_import_title"), {{"Bilder", "*.png *.jpg *.jpeg *.gif *.bmp *.ico"}, {"Alle", "*"}}, dir_};
   const std::vector<std::string> chosen = ports_.files->open_files(req);
   if (chosen.empty()) return;
   LibraryIndex meta = load_meta(dir_);
@@ -411,7 +420,8 @@ void IconLibraryWindow::import_images() {
       problems.push_back(c.error);
       continue;
     }
-    const std::optional<std::string> typed = names().name_for_import(this, c.fname, display_name(meta, c.fname));
+    const std::optional<std::string> typed =
+        names().name_for_import(this, c.fname, display_name(meta, c.fname));
     if (!typed) continue;
     std::string name = trim(*typed);
     if (name.empty()) name = file_stem(c.fname);
@@ -455,7 +465,8 @@ void IconLibraryWindow::rename_selected() {
 void IconLibraryWindow::delete_selected() {
   if (!selected_file_) return;
   const std::string fname = *selected_file_;
-  if (!ports_.boxes || !ports_.boxes->ask_yes_no("Löschen", "'" + fname + "' " + T("lib_delete_confirm"))) return;
+  if (!ports_.boxes || !ports_.boxes->ask_yes_no("Löschen", "'" + fname + "' " + T("lib_delete_confirm")))
+    return;
   if (Status st = delete_from_library(dir_, fname); !st) ports_.boxes->warning("Hinweis", st.error);
   show_tab(Tab::bilder);
 }
@@ -504,12 +515,13 @@ std::optional<std::string> ask_name(QWidget* parent, const QString& title, const
 
 std::optional<std::string> QtNamePrompt::name_for_import(QWidget* parent, const std::string& fname,
                                                          const std::string& preset) {
-  return ask_name(parent, QStringLiteral("Name vergeben"), QStringLiteral("Name für:\n") + qstr(fname), 320, 120, 30,
-                  preset, false, false);
+  return ask_name(parent, QStringLiteral("Name vergeben"), QStringLiteral("Name für:\n") + qstr(fname), 320,
+                  120, 30, preset, false, false);
 }
 
 std::optional<std::string> QtNamePrompt::rename(QWidget* parent, const std::string& preset) {
-  return ask_name(parent, qstr(T("lib_rename_title")), qstr(T("lib_rename_label")), 300, 110, 28, preset, true, true);
+  return ask_name(parent, qstr(T("lib_rename_title")), qstr(T("lib_rename_label")), 300, 110, 28, preset,
+                  true, true);
 }
 
 std::optional<std::string> run_icon_library(QWidget* parent, IconLibraryPorts ports) {
@@ -518,7 +530,9 @@ std::optional<std::string> run_icon_library(QWidget* parent, IconLibraryPorts po
     dir = library_dir();
   } catch (const std::exception& e) {
     // Without its folder the library has nothing to show or import into; say why instead of doing nothing.
-    if (ports.boxes) ports.boxes->error("Fehler", std::string("Die Icon-Bibliothek kann nicht geöffnet werden:\n") + e.what());
+    if (ports.boxes)
+      ports.boxes->error("Fehler",
+                         std::string("Die Icon-Bibliothek kann nicht geöffnet werden:\n") + e.what());
     return std::nullopt;
   }
   IconLibraryWindow w(parent, dir, std::move(ports));

@@ -3,8 +3,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,9 +81,9 @@ TemplateManager::TemplateManager(QWidget* parent, TemplateStore& store, Template
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFont(chrome_font(10));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setStyleSheet(
-      QString("QListView { background: #111827; color: #e2e8f0; border: none; }"
-      "QListView::item:selected { background: %1; color: #e2e8f0; }").arg(CHROME.ACTION));
+  list_->setStyleSheet(QString("QListView { background: #111827; color: #e2e8f0; border: none; }"
+                               "QListView::item:selected { background: %1; color: #e2e8f0; }")
+                           .arg(CHROME.ACTION));
   body->addWidget(list_, 1);
   auto* detail = new QFrame;
   detail->setObjectName("template_detail");
@@ -246,8 +246,10 @@ void TemplateManager::remove() {
   const std::string name = template_name(store_.at(*idx));
   if (!ports_.boxes->ask_yes_no("Löschen", "Vorlage '" + name + "' wirklich löschen?")) return;
   report(store_.remove(*idx));
-  if (store_.size() > 0) refresh_list(*idx > 0 ? *idx - 1 : 0);
-  else refresh_list(std::nullopt);
+  if (store_.size() > 0)
+    refresh_list(*idx > 0 ? *idx - 1 : 0);
+  else
+    refresh_list(std::nullopt);
 }
 
 }  // namespace kolvera

@@ -22,9 +22,8 @@ TemplatePicker::TemplatePicker(QWidget* parent, const Json& templates) : Dialog(
   setObjectName("template_picker");
   setWindowTitle(qstr(T("dlg_vorlagen_pick_title")));
   setModal(true);
-  setStyleSheet(
-      QString("QDialog#template_picker { background: %1; } QLabel { background: transparent; }")
-          .arg(CHROME.PANEL));
+  setStyleSheet(QString("QDialog#template_picker { background: %1; } QLabel { background: transparent; }")
+                    .arg(CHROME.PANEL));
   auto_size_dialog(this, 400, 460);
   setMinimumSize(340, 300);
   set_icon(this, parent);

@@ -40,11 +40,11 @@ QFrame* separator() {
 PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled_available) : Dialog(parent) {
   setObjectName("pdf_options_dialog");
   setWindowTitle(qstr(T("dlg_pdf_title")));
-  setStyleSheet(
-      QString("QDialog#pdf_options_dialog { background: %1; }"
-      "QCheckBox, QRadioButton { color: #c9d8ec; background: %1; }"
-      "QCheckBox:hover, QRadioButton:hover { color: white; }").arg(CHROME.PANEL) +
-      spin_box_style());
+  setStyleSheet(QString("QDialog#pdf_options_dialog { background: %1; }"
+                        "QCheckBox, QRadioButton { color: #c9d8ec; background: %1; }"
+                        "QCheckBox:hover, QRadioButton:hover { color: white; }")
+                    .arg(CHROME.PANEL) +
+                spin_box_style());
   set_icon(this, parent);
 
   auto* v = new QVBoxLayout(this);
@@ -77,9 +77,10 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
     b->setFont(chrome_font(13, true));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumWidth(char_width(b->font(), 5) + 12);
-    b->setStyleSheet(
-        QString("QPushButton { background: %1; color: white; border: none; padding: 6px 4px; }"
-        "QPushButton:checked { background: %2; }").arg(CHROME.PANEL).arg(CHROME.ACTION));
+    b->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; padding: 6px 4px; }"
+                             "QPushButton:checked { background: %2; }")
+                         .arg(CHROME.PANEL)
+                         .arg(CHROME.ACTION));
     formats->addButton(b);
     auto* col = new QVBoxLayout;
     col->setContentsMargins(10, 0, 10, 0);
@@ -156,7 +157,9 @@ PdfOptionsDialog::PdfOptionsDialog(QWidget* parent, bool canvas_dark, bool tiled
   for (QPushButton* b : {export_, cancel_}) b->setCursor(Qt::PointingHandCursor);
   export_->setStyleSheet(
       QString("QPushButton { background: %1; color: #6b7280; border: none; padding: 3px 4px; }"
-      "QPushButton:enabled { background: %2; }").arg(CHROME.FIELD).arg(CHROME.ACTION));
+              "QPushButton:enabled { background: %2; }")
+          .arg(CHROME.FIELD)
+          .arg(CHROME.ACTION));
   cancel_->setStyleSheet(
       QString("QPushButton { background: %1; color: white; border: none; padding: 3px 4px; }")
           .arg(CHROME.FIELD));

@@ -87,13 +87,17 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, const Document& doc, con
   setWindowTitle(q(preview_window_title(options)));
   setModal(true);
   setStyleSheet(
-      QString("QDialog#print_preview { background: %1; }"
-      "QLabel { background: %1; font-family: 'Segoe UI'; }"
-      "QCheckBox { color: #c9d8ec; font-family: 'Segoe UI'; font-size: 8pt; }"
-      "QFrame#preview_frame { background: #111827; border: 2px inset #111827; }"
-      "QPushButton { color: white; border: none; padding: 4px 12px; }"
-      "QPushButton#export { background: %3; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; }"
-      "QPushButton#cancel { background: %2; }").arg(CHROME.PANEL).arg(CHROME.FIELD).arg(CHROME.CONFIRM));
+      QString(
+          "QDialog#print_preview { background: %1; }"
+          "QLabel { background: %1; font-family: 'Segoe UI'; }"
+          "QCheckBox { color: #c9d8ec; font-family: 'Segoe UI'; font-size: 8pt; }"
+          "QFrame#preview_frame { background: #111827; border: 2px inset #111827; }"
+          "QPushButton { color: white; border: none; padding: 4px 12px; }"
+          "QPushButton#export { background: %3; font-family: 'Segoe UI'; font-size: 9pt; font-weight: bold; }"
+          "QPushButton#cancel { background: %2; }")
+          .arg(CHROME.PANEL)
+          .arg(CHROME.FIELD)
+          .arg(CHROME.CONFIRM));
   set_icon(this, parent);
   // Sized before the content exists, so the window opens at its minimum size.
   auto_size_dialog(this, 700, 580);

@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include "widgets/dialog_base.h"
 #include "geometry/geometry.h"
 #include "model/document.h"
 #include "pdf/ui/preview_draw.h"

@@ -37,7 +37,9 @@ int CablePlanModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int CablePlanModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : KP_COLUMNS; }
+int CablePlanModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : KP_COLUMNS;
+}
 
 QVariant CablePlanModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= KP_COLUMNS) return {};
@@ -60,11 +62,14 @@ CablePlanWindow::CablePlanWindow(QWidget* parent, DocFn doc, EditFn edit)
   setWindowTitle(qstr(T("dlg_kabelplan_title")));
   setStyleSheet(
       QString("QDialog#cable_plan { background: %1; }"
-      "QLineEdit#kp_filter { background: %2; color: white; border: none; padding: 2px 4px; }"
-      "QTableView { background: #111827; color: #e2e8f0; gridline-color: %1; border: none;"
-      " selection-background-color: %3; selection-color: #e2e8f0; }"
-      "QHeaderView::section { background: %3; color: white; border: none; padding: 3px 4px;"
-      " font-weight: bold; }").arg(CHROME.PANEL).arg(CHROME.FIELD).arg(CHROME.ACTION));
+              "QLineEdit#kp_filter { background: %2; color: white; border: none; padding: 2px 4px; }"
+              "QTableView { background: #111827; color: #e2e8f0; gridline-color: %1; border: none;"
+              " selection-background-color: %3; selection-color: #e2e8f0; }"
+              "QHeaderView::section { background: %3; color: white; border: none; padding: 3px 4px;"
+              " font-weight: bold; }")
+          .arg(CHROME.PANEL)
+          .arg(CHROME.FIELD)
+          .arg(CHROME.ACTION));
   auto_size_dialog(this, 1400, 900, 0.97, 0.93);
   set_icon(this, parent);
 

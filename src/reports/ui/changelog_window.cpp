@@ -18,7 +18,9 @@
 namespace kolvera {
 
 namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 }  // namespace
 
 ChangelogWindow::ChangelogWindow(QWidget* parent, EntriesFn entries, AddFn add)
@@ -26,16 +28,22 @@ ChangelogWindow::ChangelogWindow(QWidget* parent, EntriesFn entries, AddFn add)
   setObjectName("changelog_window");
   setWindowTitle(q(T("dlg_changelog_title")));
   setStyleSheet(
-      QString("QDialog#changelog_window { background: %1; }"
-      "QLabel#cl_header { background: %1; color: %2; font-family: 'Segoe UI'; font-size: 10pt;"
-      " font-weight: bold; }"
-      "QTextEdit { background: #111827; color: #d1d5db; border: none; font-family: 'Segoe UI'; font-size: 9pt; }"
-      "QLineEdit { background: %3; color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt;"
-      " padding: 3px; }"
-      "QPushButton { color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt; padding: 4px 10px; }"
-      "QPushButton#cl_add { background: %4; }"
-      "QPushButton#cl_close { background: %3; }")
-      .arg(CHROME.PANEL).arg(CHROME.ACCENT).arg(CHROME.FIELD).arg(CHROME.ACTION));
+      QString(
+          "QDialog#changelog_window { background: %1; }"
+          "QLabel#cl_header { background: %1; color: %2; font-family: 'Segoe UI'; font-size: 10pt;"
+          " font-weight: bold; }"
+          "QTextEdit { background: #111827; color: #d1d5db; border: none; font-family: 'Segoe UI'; "
+          "font-size: 9pt; }"
+          "QLineEdit { background: %3; color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt;"
+          " padding: 3px; }"
+          "QPushButton { color: white; border: none; font-family: 'Segoe UI'; font-size: 9pt; padding: 4px "
+          "10px; }"
+          "QPushButton#cl_add { background: %4; }"
+          "QPushButton#cl_close { background: %3; }")
+          .arg(CHROME.PANEL)
+          .arg(CHROME.ACCENT)
+          .arg(CHROME.FIELD)
+          .arg(CHROME.ACTION));
   // Sized before the content exists, so it opens at its minimum size whatever the history holds.
   auto_size_dialog(this, 560, 480);
   setMinimumSize(480, 420);

@@ -29,9 +29,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, const Statistics& stats)
     : Dialog(parent), lines_(statistics_lines(stats)) {
   setObjectName("statistics");
   setWindowTitle(qstr(T("dlg_stats_title")));
-  setStyleSheet(
-      QString("QDialog#statistics { background: %1; } QLabel { background: transparent; }")
-          .arg(CHROME.PANEL));
+  setStyleSheet(QString("QDialog#statistics { background: %1; } QLabel { background: transparent; }")
+                    .arg(CHROME.PANEL));
   auto_size_dialog(this, 480, 550);
   set_icon(this, parent);
 

@@ -3,16 +3,16 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <deque>
 
+#include <QDir>
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/texts.h"
-#include <QDir>
 #include "library/image_library.h"
 #include "library/ui/category_manager.h"
 #include "library/ui/icon_library_window.h"
@@ -185,7 +185,8 @@ TEST_F(IconLibrary, ImportNamesEachFileAndAsksBeforeReplacingAnother) {
   EXPECT_EQ(names.presets, (std::vector<std::string>{"cam.png|cam", "router.png|router"}));
   EXPECT_EQ(read(lib.filePath("router.png")), old_router);
   EXPECT_FALSE(QFile::exists(lib.filePath("notes.png")));
-  EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"cam.png\": \"Kamera Flur\",\r\n  \"router.png\": \"router\"\r\n}");
+  EXPECT_EQ(read(lib.filePath("_meta.json")),
+            "{\r\n  \"cam.png\": \"Kamera Flur\",\r\n  \"router.png\": \"router\"\r\n}");
   EXPECT_EQ(w.captions(), (std::vector<std::string>{"Kamera Flur", "router"}));
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_NE(boxes.lines().back().find("notes.png"), std::string::npos);
@@ -235,9 +236,9 @@ TEST_F(IconLibrary, RenameOverABrokenIndexKeepsItAsideAndSaysSoOnce) {
   w.rename_selected();
   EXPECT_EQ(
       boxes.lines(),
-      (std::vector<std::string>{"warning|Hinweis|Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
-                                lib.filePath("_meta.json.broken").toStdString() +
-                                "“ aufbewahrt und durch eine neue ersetzt."}));
+      (std::vector<std::string>{
+          "warning|Hinweis|Die Namensliste der Bibliothek war nicht lesbar. Sie wurde als „" +
+          lib.filePath("_meta.json.broken").toStdString() + "“ aufbewahrt und durch eine neue ersetzt."}));
   EXPECT_EQ(read(lib.filePath("_meta.json.broken")), "{\"a.png\": \"Al");
   EXPECT_EQ(read(lib.filePath("_meta.json")), "{\r\n  \"a.png\": \"Alpha\"\r\n}");
   w.select(1);
@@ -268,8 +269,8 @@ TEST_F(IconLibrary, AFolderTheDesktopCannotShowIsNamedInAnErrorBox) {
       {"de", "error|Ordner öffnen|Der Ordner „" + dir +
                  "“ kann nicht angezeigt werden: Das System hat keinen "
                  "Dateimanager dafür geöffnet."},
-      {"en",
-       "error|Open folder|The folder \"" + dir + "\" cannot be shown: the system opened no file manager for it."},
+      {"en", "error|Open folder|The folder \"" + dir +
+                 "\" cannot be shown: the system opened no file manager for it."},
   };
   for (const auto& c : cases) {
     set_language(c.lang);
@@ -286,7 +287,8 @@ TEST(CategoryManagerWindow, AddsDeletesAndSaves) {
   Boxes boxes;
   std::vector<std::string> status;
   int saves = 0;
-  CategoryManager m(nullptr, list, {&boxes, [&](const std::string& s) { status.push_back(s); }, [&] { ++saves; }});
+  CategoryManager m(nullptr, list,
+                    {&boxes, [&](const std::string& s) { status.push_back(s); }, [&] { ++saves; }});
   ASSERT_EQ(m.list_box()->count(), 9);
   EXPECT_EQ(m.list_box()->item(0)->text().toStdString(), "🔒 Switch");
   m.entry()->setText(" Türsprechstelle ");
@@ -298,7 +300,8 @@ TEST(CategoryManagerWindow, AddsDeletesAndSaves) {
 
   m.list_box()->setCurrentRow(0);
   m.delete_selected();
-  EXPECT_EQ(boxes.lines().back(), "warning|Hinweis|'Switch' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
+  EXPECT_EQ(boxes.lines().back(),
+            "warning|Hinweis|'Switch' ist eine Standard-Kategorie und kann nicht gelöscht werden.");
   m.list_box()->setCurrentRow(9);
   boxes.yes_no = {false};
   m.delete_selected();
@@ -327,7 +330,8 @@ TEST(IconLibraryRun, AFolderThatCannotBeMadeIsReported) {
   Boxes boxes;
   EXPECT_FALSE(run_icon_library(nullptr, {nullptr, &boxes, nullptr, {}}));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.lines()[0].rfind("error|Fehler|Die Icon-Bibliothek kann nicht geöffnet werden:\n", 0), 0u) << boxes.lines()[0];
+  EXPECT_EQ(boxes.lines()[0].rfind("error|Fehler|Die Icon-Bibliothek kann nicht geöffnet werden:\n", 0), 0u)
+      << boxes.lines()[0];
   QFile::remove(blocker);
 }
 

@@ -11,7 +11,6 @@
 
 #include "common/files.h"
 #include "common/texts.h"
-#include "widgets/chrome_style.h"
 #include "dialogs/node_dialog.h"
 #include "library/templates.h"
 #include "library/ui/template_manager.h"
@@ -20,6 +19,7 @@
 #include "model/record_io.h"
 #include "model/ui_ports.h"
 #include "support/scripted_ports.h"
+#include "widgets/chrome_style.h"
 
 using namespace kolvera;
 
@@ -55,7 +55,9 @@ struct ManagerFixture : ::testing::Test {
     store.list() = default_vorlagen();
     boxes.yes_no_default = true;
   }
-  TemplateManagerPorts ports() { return {&editor, &boxes, [this] { return selected; }}; }
+  TemplateManagerPorts ports() {
+    return {&editor, &boxes, [this] { return selected; }};
+  }
   std::optional<std::string> file() {
     auto r = read_file(store.path());
     return r.ok() ? std::optional<std::string>(*r) : std::nullopt;
@@ -93,7 +95,8 @@ TEST_F(ManagerFixture, ReorderAndDeleteSaveAtOnce) {
   QDir().mkpath(QString::fromStdString(store.path()));
   m.remove();
   EXPECT_EQ(store.size(), 7u);
-  EXPECT_EQ(boxes.shown.back().line().rfind("error|Fehler|Vorlagen konnten nicht gespeichert werden:\n", 0), 0u);
+  EXPECT_EQ(boxes.shown.back().line().rfind("error|Fehler|Vorlagen konnten nicht gespeichert werden:\n", 0),
+            0u);
   EXPECT_EQ(m.selected(), 0u);
 }
 

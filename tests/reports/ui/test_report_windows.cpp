@@ -28,14 +28,17 @@ std::string column(const CablePlanModel& m, int col) {
 
 TEST(CablePlanWindow, FilterSortAndEditFollowTheModel) {
   set_language("de");
-  Document doc = project({"Core", "Edge"}, {{1, 2, "Kupfer", "5"}, {2, 1, "Kupfer", "20"},
-                                            {1, 2, "LWL Multimode", "100", "", "LC", ""}});
+  Document doc =
+      project({"Core", "Edge"},
+              {{1, 2, "Kupfer", "5"}, {2, 1, "Kupfer", "20"}, {1, 2, "LWL Multimode", "100", "", "LC", ""}});
   std::vector<std::int64_t> edited;
-  CablePlanWindow w(nullptr, [&]() -> const Document& { return doc; }, [&](std::int64_t id) {
-    edited.push_back(id);
-    doc.connections.find(id)->meter = "7";  // what the cable editor would do
-    return true;
-  });
+  CablePlanWindow w(
+      nullptr, [&]() -> const Document& { return doc; },
+      [&](std::int64_t id) {
+        edited.push_back(id);
+        doc.connections.find(id)->meter = "7";  // what the cable editor would do
+        return true;
+      });
   CablePlanModel& m = *w.model();
   EXPECT_EQ(m.rowCount(), 3);
   EXPECT_EQ(w.count_label()->text().toStdString(), "3 Verbindungen");

@@ -67,11 +67,11 @@ void Obstacles::index() {
       cell = std::sqrt(width * height / max_cells) + 1;
     // Along an axis that would need more cells than the cap, the cells grow to cover the whole span, so
     // a tall or wide project spreads over every row (column) instead of piling into the last one.
-    const auto side = [&](double span) { return std::max(cell, span / (MAX_CELLS_PER_AXIS - 1)); };
+    const auto cell_for = [&](double span) { return std::max(cell, span / (MAX_CELLS_PER_AXIS - 1)); };
     const auto dim = [&](double span, double side) {
       return static_cast<int>(std::clamp(std::floor(span / side) + 1, 1.0, double(MAX_CELLS_PER_AXIS)));
     };
-    const double cell_w = side(width), cell_h = side(height);
+    const double cell_w = cell_for(width), cell_h = cell_for(height);
     nx_ = dim(width, cell_w);
     ny_ = dim(height, cell_h);
     ox_ = minx;

@@ -72,6 +72,9 @@ def main():
         main_window = wait_for(lambda: window("^Kolvera"), 20)
         if not main_window:
             print("FAILED: the main window did not appear")
+            log.close()
+            with open(os.path.join(home, "program.log"), encoding="utf-8", errors="replace") as f:
+                print(f.read()[-4000:])
             return 1
         x("windowactivate", "--sync", main_window)
         x("key", "--clearmodifiers", "ctrl+o")

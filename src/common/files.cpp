@@ -24,16 +24,16 @@
 
 namespace kolvera {
 
+std::string write_failure(const std::string& path, const std::string& why) {
+  return "Fehler beim Schreiben von " + path + " (" + why + ")";
+}
+
 namespace {
 
 constexpr qint64 kCopyBlock = qint64{1} << 20;
 
 QString qpath(const std::string& p) {
   return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
-}
-
-std::string write_failure(const std::string& path, const std::string& why) {
-  return "Fehler beim Schreiben von " + path + " (" + why + ")";
 }
 
 // Opens `f` unbuffered, so a write that fails shows in the call that made it.

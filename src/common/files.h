@@ -42,6 +42,8 @@ Status copy_file_atomic(const std::string& src, const std::string& dest);
 // Writes all of `bytes` to an open file, going on after a partial write so that a full disk reports the
 // system's reason; false with that reason in `why` when not every byte was taken.
 bool write_all(QFileDevice& f, std::string_view bytes, std::string& why);
+// The message of a failed write: the file the user chose and the system's reason.
+std::string write_failure(const std::string& path, const std::string& why);
 // A file without a name in the folder `dir` (an unnamed one, or one unlinked at once whose name begins
 // with `prefix`), open for reading and writing, so nothing is left behind whatever happens to the
 // process; -1 with errno set when none can be made there.

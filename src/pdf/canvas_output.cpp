@@ -67,10 +67,6 @@ HPDF_STATUS append_to_file(HPDF_Stream stream, const HPDF_BYTE* ptr, HPDF_UINT s
   return HPDF_OK;
 }
 
-std::string write_failure(const std::string& path, const std::string& why) {
-  return "Fehler beim Schreiben von " + path + " (" + why + ")";
-}
-
 }  // namespace
 
 namespace detail {

@@ -23,7 +23,7 @@ namespace {
 
 struct Scene {
   explicit Scene(Document d) : doc(std::move(d)), geo(doc) {
-    for (std::size_t i = 0; i < doc.connections.items().size(); ++i) (void)geo.route_at(i);
+    for (std::size_t i = 0; i < doc.connections.size(); ++i) (void)geo.route_at(i);
   }
   Document doc;
   Geometry geo;

@@ -36,8 +36,7 @@ void App::register_pdf_commands() {
     if (!snapshot) {
       pdf::SnapshotHooks hooks;
       hooks.has_content = [this] {
-        return !doc().nodes.items().empty() || !doc().textboxes.items().empty() ||
-               !doc().zones.items().empty();
+        return !doc().nodes.empty() || !doc().textboxes.empty() || !doc().zones.empty();
       };
       hooks.clear_selection = [this] {
         state_.selected_node.reset();

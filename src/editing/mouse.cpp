@@ -348,6 +348,7 @@ void MouseMachine::pull_cable(double x, double y) {
   }
   if (!seg) return;
   host_.push_undo();
+  conn = doc_.connections.find(pending.conn_id);  // the step shares the record it was found in
   const std::size_t at = std::min(*seg, conn->waypoints.size());
   conn->waypoints.insert(conn->waypoints.begin() + static_cast<std::ptrdiff_t>(at),
                          Point{Num(wx(sx)), Num(wy(sy))});
@@ -595,6 +596,7 @@ void MouseMachine::double_click(const CanvasMouse& m) {
         const Point& w = conn->waypoints[i];
         if (dist(x, y, cx(w.x.value()), cy(w.y.value())) <= wp_r) {
           host_.push_undo();
+          conn = doc_.connections.find(*st_.selected_conn);  // the step shares the record found before
           conn->waypoints.erase(conn->waypoints.begin() + static_cast<std::ptrdiff_t>(i));
           doc_.touch_conn(conn->id);
           host_.redraw();
@@ -647,8 +649,9 @@ void MouseMachine::double_click(const CanvasMouse& m) {
   if (const Zone* zn = zone_at(doc_, st_.view, x, y)) {
     const std::int64_t id = zn->id;
     if (const auto answer = host_.zone_dialog(id))
-      if (Zone* z2 = doc_.zones.find(id)) {
+      if (doc_.zones.contains(id)) {
         host_.push_undo();
+        Zone* z2 = doc_.zones.find(id);  // after the step, which shares the records
         z2->label = answer->label;
         z2->color = answer->color;
         z2->bg_color = answer->bg_color;

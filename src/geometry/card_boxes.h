@@ -27,16 +27,13 @@ inline constexpr std::size_t NO_INDEX = std::numeric_limits<std::size_t>::max();
 // (a copy, a record of another document).
 template <class T>
 std::size_t record_index(const RecordMap<T>& map, const T& record) {
-  const auto& items = map.items();
-  const auto p = reinterpret_cast<std::uintptr_t>(&record);
-  const auto b = reinterpret_cast<std::uintptr_t>(items.data());
-  if (items.empty() || p < b || p >= b + items.size() * sizeof(T)) return NO_INDEX;
-  return static_cast<std::size_t>(&record - items.data());
+  const std::size_t i = map.position_of(record);
+  return i == RecordMap<T>::npos ? NO_INDEX : i;
 }
 template <class T>
 std::size_t record_index(const RecordMap<T>& map, std::int64_t id) {
-  const T* r = map.find(id);
-  return r ? static_cast<std::size_t>(r - map.items().data()) : NO_INDEX;
+  const std::size_t i = map.position(id);
+  return i == RecordMap<T>::npos ? NO_INDEX : i;
 }
 
 // Card boxes in the insertion order of Document::nodes.

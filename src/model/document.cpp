@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "common/files.h"
 #include "common/json_fault.h"
@@ -301,7 +302,7 @@ struct Chunk {
 };
 
 template <class R>
-void read_chunk(const std::vector<ElementRun>& runs, std::vector<R>& all, Chunk<R>& chunk,
+void read_chunk(const std::vector<ElementRun>& runs, std::span<R* const> all, Chunk<R>& chunk,
                 std::string_view member, std::int64_t counter, std::string_view counter_key,
                 bool want_icons) {
   try {
@@ -316,7 +317,7 @@ void read_chunk(const std::vector<ElementRun>& runs, std::vector<R>& all, Chunk<
         if (!chunk.status) continue;  // the rest need only be JSON, as the whole parse demands
         if (want_icons)
           if (std::optional<DeviceIcon> icon = device_icon(e)) chunk.icons.push_back(std::move(*icon));
-        R& record = i < all.size() ? all[i] : chunk.beyond.emplace_back();
+        R& record = i < all.size() ? *all[i] : chunk.beyond.emplace_back();
         if (Status st = read_record(e, member, i, counter, counter_key, record); !st) {
           chunk.status = std::move(st);
           continue;
@@ -357,7 +358,7 @@ Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member,
   // reading them; but room is made only for as many as the text can hold at twice its size, so that an
   // array of a million zeros, refused at its first one, does not cost a million records first. Records
   // past that room (only where records are very short) are kept by their chunk.
-  std::vector<R> all(std::min(records, 2 * total / sizeof(R) + 1));
+  const std::span<R* const> all = into.fill(std::min(records, 2 * total / sizeof(R) + 1));
   const std::int64_t base = counter;
   const auto job = [&](std::size_t k) {
     read_chunk(runs, all, chunks[k], member, base + static_cast<std::int64_t>(chunks[k].first), counter_key,
@@ -386,14 +387,15 @@ Status read_chunks(const std::vector<ElementRun>& runs, std::string_view member,
     }
   }
   counter = base + static_cast<std::int64_t>(kept);
-  all.resize(std::min(all.size(), kept));
+  const std::size_t placed = std::min(all.size(), kept);
+  std::vector<R> rest;
   for (Chunk<R>& c : chunks) {
-    if (all.size() == kept) break;
-    const std::size_t take = std::min(c.beyond.size(), kept - all.size());
-    all.insert(all.end(), std::make_move_iterator(c.beyond.begin()),
-               std::make_move_iterator(c.beyond.begin() + static_cast<std::ptrdiff_t>(take)));
+    if (placed + rest.size() == kept) break;
+    const std::size_t take = std::min(c.beyond.size(), kept - placed - rest.size());
+    rest.insert(rest.end(), std::make_move_iterator(c.beyond.begin()),
+                std::make_move_iterator(c.beyond.begin() + static_cast<std::ptrdiff_t>(take)));
   }
-  into.append(std::move(all));
+  into.finish_fill(placed, std::move(rest));
   return status;
 }
 

@@ -16,6 +16,12 @@
 
 namespace kolvera {
 
+// A placed picture carries its data: changing one copies no other.
+template <>
+struct RecordChunk<CanvasImage> {
+  static constexpr std::size_t size = 1;
+};
+
 // Each counter holds the last id given out of its kind.
 struct IdCounters {
   std::int64_t node = 0, conn = 0, tb = 0, cimg = 0, zone = 0;

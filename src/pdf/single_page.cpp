@@ -140,7 +140,7 @@ std::string single_page_cable_caption(const Connection& conn) {
 namespace {
 
 void cables(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageFit& fit) {
-  const auto& conns = doc.connections.items();
+  const auto& conns = doc.connections;
   for (std::size_t i = 0; i < conns.size(); ++i) {
     const Connection& conn = conns[i];
     const Route* route = geo.route_at(i);
@@ -172,7 +172,7 @@ void cables(Canvas& c, const Document& doc, const Geometry& geo, const SinglePag
 }
 
 void notes(Canvas& c, const Document& doc, const SinglePageFit& fit) {
-  for (const TextBox& tb : doc.textboxes.items()) {
+  for (const TextBox& tb : doc.textboxes) {
     const double tbx = fit.tx(tb.x), tby_top = fit.ty(tb.y);
     std::vector<std::string> lines = split_lines(tb.text);
     if (lines.empty()) lines.emplace_back();
@@ -199,7 +199,7 @@ void notes(Canvas& c, const Document& doc, const SinglePageFit& fit) {
 
 void pictures(Canvas& c, const Document& doc, const SinglePageFit& fit) {
   if (!PIL_OK) return;
-  for (const CanvasImage& ci : doc.canvas_images.items()) {
+  for (const CanvasImage& ci : doc.canvas_images) {
     const double ci_x = fit.tx(ci.x), ci_w = ci.width * fit.scale, ci_h = ci.height * fit.scale;
     const double ci_y = fit.ty(ci.y) - ci_h;
     if (!c.draw_image_b64(ci.data_b64, ci_x, ci_y, ci_w, ci_h)) continue;
@@ -212,7 +212,7 @@ void pictures(Canvas& c, const Document& doc, const SinglePageFit& fit) {
 }
 
 void cards(Canvas& c, const Document& doc, const Geometry& geo, const SinglePageFit& fit, bool dark) {
-  const auto& nodes = doc.nodes.items();
+  const auto& nodes = doc.nodes;
   const auto& boxes = geo.cards().boxes;
   CardStyle style;
   style.dark_mode = dark;
@@ -317,7 +317,7 @@ void cable_list(Canvas& c, const Document& doc, const SinglePageFit& fit, bool d
     c.draw_string(xs[col], st.cy - 0.2 * st.row_h, fit_width(c, text, xs[col + 1] - xs[col] - gap));
   };
   std::size_t zebra = 0;
-  for (const Connection& conn : doc.connections.items()) {
+  for (const Connection& conn : doc.connections) {
     if (below_list_foot(st.cy, M)) new_list_page(c, fit, dark, st);
     if (zebra % 2 == 0) row_band(c, fit, dark, st);
     ++zebra;
@@ -343,7 +343,7 @@ SinglePageFit single_page_fit(const Document& doc, const Geometry& geo, PageSize
   SinglePageFit f;
   f.page = page;
   f.margin = mm(25);
-  const auto& nodes = doc.nodes.items();
+  const auto& nodes = doc.nodes;
   const auto& boxes = geo.cards().boxes;
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -353,7 +353,7 @@ SinglePageFit single_page_fit(const Document& doc, const Geometry& geo, PageSize
     max_x = std::max(max_x, x + boxes[i].w);
     max_y = std::max(max_y, y + boxes[i].h);
   }
-  for (const Connection& conn : doc.connections.items()) {
+  for (const Connection& conn : doc.connections) {
     for (const Point& wp : conn.waypoints) {
       min_x = std::min(min_x, double(wp.x));
       max_x = std::max(max_x, double(wp.x));
@@ -377,8 +377,8 @@ SinglePageFit single_page_fit(const Document& doc, const Geometry& geo, PageSize
 
 std::vector<const Node*> device_list_order(const Document& doc) {
   std::vector<const Node*> out;
-  out.reserve(doc.nodes.items().size());
-  for (const Node& n : doc.nodes.items()) out.push_back(&n);
+  out.reserve(doc.nodes.size());
+  for (const Node& n : doc.nodes) out.push_back(&n);
   std::stable_sort(out.begin(), out.end(), [](const Node* a, const Node* b) {
     if (a->haus != b->haus) return cp_less(a->haus, b->haus);
     return cp_less(a->name, b->name);
@@ -400,7 +400,7 @@ bool draw_diagram_page(Canvas& c, const Document& doc, const Geometry& geo, cons
   c.begin_page(page);
   page_background(c, dark);
   customer_block(c, doc.project, margin, dark);
-  if (doc.nodes.items().empty()) return false;
+  if (doc.nodes.empty()) return false;
 
   const SinglePageFit fit = single_page_fit(doc, geo, page, opt.show_legend);
   c.set_fill(HEADING_BLUE);

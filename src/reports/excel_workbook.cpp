@@ -229,7 +229,7 @@ void fit_cells(std::vector<std::string>& row) {
 // The data rows of sheet `sheet` (0 devices, 1 connections, 2 patch assignments), made one at a time so
 // that a workbook can be written without holding its tables.
 void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row) {
-  const auto& nodes = doc.nodes.items();
+  const auto& nodes = doc.nodes;
   // One row, its texts reused from row to row.
   std::vector<std::string> row;
   auto send = [&](std::initializer_list<std::string_view> cells, RowFill fill) {
@@ -260,7 +260,7 @@ void sheet_rows(const Document& doc, std::size_t sheet, const RowSink& take_row)
       const Node* nd = doc.nodes.find(id);
       return nd ? nd->name : std::to_string(id);
     };
-    for (const Connection& c : doc.connections.items()) {
+    for (const Connection& c : doc.connections) {
       send({device_name(c.src_id), device_name(c.dst_id), c.cable_type, c.stecker_a, c.stecker_b,
             c.kabel_bezeichnung, c.meter, c.info},
            RowFill::none);

@@ -553,3 +553,45 @@ TEST(MainWindow, OverviewMapCatchesUpWithADragWhenTheButtonIsReleased) {
 
 }  // namespace
 }  // namespace kolvera
+
+namespace kolvera {
+namespace {
+
+// The undo step taken for a drag shares the document's records; what the window does around the drag
+// (frames, overview map, hit tests, the side panel) reads them without copying, so the drag copies only
+// the chunk of the device it moved.
+TEST(MainWindow, ADragCopiesOnlyWhatItChanges) {
+  App app;
+  app.resize(1400, 800);
+  app.show();
+  QApplication::processEvents();
+  Document& d = app.doc();
+  for (int i = 0; i < 3000; ++i)
+    d.add_node(Num((i % 60) * 300), Num((i / 60) * 200), "Gerät " + std::to_string(i));
+  for (std::int64_t i = 1; i < 3000; ++i) d.add_connection(i, i + 1);
+  d.touch();
+  app.state().view = ViewState{1.0, 40, 40};
+  app.redraw();
+  QApplication::processEvents();
+  const std::size_t nodes_before = d.nodes.copied_chunks(), conns_before = d.connections.copied_chunks();
+
+  QWidget* canvas = app.canvas();
+  const QPointF start(40 + 600 + 100, 40 + 30);  // the third device
+  send_mouse(canvas, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int step = 1; step <= 5; ++step)
+    send_mouse(canvas, QEvent::MouseMove, start + QPointF(step * 20, step * 10), Qt::LeftButton);
+  send_mouse(canvas, QEvent::MouseButtonRelease, start + QPointF(100, 50), Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_GT(d.nodes.find(3)->x.value(), 600);
+  ASSERT_EQ(app.editor().history().undo_depth(), 1u);
+  EXPECT_LE(d.nodes.copied_chunks() - nodes_before, 1u);
+  EXPECT_EQ(d.connections.copied_chunks(), conns_before);
+  const auto& step = app.editor().history().undo_stack().back();
+  std::size_t shared = 0;
+  for (std::size_t k = 0; k < step.nodes.chunks.size(); ++k)
+    shared += step.nodes.chunks[k] == d.nodes.share().chunks[k];
+  EXPECT_EQ(shared + 1, step.nodes.chunks.size());
+}
+
+}  // namespace
+}  // namespace kolvera

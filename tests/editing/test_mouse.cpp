@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "editing/mouse.h"
+#include "editing/undo_history.h"
 #include "geometry/geometry.h"
 
 namespace kolvera {
 namespace {
+
+// The project's content; the id counters are left out, as a step never lowers them.
+std::string content(const Document& d) {
+  Document c = d;
+  c.counters = {};
+  return project_data(c, JsonWriter::Style::Compact);
+}
 
 struct Host : MouseHost {
   int undo = 0, redraws = 0;
@@ -20,8 +28,16 @@ struct Host : MouseHost {
   CanvasCursor cursor = CanvasCursor::Cross;
   std::optional<ZoneAnswer> zone_answer;
   EditorState* st = nullptr;
+  Document* doc = nullptr;
+  // Real undo steps, with the project as it was when each was taken.
+  UndoHistory history;
+  std::vector<std::string> taken;
 
-  void push_undo() override { ++undo; }
+  void push_undo() override {
+    ++undo;
+    history.push(*doc);
+    taken.push_back(content(*doc));
+  }
   void redraw() override { ++redraws; }
   void status(const std::string& t) override { last_status = t; }
   void select_node(std::int64_t id) override {
@@ -69,6 +85,7 @@ struct Scene {
   MouseMachine mouse{doc, geo, st, host};
   Scene() {
     host.st = &st;
+    host.doc = &doc;
     doc.add_node(Num(100), Num(100), "A");
     doc.add_node(Num(600), Num(100), "B");
     doc.add_connection(1, 2);
@@ -386,6 +403,22 @@ TEST(MouseGestures, Table) {
     if (c.setup) c.setup(s);
     play(s, c.steps);
     c.check(s);
+  }
+}
+
+// The step a gesture takes holds the model as it was before the gesture changed it: the gesture's
+// changes reach the document only, never a step.
+TEST(MouseGestures, EachUndoStepGivesBackTheModelBeforeTheGesture) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.host.zone_answer = ZoneAnswer{"Keller", "#ff0000", "#00ff00"};  // the zone's dialog edits too
+    if (c.setup) c.setup(s);
+    play(s, c.steps);
+    for (std::size_t i = s.host.taken.size(); i > 0; --i) {
+      ASSERT_TRUE(s.host.history.undo(s.doc));
+      EXPECT_EQ(content(s.doc), s.host.taken[i - 1]) << i;
+    }
   }
 }
 

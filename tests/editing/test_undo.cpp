@@ -292,46 +292,49 @@ TEST_F(EditorFixture, AFailedOpenKeepsTheStacks) {
   EXPECT_EQ(ed->history().undo_depth(), 1u);
 }
 
-// Unchanged records are shared between steps; a changed one is not, down to the kind of a number. A
-// move shares everything but the position.
+// A snapshot shares the document's records until the document changes them: the chunk of a changed
+// record is copied, the others stay shared, and each snapshot keeps what it captured, down to the kind of
+// a number.
 TEST(UndoHistory, SharesOnlyWhatDidNotChange) {
   Document d;
   fill(d);
+  d.add_canvas_image(Num(70), Num(80), std::string(5000, 'C'));
   const std::string original = text(d);
   UndoHistory h;
   UndoSnapshot a = h.capture(d);
-  d.nodes.find(2)->x = Num(300.5);          // equal: shared
-  d.nodes.find(1)->name = "Switch 2";       // changed
-  d.canvas_images.at_index(0).x = Num(99);  // moved: the picture data is shared
+  d.nodes.find(1)->name = "Switch 2";
+  d.canvas_images.at_index(0).x = Num(99);  // the other picture's data is not copied
   d.textboxes.at_index(0).text = "anders";
   d.zones.at_index(0).y = Num(0.0);  // same value as a real: a different file
+  const std::string changed = text(d);
   UndoSnapshot b = h.capture(d);
-  EXPECT_NE(a.nodes[0].body, b.nodes[0].body);
-  EXPECT_EQ(a.nodes[1].body, b.nodes[1].body);
-  EXPECT_EQ(a.connections[0].body, b.connections[0].body);
-  EXPECT_NE(a.textboxes[0].body, b.textboxes[0].body);
-  EXPECT_EQ(a.canvas_images[0].body, b.canvas_images[0].body);
-  EXPECT_TRUE(b.zones[0].y.same(Num(0.0)));
+  EXPECT_NE(a.nodes.chunks[0], b.nodes.chunks[0]);
+  EXPECT_EQ(a.connections.chunks[0], b.connections.chunks[0]);
+  EXPECT_NE(a.textboxes.chunks[0], b.textboxes.chunks[0]);
+  ASSERT_EQ(b.canvas_images.chunks.size(), 2u);
+  EXPECT_NE(a.canvas_images.chunks[0], b.canvas_images.chunks[0]);
+  EXPECT_EQ(a.canvas_images.chunks[1], b.canvas_images.chunks[1]);
+  EXPECT_TRUE(b.zones.chunks[0]->at(0).y.same(Num(0.0)));
   EXPECT_EQ(a.changelog, b.changelog);
+  // Reading through const access copies nothing.
+  const Document& reader = d;
+  std::size_t names = 0;
+  for (const Node& n : reader.nodes) names += n.name.size();
+  EXPECT_GT(names + reader.nodes.find(2)->name.size() + reader.connections.at_index(0).id, 0u);
+  EXPECT_EQ(d.nodes.share().chunks, b.nodes.chunks);
+  // Changes after a capture reach neither snapshot.
+  d.nodes.find(2)->name = "später";
+  d.zones.clear();
   EXPECT_EQ(text(a.to_document()), original);
-  EXPECT_EQ(text(b.to_document()), text(d));
-  // Records that moved in the order are still found by id.
-  Document r;
-  r.project = d.project;
-  r.counters = d.counters;
-  r.changelog = d.changelog;
-  r.nodes.put(*d.nodes.find(2));
-  r.nodes.put(*d.nodes.find(1));
-  UndoSnapshot c = h.capture(r);
-  EXPECT_EQ(c.nodes[0].body, b.nodes[1].body);
-  EXPECT_EQ(c.nodes[1].body, b.nodes[0].body);
+  EXPECT_EQ(text(b.to_document()), changed);
 }
 
-// A project larger than one chunk of steps: a move shares every chunk but its own, and steps that add,
-// remove, reorder and edit records across chunk boundaries come back exactly.
+// A project larger than one chunk: a move shares every chunk but its own, removing a record copies only
+// its own chunk, and steps that add, remove, reorder and edit records across chunk boundaries come back
+// exactly.
 TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
   Document d;
-  const std::size_t chunk = StepList<Node>::CHUNK;
+  const std::size_t chunk = RecordMap<Node>::CHUNK;
   for (std::size_t i = 0; i < 2 * chunk + 100; ++i)
     d.add_node(Num(static_cast<std::int64_t>(i % 40) * 300), Num(static_cast<std::int64_t>(i / 40) * 160),
                "Gerät " + std::to_string(i));
@@ -342,12 +345,18 @@ TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
   const UndoSnapshot a = h.capture(d);
   d.nodes.at_index(chunk + 5).x = Num(1.5);
   const UndoSnapshot b = h.capture(d);
-  ASSERT_EQ(b.nodes.chunk_count(), 3u);
-  EXPECT_EQ(a.nodes.chunk(0), b.nodes.chunk(0));
-  EXPECT_NE(a.nodes.chunk(1), b.nodes.chunk(1));
-  EXPECT_EQ(a.nodes.chunk(2), b.nodes.chunk(2));
-  EXPECT_EQ(a.nodes[chunk + 5].body, b.nodes[chunk + 5].body);  // only the position differs
-  EXPECT_EQ(a.connections.chunk(0), b.connections.chunk(0));
+  ASSERT_EQ(b.nodes.chunks.size(), 4u);
+  EXPECT_EQ(a.nodes.chunks[0], b.nodes.chunks[0]);
+  EXPECT_NE(a.nodes.chunks[1], b.nodes.chunks[1]);
+  EXPECT_EQ(a.nodes.chunks[2], b.nodes.chunks[2]);
+  EXPECT_EQ(a.connections.chunks[0], b.connections.chunks[0]);
+  d.remove_node(d.nodes.at_index(3).id);  // every later record moves up by one place
+  const UndoSnapshot c = h.capture(d);
+  EXPECT_NE(b.nodes.chunks[0], c.nodes.chunks[0]);
+  EXPECT_EQ(b.nodes.chunks[2], c.nodes.chunks[2]);
+  EXPECT_EQ(d.nodes.at_index(3).name, "Gerät 4");
+  EXPECT_EQ(d.nodes.find(static_cast<std::int64_t>(chunk + 10))->name, "Gerät " + std::to_string(chunk + 9));
+  d.touch();
 
   std::vector<std::string> states{content_text(d)};
   auto change = [&](auto f) {

@@ -5,7 +5,27 @@
 #include <utility>
 #include <vector>
 
+#include "common/parallel.h"
+
 namespace kolvera {
+
+template <class T>
+typename RecordMap<T>::Shared StepRecords<T>::records() const {
+  if (places.empty()) return shared;
+  typename RecordMap<T>::Shared out = shared;
+  if constexpr (Placed<T>) {
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      if (!places[k]) continue;
+      auto c = std::make_shared<typename RecordMap<T>::Chunk>();
+      c->reserve(std::max(RecordMap<T>::CHUNK, shared.chunks[k]->size()));
+      c->assign(shared.chunks[k]->begin(), shared.chunks[k]->end());
+      for (std::size_t j = 0; j < c->size(); ++j)
+        (*c)[j].x = (*places[k])[j].x, (*c)[j].y = (*places[k])[j].y;
+      out.chunks[k] = std::move(c);
+    }
+  }
+  return out;
+}
 
 namespace {
 
@@ -54,6 +74,61 @@ bool ends_differ(const RecordMap<Connection>::Shared& current, const RecordMap<C
   return false;
 }
 
+// Whether chunk `b` holds the records of `a` with nothing changed but positions.
+template <class T>
+bool moved_only(const typename RecordMap<T>::Chunk& a, const typename RecordMap<T>::Chunk& b) {
+  if (a.size() != b.size()) return false;
+  T moved;
+  for (std::size_t j = 0; j < a.size(); ++j) {
+    if (a[j].id != b[j].id) return false;
+    if (a[j].x.same(b[j].x) && a[j].y.same(b[j].y)) {
+      if (!(a[j] == b[j])) return false;
+      continue;
+    }
+    moved = b[j];
+    moved.x = a[j].x, moved.y = a[j].y;
+    if (!(moved == a[j])) return false;
+  }
+  return true;
+}
+
+// For each chunk `last` held that `now` holds moved, every step holding that very chunk takes the newer
+// one and the places of the old, which then is freed once nothing else holds it.
+template <class T>
+void keep_places(const StepRecords<T>& last, const StepRecords<T>& now,
+                 const std::vector<StepRecords<T>*>& steps) {
+  if constexpr (Placed<T>) {
+    const auto& a = last.shared.chunks;
+    const auto& b = now.shared.chunks;
+    if (a.size() != b.size()) return;
+    std::vector<char> moved(a.size(), 0);
+    // Comparing every record of a move of everything pays for threads.
+    parallel_ranges(a.size(), 64, [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) moved[k] = a[k] != b[k] && moved_only<T>(*a[k], *b[k]);
+    });
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      if (!moved[k]) continue;
+      std::shared_ptr<const std::vector<Place>> then;
+      for (StepRecords<T>* s : steps) {
+        if (s->shared.chunks.size() != a.size() || s->shared.chunks[k] != a[k]) continue;
+        if (s->places.empty()) s->places.resize(a.size());
+        if (!s->places[k]) {
+          if (!then) {
+            auto p = std::make_shared<std::vector<Place>>();
+            p->reserve(a[k]->size());
+            for (const T& r : *a[k]) p->push_back({r.x, r.y});
+            then = std::move(p);
+          }
+          s->places[k] = then;
+        }
+        s->shared.chunks[k] = b[k];
+      }
+    }
+  } else {
+    (void)last, (void)now, (void)steps;
+  }
+}
+
 // The counters after `restored` has replaced the project whose counters were `now`. Rebuilding a record
 // draws an id from its counter, as a file load does, and a counter never falls below where it stood: no
 // id given out since the project was loaded comes back, so nothing kept by id across the step (the
@@ -63,10 +138,11 @@ IdCounters restored_counters(const UndoSnapshot& restored, const IdCounters& now
     return std::max(stored + static_cast<std::int64_t>(records), before);
   };
   const IdCounters& c = restored.counters;
-  return {raised(c.node, restored.nodes.size, now.node), raised(c.conn, restored.connections.size, now.conn),
-          raised(c.tb, restored.textboxes.size, now.tb),
-          raised(c.cimg, restored.canvas_images.size, now.cimg),
-          raised(c.zone, restored.zones.size, now.zone)};
+  return {raised(c.node, restored.nodes.size(), now.node),
+          raised(c.conn, restored.connections.size(), now.conn),
+          raised(c.tb, restored.textboxes.size(), now.tb),
+          raised(c.cimg, restored.canvas_images.size(), now.cimg),
+          raised(c.zone, restored.zones.size(), now.zone)};
 }
 
 }  // namespace
@@ -74,30 +150,44 @@ IdCounters restored_counters(const UndoSnapshot& restored, const IdCounters& now
 Document UndoSnapshot::to_document() const {
   Document d;
   d.project = project;
-  d.nodes.assign(nodes);
-  d.connections.assign(connections);
-  d.textboxes.assign(textboxes);
-  d.canvas_images.assign(canvas_images);
-  d.zones.assign(zones);
+  d.nodes.assign(nodes.records());
+  d.connections.assign(connections.records());
+  d.textboxes.assign(textboxes.records());
+  d.canvas_images.assign(canvas_images.records());
+  d.zones.assign(zones.records());
   d.changelog = changelog ? *changelog : Json::array();
   d.counters = counters;
   d.touch();
   return d;
 }
 
+void UndoHistory::keep_places(const UndoSnapshot& last, const UndoSnapshot& now) {
+  const auto steps = [&](auto member) {
+    std::vector<std::remove_reference_t<decltype(undo_.front().*member)>*> out;
+    for (auto* stack : {&undo_, &redo_})
+      for (UndoSnapshot& s : *stack) out.push_back(&(s.*member));
+    return out;
+  };
+  kolvera::keep_places(last.nodes, now.nodes, steps(&UndoSnapshot::nodes));
+  kolvera::keep_places(last.textboxes, now.textboxes, steps(&UndoSnapshot::textboxes));
+  kolvera::keep_places(last.canvas_images, now.canvas_images, steps(&UndoSnapshot::canvas_images));
+  kolvera::keep_places(last.zones, now.zones, steps(&UndoSnapshot::zones));
+}
+
 UndoSnapshot UndoHistory::capture(const Document& doc) {
   UndoSnapshot s;
   s.project = doc.project;
-  s.nodes = doc.nodes.share();
-  s.connections = doc.connections.share();
-  s.textboxes = doc.textboxes.share();
-  s.canvas_images = doc.canvas_images.share();
-  s.zones = doc.zones.share();
-  s.changelog = (last_changelog_ && *last_changelog_ == doc.changelog)
-                    ? last_changelog_
+  s.nodes.shared = doc.nodes.share();
+  s.connections.shared = doc.connections.share();
+  s.textboxes.shared = doc.textboxes.share();
+  s.canvas_images.shared = doc.canvas_images.share();
+  s.zones.shared = doc.zones.share();
+  s.changelog = (last_.changelog && *last_.changelog == doc.changelog)
+                    ? last_.changelog
                     : std::make_shared<const Json>(doc.changelog);
-  last_changelog_ = s.changelog;
   s.counters = doc.counters;
+  keep_places(last_, s);
+  last_ = s;
   return s;
 }
 
@@ -116,14 +206,13 @@ bool UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>&
   const bool project_changed = !(doc.project == s.project);
   doc.project = s.project;
   // Which devices a cable joins is part of the structure; a cable whose ends differ is no single change.
-  const bool ends_changed = ends_differ(now.connections, s.connections);
-  const PutBack nodes = put_back(doc.nodes, now.nodes, s.nodes);
-  const PutBack conns = put_back(doc.connections, now.connections, s.connections);
-  const PutBack notes = put_back(doc.textboxes, now.textboxes, s.textboxes);
-  const PutBack pictures = put_back(doc.canvas_images, now.canvas_images, s.canvas_images);
-  const PutBack zones = put_back(doc.zones, now.zones, s.zones);
+  const bool ends_changed = ends_differ(now.connections.shared, s.connections.shared);
+  const PutBack nodes = put_back(doc.nodes, now.nodes.shared, s.nodes.records());
+  const PutBack conns = put_back(doc.connections, now.connections.shared, s.connections.records());
+  const PutBack notes = put_back(doc.textboxes, now.textboxes.shared, s.textboxes.records());
+  const PutBack pictures = put_back(doc.canvas_images, now.canvas_images.shared, s.canvas_images.records());
+  const PutBack zones = put_back(doc.zones, now.zones.shared, s.zones.records());
   if (now.changelog != s.changelog) doc.changelog = s.changelog ? *s.changelog : Json::array();
-  last_changelog_ = s.changelog;
   doc.counters = restored_counters(s, doc.counters);
   // A step that only moved or edited devices and cables lets the geometry recompute what depends on
   // them; anything else rebuilds every cache.
@@ -136,6 +225,13 @@ bool UndoHistory::step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>&
   } else {
     doc.touch();
   }
+  // The document now holds what the step held, in chunks of its own.
+  s.nodes = {doc.nodes.share(), {}};
+  s.connections = {doc.connections.share(), {}};
+  s.textboxes = {doc.textboxes.share(), {}};
+  s.canvas_images = {doc.canvas_images.share(), {}};
+  s.zones = {doc.zones.share(), {}};
+  last_ = std::move(s);
   return true;
 }
 
@@ -149,7 +245,7 @@ bool UndoHistory::redo(Document& doc) {
 void UndoHistory::clear() {
   undo_.clear();
   redo_.clear();
-  last_changelog_.reset();
+  last_ = UndoSnapshot{};
 }
 
 }  // namespace kolvera

@@ -3,12 +3,16 @@
 // data, every record, the change history, the id counters) and nothing of the view or editing state.
 // It holds the records by the document's own chunks (RecordMap::share), which the document copies before
 // it changes them: a step costs a pointer per chunk, and fifty steps that each moved one device cost
-// little more than the project itself. Nothing has to report what an edit touched.
+// little more than the project itself. Where records changed only in position since a step, the step
+// keeps their positions beside the newer chunk instead of the old chunk, so fifty steps that each moved
+// every device keep positions, not fifty copies of the devices. Nothing has to report what an edit
+// touched.
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "model/document.h"
 
@@ -16,13 +20,36 @@ namespace kolvera {
 
 inline constexpr std::size_t UNDO_LIMIT = 50;
 
+template <class T>
+concept Placed = requires(T r) {
+  r.x;
+  r.y;
+};
+
+// Where a record was.
+struct Place {
+  Num x, y;
+};
+
+// The records of one container in a snapshot: chunks shared with the document or other steps, and for a
+// chunk whose records were only moved since, where they were then (places[k], one per record).
+template <class T>
+struct StepRecords {
+  typename RecordMap<T>::Shared shared;
+  std::vector<std::shared_ptr<const std::vector<Place>>> places;  // none, or one per chunk, null if as is
+
+  std::size_t size() const { return shared.size; }
+  // The records as they were, each chunk with its places put back.
+  typename RecordMap<T>::Shared records() const;
+};
+
 struct UndoSnapshot {
   Project project;
-  RecordMap<Node>::Shared nodes;
-  RecordMap<Connection>::Shared connections;
-  RecordMap<TextBox>::Shared textboxes;
-  RecordMap<CanvasImage>::Shared canvas_images;
-  RecordMap<Zone>::Shared zones;
+  StepRecords<Node> nodes;
+  StepRecords<Connection> connections;
+  StepRecords<TextBox> textboxes;
+  StepRecords<CanvasImage> canvas_images;
+  StepRecords<Zone> zones;
   std::shared_ptr<const Json> changelog;
   IdCounters counters;
 
@@ -54,9 +81,13 @@ class UndoHistory {
  private:
   bool step(std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to, Document& doc);
 
+  // Steps that hold a chunk `last` left behind, where its records differ only in position, keep the
+  // chunk that replaced it and their places instead.
+  void keep_places(const UndoSnapshot& last, const UndoSnapshot& now);
+
   std::deque<UndoSnapshot> undo_, redo_;
-  // The change history as last captured or restored; an equal one is shared with it.
-  std::shared_ptr<const Json> last_changelog_;
+  // The snapshot last captured or restored: the document as it was then.
+  UndoSnapshot last_;
 };
 
 }  // namespace kolvera

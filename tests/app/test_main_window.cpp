@@ -588,9 +588,9 @@ TEST(MainWindow, ADragCopiesOnlyWhatItChanges) {
   EXPECT_EQ(d.connections.copied_chunks(), conns_before);
   const auto& step = app.editor().history().undo_stack().back();
   std::size_t shared = 0;
-  for (std::size_t k = 0; k < step.nodes.chunks.size(); ++k)
-    shared += step.nodes.chunks[k] == d.nodes.share().chunks[k];
-  EXPECT_EQ(shared + 1, step.nodes.chunks.size());
+  for (std::size_t k = 0; k < step.nodes.shared.chunks.size(); ++k)
+    shared += step.nodes.shared.chunks[k] == d.nodes.share().chunks[k];
+  EXPECT_EQ(shared + 1, step.nodes.shared.chunks.size());
 }
 
 }  // namespace

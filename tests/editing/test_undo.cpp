@@ -308,20 +308,20 @@ TEST(UndoHistory, SharesOnlyWhatDidNotChange) {
   d.zones.at_index(0).y = Num(0.0);  // same value as a real: a different file
   const std::string changed = text(d);
   UndoSnapshot b = h.capture(d);
-  EXPECT_NE(a.nodes.chunks[0], b.nodes.chunks[0]);
-  EXPECT_EQ(a.connections.chunks[0], b.connections.chunks[0]);
-  EXPECT_NE(a.textboxes.chunks[0], b.textboxes.chunks[0]);
-  ASSERT_EQ(b.canvas_images.chunks.size(), 2u);
-  EXPECT_NE(a.canvas_images.chunks[0], b.canvas_images.chunks[0]);
-  EXPECT_EQ(a.canvas_images.chunks[1], b.canvas_images.chunks[1]);
-  EXPECT_TRUE(b.zones.chunks[0]->at(0).y.same(Num(0.0)));
+  EXPECT_NE(a.nodes.shared.chunks[0], b.nodes.shared.chunks[0]);
+  EXPECT_EQ(a.connections.shared.chunks[0], b.connections.shared.chunks[0]);
+  EXPECT_NE(a.textboxes.shared.chunks[0], b.textboxes.shared.chunks[0]);
+  ASSERT_EQ(b.canvas_images.shared.chunks.size(), 2u);
+  EXPECT_NE(a.canvas_images.shared.chunks[0], b.canvas_images.shared.chunks[0]);
+  EXPECT_EQ(a.canvas_images.shared.chunks[1], b.canvas_images.shared.chunks[1]);
+  EXPECT_TRUE(b.zones.shared.chunks[0]->at(0).y.same(Num(0.0)));
   EXPECT_EQ(a.changelog, b.changelog);
   // Reading through const access copies nothing.
   const Document& reader = d;
   std::size_t names = 0;
   for (const Node& n : reader.nodes) names += n.name.size();
   EXPECT_GT(names + reader.nodes.find(2)->name.size() + reader.connections.at_index(0).id, 0u);
-  EXPECT_EQ(d.nodes.share().chunks, b.nodes.chunks);
+  EXPECT_EQ(d.nodes.share().chunks, b.nodes.shared.chunks);
   // Changes after a capture reach neither snapshot.
   d.nodes.find(2)->name = "später";
   d.zones.clear();
@@ -345,15 +345,15 @@ TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
   const UndoSnapshot a = h.capture(d);
   d.nodes.at_index(chunk + 5).x = Num(1.5);
   const UndoSnapshot b = h.capture(d);
-  ASSERT_EQ(b.nodes.chunks.size(), 4u);
-  EXPECT_EQ(a.nodes.chunks[0], b.nodes.chunks[0]);
-  EXPECT_NE(a.nodes.chunks[1], b.nodes.chunks[1]);
-  EXPECT_EQ(a.nodes.chunks[2], b.nodes.chunks[2]);
-  EXPECT_EQ(a.connections.chunks[0], b.connections.chunks[0]);
+  ASSERT_EQ(b.nodes.shared.chunks.size(), 4u);
+  EXPECT_EQ(a.nodes.shared.chunks[0], b.nodes.shared.chunks[0]);
+  EXPECT_NE(a.nodes.shared.chunks[1], b.nodes.shared.chunks[1]);
+  EXPECT_EQ(a.nodes.shared.chunks[2], b.nodes.shared.chunks[2]);
+  EXPECT_EQ(a.connections.shared.chunks[0], b.connections.shared.chunks[0]);
   d.remove_node(d.nodes.at_index(3).id);  // every later record moves up by one place
   const UndoSnapshot c = h.capture(d);
-  EXPECT_NE(b.nodes.chunks[0], c.nodes.chunks[0]);
-  EXPECT_EQ(b.nodes.chunks[2], c.nodes.chunks[2]);
+  EXPECT_NE(b.nodes.shared.chunks[0], c.nodes.shared.chunks[0]);
+  EXPECT_EQ(b.nodes.shared.chunks[2], c.nodes.shared.chunks[2]);
   EXPECT_EQ(d.nodes.at_index(3).name, "Gerät 4");
   EXPECT_EQ(d.nodes.find(static_cast<std::int64_t>(chunk + 10))->name, "Gerät " + std::to_string(chunk + 9));
   d.touch();
@@ -377,6 +377,47 @@ TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
   change([&] {
     for (Node& n : d.nodes) n.y = Num(n.y.i + 20);
   });
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(h.undo(d));
+    EXPECT_EQ(content_text(d), states[i - 1]) << i;
+  }
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(h.redo(d));
+    EXPECT_EQ(content_text(d), states[i]) << i;
+  }
+}
+
+// Steps that each moved every device keep where the devices were, not copies of them: every step holds
+// the devices' newest chunks, and each comes back exactly.
+TEST(UndoHistory, MovesOfEverythingKeepPlacesNotCopies) {
+  Document d;
+  for (int i = 0; i < 200; ++i) d.add_node(Num(i * 300), Num(0), "Gerät " + std::to_string(i));
+  d.add_textbox(Num(5), Num(6), "Hinweis");
+  d.touch();
+  UndoHistory h;
+  std::vector<std::string> states;
+  for (int step = 1; step <= 3; ++step) {
+    states.push_back(content_text(d));
+    h.push(d);
+    for (Node& n : d.nodes) n.y = Num(n.y.i + 20 * step);
+    d.textboxes.at_index(0).x = Num(7.5 * step);
+    d.touch();
+  }
+  states.push_back(content_text(d));
+  h.push(d);  // its chunks are the document's, and the older steps take them
+  const auto& newest = h.undo_stack().back().nodes.shared.chunks;
+  for (std::size_t i = 0; i + 1 < h.undo_depth(); ++i) {
+    SCOPED_TRACE(i);
+    const UndoSnapshot& s = h.undo_stack()[i];
+    EXPECT_EQ(s.nodes.shared.chunks, newest);
+    EXPECT_EQ(s.textboxes.shared.chunks, h.undo_stack().back().textboxes.shared.chunks);
+    ASSERT_EQ(s.nodes.places.size(), newest.size());
+    EXPECT_TRUE(s.nodes.places[0]);
+  }
+  d.nodes.find(1)->name = "umbenannt";  // not a move: the step keeps its own chunk
+  d.touch();
+  EXPECT_NE(d.nodes.share().chunks[0], newest[0]);
+  states.push_back(content_text(d));
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     ASSERT_TRUE(h.undo(d));
     EXPECT_EQ(content_text(d), states[i - 1]) << i;

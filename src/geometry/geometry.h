@@ -102,6 +102,12 @@ class Geometry {
   // Applies single changes of the document; false when only a full rebuild will do.
   bool apply(const Document::Changes& changes) const;
   const Obstacles& obstacles() const;
+  // Works out the route of the cable at `conn_index` and keeps it, with its extents.
+  void compute_at(std::size_t conn_index) const;
+  // Works out every route not yet known among the `count` cables from `from` on, side by side on a
+  // few threads and in the order in which their source cards lie, so that neighbouring cables read
+  // the same cards and cells of the obstacle index.
+  void route_ahead(std::size_t from, std::size_t count) const;
   // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
   // `dst` (its own devices), else NO_INDEX.
   Route compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
@@ -118,6 +124,11 @@ class Geometry {
   mutable std::vector<Route> routes_;  // by connection index
   mutable std::vector<Bounds> bounds_;
   mutable std::vector<RouteState> route_state_;
+  // A caller that asks for the routes one after another in cable order (an export, a hit test, a
+  // frame of the whole project) gets them worked out ahead in growing batches: the last route worked
+  // out in such a walk and how many were, those ahead included.
+  mutable std::size_t walk_last_ = NO_INDEX;
+  mutable std::size_t walk_routes_ = 0;
   // Per kept route, the extent of the segments its computation tested against other cards.
   mutable std::vector<ObstacleBox> tested_;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.

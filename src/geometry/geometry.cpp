@@ -27,6 +27,7 @@ void Geometry::refresh() const {
     return;
   }
   cards_ = CardBoxes::build(*doc_);
+  if (ports_) spare_ports_ = std::move(*ports_);
   ports_.reset();
   obstacles_.reset();
   routes_.assign(doc_->connections.size(), Route{});
@@ -156,7 +157,7 @@ const PortCache& Geometry::port_cache() const {
   refresh();
   if (!ports_) {
     writing("port cache built");
-    ports_ = PortCache::build(*doc_, cards_);
+    ports_ = PortCache::build(*doc_, cards_, std::move(spare_ports_));
   }
   return *ports_;
 }

@@ -119,6 +119,7 @@ class Geometry {
   mutable std::uint64_t revision_ = 0;
   mutable CardBoxes cards_;
   mutable std::optional<PortCache> ports_;
+  mutable PortCache spare_ports_;  // the one dropped by the last full rebuild, for its storage
   mutable std::optional<Obstacles> obstacles_;
   enum class RouteState : std::uint8_t { Unknown, Ready, NoDevice };
   mutable std::vector<Route> routes_;  // by connection index

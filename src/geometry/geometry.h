@@ -55,7 +55,8 @@ class Geometry {
   // The route of a cable of the document, kept until the document changes; null when there is no such
   // cable or one of its devices is missing.
   const Route* route(std::int64_t conn_id) const;
-  // The same by the cable's position in Document::connections.
+  // The same by the cable's position in Document::connections. Asked for one after another in that
+  // order, the routes further on are worked out ahead in batches, by a few threads inside the call.
   const Route* route_at(std::size_t conn_index) const;
   // The bounding box of that route (world units), for skipping cables far from a point or outside
   // the visible area; null where route_at is.

@@ -120,10 +120,11 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
 
 PortCache PortCache::build(const Document& doc, const CardBoxes& cards, PortCache&& old) {
   PortCache out;
-  out.ends_ = std::move(old.ends_);
+  const std::size_t n_conns = doc.connections.size();
+  // Far more storage than this project needs (a large one was open before) is given back.
+  if (old.ends_.capacity() <= 2 * n_conns + 1024) out.ends_ = std::move(old.ends_);
   old = PortCache{};
   out.n_nodes_ = cards.boxes.size();
-  const std::size_t n_conns = doc.connections.size();
   out.ends_.resize(n_conns);
 
   // The side group of each cable's two ends, end 2 × i the source end of cable i; made side by side.

@@ -33,8 +33,9 @@ class PortCache {
   // the automatic ends on a side keep their places whether or not a neighbour is pinned.
   static PortCache build(const Document& doc, const CardBoxes& cards);
   static PortCache build(const Document& doc) { return build(doc, CardBoxes::build(doc)); }
-  // The same in the storage of `old`, a cache no longer wanted: the rebuild of a large project then
-  // writes memory it has instead of asking the system for fresh pages.
+  // The same in the storage of `old`, a cache no longer wanted, unless that is far larger than this
+  // project needs: the rebuild of a large project then writes memory it has instead of asking the
+  // system for fresh pages.
   static PortCache build(const Document& doc, const CardBoxes& cards, PortCache&& old);
 
   // The place of the end of cable `conn_id` at device `node_id`; none when that end has no entry. The

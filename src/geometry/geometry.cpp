@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/parallel.h"
 #include "geometry/end_ports.h"
 
 namespace kolvera {
@@ -26,12 +27,15 @@ void Geometry::refresh() const {
     return;
   }
   cards_ = CardBoxes::build(*doc_);
+  if (ports_) spare_ports_ = std::move(*ports_);
   ports_.reset();
   obstacles_.reset();
   routes_.assign(doc_->connections.size(), Route{});
   bounds_.assign(doc_->connections.size(), Bounds{});
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
   tested_.assign(doc_->connections.size(), ObstacleBox{});
+  walk_last_ = NO_INDEX;
+  walk_routes_ = 0;
   // Every route is dropped: the epoch moves past anything a caller may still hold.
   resets_base_ += resets_.size() + 1;
   resets_.clear();
@@ -153,7 +157,7 @@ const PortCache& Geometry::port_cache() const {
   refresh();
   if (!ports_) {
     writing("port cache built");
-    ports_ = PortCache::build(*doc_, cards_);
+    ports_ = PortCache::build(*doc_, cards_, std::move(spare_ports_));
   }
   return *ports_;
 }
@@ -218,6 +222,17 @@ Route Geometry::compute(const Node& src, std::size_t src_index, const Node& dst,
   return kolvera::ortho_points(s, d, {}, obstacles(), tested);
 }
 
+namespace {
+
+// From how many routes asked for one after another in cable order the rest are worked out ahead.
+constexpr std::size_t AHEAD_FROM = 16384;
+// How far back a walk may have passed over known routes only, and still count as one walk.
+constexpr std::size_t WALK_GAP = 4096;
+// Routes a thread works out at least, in a batch worked out ahead.
+constexpr std::size_t AHEAD_SHARE = 4096;
+
+}  // namespace
+
 const Route* Geometry::route_at(std::size_t conn_index) const {
   refresh();
   if (conn_index >= routes_.size()) return nullptr;
@@ -230,12 +245,29 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
       break;
   }
   writing("route computed");
+  // A walk goes on while the asks come in cable order and everything passed over is known.
+  bool walking = walk_last_ != NO_INDEX && conn_index > walk_last_ && conn_index - walk_last_ <= WALK_GAP;
+  for (std::size_t i = walk_last_ + 1; walking && i < conn_index; ++i)
+    walking = route_state_[i] != RouteState::Unknown;
+  if (!walking) walk_routes_ = 0;
+  if (walk_routes_ + 1 >= AHEAD_FROM) {
+    // Each batch as large as the walk so far: at most as much is worked out unasked as was asked for.
+    route_ahead(conn_index, walk_routes_ + 1);
+  } else {
+    compute_at(conn_index);
+    walk_last_ = conn_index;
+    ++walk_routes_;
+  }
+  return route_state_[conn_index] == RouteState::Ready ? &routes_[conn_index] : nullptr;
+}
+
+void Geometry::compute_at(std::size_t conn_index) const {
   const Connection& c = doc_->connections.at_index(conn_index);
   const PortCache& pc = port_cache();
   const std::size_t s = pc.src_index(conn_index), d = pc.dst_index(conn_index);
   if (s == NO_INDEX || d == NO_INDEX) {
     route_state_[conn_index] = RouteState::NoDevice;
-    return nullptr;
+    return;
   }
   Route& r = routes_[conn_index];
   ObstacleBox& tested = tested_[conn_index];
@@ -250,7 +282,67 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
     b.y2 = std::max(b.y2, p.y);
   }
   route_state_[conn_index] = RouteState::Ready;
-  return &r;
+}
+
+namespace {
+
+// The bits of x and y interleaved, below 2^16 each: cells near each other get near numbers.
+std::uint32_t z_order(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t z = 0;
+  for (int b = 0; b < 16; ++b) z |= ((x >> b) & 1u) << (2 * b) | ((y >> b) & 1u) << (2 * b + 1);
+  return z;
+}
+
+}  // namespace
+
+void Geometry::route_ahead(std::size_t from, std::size_t count) const {
+  // Everything the threads read is made here first; they only read it, and each writes the results
+  // of its own cables.
+  port_cache();
+  obstacles();
+  const std::size_t to = std::min(routes_.size(), from + std::max<std::size_t>(count, 1));
+  std::vector<std::uint32_t> todo;
+  for (std::size_t i = from; i < to; ++i)
+    if (route_state_[i] == RouteState::Unknown) todo.push_back(static_cast<std::uint32_t>(i));
+
+  // The cables in the order of the cell of their source card's centre, in a square grid over those
+  // centres with about one cell for every few dozen cables, at most 256 × 256.
+  std::vector<WorldPoint> at(todo.size());
+  parallel_ranges(todo.size(), 8 * AHEAD_SHARE, [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = a; k < b; ++k) {
+      const std::size_t s = ports_->src_index(todo[k]);
+      at[k] = s == NO_INDEX ? WorldPoint{NAN, NAN}
+                            : WorldPoint{cards_.boxes[s].centre_x(), cards_.boxes[s].centre_y()};
+    }
+  });
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const auto& p : at)
+    if (std::isfinite(p.x) && std::isfinite(p.y))
+      x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+  std::uint32_t bits = 0;
+  while (bits < 8 && (std::size_t{1} << (2 * bits)) * 32 < todo.size()) ++bits;
+  const std::uint32_t last = (1u << bits) - 1;
+  const double side = std::max(x2 - x1, y2 - y1) / (last + 1);
+  const auto cell = [&](double v, double lo) -> std::uint32_t {
+    const double f = (v - lo) / side;
+    return f > 0 ? static_cast<std::uint32_t>(std::min(f, double(last))) : 0;  // NaN, a lone card: 0
+  };
+  const std::size_t cells = std::size_t{1} << (2 * bits);
+  std::vector<std::uint32_t> key(todo.size()), start(cells + 1, 0);
+  for (std::size_t k = 0; k < todo.size(); ++k) {
+    key[k] = z_order(cell(at[k].x, x1), cell(at[k].y, y1));
+    ++start[key[k] + 1];
+  }
+  for (std::size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+  std::vector<std::uint32_t> order(todo.size());
+  for (std::size_t k = 0; k < todo.size(); ++k) order[start[key[k]]++] = todo[k];
+
+  // Each thread takes a run of neighbouring cells.
+  parallel_ranges(order.size(), AHEAD_SHARE, [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = a; k < b; ++k) compute_at(order[k]);
+  });
+  walk_last_ = to - 1;
+  walk_routes_ += todo.size();
 }
 
 const Geometry::Bounds* Geometry::route_bounds(std::size_t conn_index) const {

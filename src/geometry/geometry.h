@@ -55,7 +55,8 @@ class Geometry {
   // The route of a cable of the document, kept until the document changes; null when there is no such
   // cable or one of its devices is missing.
   const Route* route(std::int64_t conn_id) const;
-  // The same by the cable's position in Document::connections.
+  // The same by the cable's position in Document::connections. Asked for one after another in that
+  // order, the routes further on are worked out ahead in batches, by a few threads inside the call.
   const Route* route_at(std::size_t conn_index) const;
   // The bounding box of that route (world units), for skipping cables far from a point or outside
   // the visible area; null where route_at is.
@@ -102,6 +103,12 @@ class Geometry {
   // Applies single changes of the document; false when only a full rebuild will do.
   bool apply(const Document::Changes& changes) const;
   const Obstacles& obstacles() const;
+  // Works out the route of the cable at `conn_index` and keeps it, with its extents.
+  void compute_at(std::size_t conn_index) const;
+  // Works out every route not yet known among the `count` cables from `from` on, side by side on a
+  // few threads and in the order in which their source cards lie, so that neighbouring cables read
+  // the same cards and cells of the obstacle index.
+  void route_ahead(std::size_t from, std::size_t count) const;
   // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
   // `dst` (its own devices), else NO_INDEX.
   Route compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
@@ -113,11 +120,17 @@ class Geometry {
   mutable std::uint64_t revision_ = 0;
   mutable CardBoxes cards_;
   mutable std::optional<PortCache> ports_;
+  mutable PortCache spare_ports_;  // the one dropped by the last full rebuild, for its storage
   mutable std::optional<Obstacles> obstacles_;
   enum class RouteState : std::uint8_t { Unknown, Ready, NoDevice };
   mutable std::vector<Route> routes_;  // by connection index
   mutable std::vector<Bounds> bounds_;
   mutable std::vector<RouteState> route_state_;
+  // A caller that asks for the routes one after another in cable order (an export, a hit test, a
+  // frame of the whole project) gets them worked out ahead in growing batches: the last route worked
+  // out in such a walk and how many were, those ahead included.
+  mutable std::size_t walk_last_ = NO_INDEX;
+  mutable std::size_t walk_routes_ = 0;
   // Per kept route, the extent of the segments its computation tested against other cards.
   mutable std::vector<ObstacleBox> tested_;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.

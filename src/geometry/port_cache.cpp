@@ -35,6 +35,13 @@ End make_end(const CardBoxes& cards, std::size_t own, std::size_t partner, std::
   return End{own * 4 + side, key, conn_id, ci};
 }
 
+// The sort key of an end in side group `group` whose cable's other end is at card `partner`.
+double partner_key(const CardBoxes& cards, std::size_t group, std::size_t partner) {
+  const CardBox& b = cards.boxes[partner];
+  const auto side = static_cast<SideIndex>(group % 4);
+  return (side == TOP || side == BOTTOM) ? b.centre_x() : b.centre_y();
+}
+
 bool before(const End& a, const End& b) {
   if (a.sort_key != b.sort_key) return a.sort_key < b.sort_key;
   return a.conn_id < b.conn_id;
@@ -61,7 +68,8 @@ void sort_group(std::vector<End>& ends, std::size_t lo, std::size_t hi) {
 
 // Spreads the sorted ends [first, last) of one group along their side.
 void PortCache::place_group(const CardBoxes& cards, const std::vector<End>& ends, std::size_t first,
-                            std::size_t last, std::vector<Ends>& out, std::vector<std::size_t>* changed) {
+                            std::size_t last, std::vector<Ends, Unwritten<Ends>>& out,
+                            std::vector<std::size_t>* changed) {
   const std::size_t node_index = ends[first].group / 4;
   const auto side = static_cast<SideIndex>(ends[first].group % 4);
   const CardBox& box = cards.boxes[node_index];
@@ -70,7 +78,7 @@ void PortCache::place_group(const CardBoxes& cards, const std::vector<End>& ends
   for (std::size_t i = 0; i < n; ++i) {
     const double t = n == 1 ? 0.5 : MARGIN + USABLE * static_cast<double>(i) / static_cast<double>(n - 1);
     // Along the side the place is real; across it the card's own coordinate keeps its kind.
-    Slot s;
+    Slot s{};
     s.set = true;
     switch (side) {
       case TOP:
@@ -107,14 +115,23 @@ std::optional<Point> PortCache::Slot::point() const {
 }
 
 PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
+  return build(doc, cards, PortCache{});
+}
+
+PortCache PortCache::build(const Document& doc, const CardBoxes& cards, PortCache&& old) {
   PortCache out;
-  out.n_nodes_ = cards.boxes.size();
   const std::size_t n_conns = doc.connections.size();
+  // Far more storage than this project needs (a large one was open before) is given back.
+  if (old.ends_.capacity() <= 2 * n_conns + 1024) out.ends_ = std::move(old.ends_);
+  old = PortCache{};
+  out.n_nodes_ = cards.boxes.size();
   out.ends_.resize(n_conns);
 
-  // Each cable's two ends in cable order, the source end first; made side by side.
-  std::vector<End> ends(2 * n_conns);
-  std::vector<char> has_ends(n_conns, 0);
+  // The side group of each cable's two ends, end 2 × i the source end of cable i; made side by side.
+  // A cable one of whose devices is missing has neither end in a group.
+  constexpr std::uint32_t NO_GROUP = 0xFFFFFFFF;
+  const std::size_t n_groups = cards.boxes.size() * 4;
+  std::vector<std::uint32_t> group(2 * n_conns);
   parallel_ranges(n_conns, 4096, [&](std::size_t from, std::size_t to) {
     for (std::size_t ci = from; ci < to; ++ci) {
       const Connection& c = doc.connections.at_index(ci);
@@ -124,38 +141,48 @@ PortCache PortCache::build(const Document& doc, const CardBoxes& cards) {
       e.dst_id = c.dst_id;
       e.src_index = cards.index_of(doc, c.src_id);
       e.dst_index = cards.index_of(doc, c.dst_id);
-      if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) continue;  // neither end gets an entry
-      ends[2 * ci] = make_end(cards, e.src_index, e.dst_index, c.id, ci);
-      ends[2 * ci + 1] = make_end(cards, e.dst_index, e.src_index, c.id, ci);
-      has_ends[ci] = 1;
+      e.src = e.dst = Slot{};
+      if (e.src_index == NO_INDEX || e.dst_index == NO_INDEX) {
+        group[2 * ci] = group[2 * ci + 1] = NO_GROUP;
+        continue;
+      }
+      group[2 * ci] = static_cast<std::uint32_t>(make_end(cards, e.src_index, e.dst_index, c.id, ci).group);
+      group[2 * ci + 1] =
+          static_cast<std::uint32_t>(make_end(cards, e.dst_index, e.src_index, c.id, ci).group);
     }
   });
-  {
-    std::size_t kept = 0;
-    for (std::size_t ci = 0; ci < n_conns; ++ci)
-      if (has_ends[ci]) ends[kept++] = ends[2 * ci], ends[kept++] = ends[2 * ci + 1];
-    ends.resize(kept);
-  }
 
   // Groups never share an entry (an entry's device and side fix its group), so the order in which
-  // the groups are placed does not matter. A counting sort by group keeps the order of addition, and
-  // within a group the ends go by partner coordinate, then cable id, equal pairs in that order.
-  const std::size_t n_groups = cards.boxes.size() * 4;
-  std::vector<std::size_t> start(n_groups + 1, 0);
-  for (const auto& e : ends) ++start[e.group + 1];
-  for (std::size_t g = 0; g < n_groups; ++g) start[g + 1] += start[g];
-  {
-    std::vector<End> grouped(ends.size());
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (const auto& e : ends) grouped[fill[e.group]++] = e;
-    ends = std::move(grouped);
-  }
-  // A group's ends belong to one device's side: groups are sorted and placed side by side, each
-  // writing only its own cables' ends on that device.
-  parallel_ranges(n_groups, 8192, [&](std::size_t from, std::size_t to) {
-    for (std::size_t g = from; g < to; ++g) {
-      sort_group(ends, start[g], start[g + 1]);
-      if (start[g + 1] > start[g]) place_group(cards, ends, start[g], start[g + 1], out.ends_, nullptr);
+  // the groups are placed does not matter: each thread takes a run of groups and writes only its own
+  // cables' ends on those devices' sides. It picks its groups' ends out of all of them in the order
+  // of addition (by cable, the source end first) with a counting sort of its own, which stays within
+  // its caches however large the project; within a group the ends go by partner coordinate, then
+  // cable id, equal pairs in that order.
+  parallel_ranges(n_groups, 8192, [&](std::size_t g0, std::size_t g1) {
+    const auto mine = [&](std::uint32_t g) { return g >= g0 && g < g1; };  // never NO_GROUP
+    std::vector<std::uint32_t> start(g1 - g0 + 1, 0);
+    for (std::uint32_t g : group)
+      if (mine(g)) ++start[g - g0 + 1];
+    for (std::size_t g = 0; g + 1 < start.size(); ++g) start[g + 1] += start[g];
+    std::vector<std::uint32_t> items(start.back());
+    {
+      std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+      for (std::size_t k = 0; k < group.size(); ++k)
+        if (mine(group[k])) items[fill[group[k] - g0]++] = static_cast<std::uint32_t>(k);
+    }
+    std::vector<End> ends;
+    for (std::size_t g = g0; g < g1; ++g) {
+      const std::uint32_t first = start[g - g0], last = start[g - g0 + 1];
+      if (first == last) continue;
+      ends.clear();
+      for (std::uint32_t k = first; k < last; ++k) {
+        const std::size_t ci = items[k] / 2;
+        const Ends& e = out.ends_[ci];
+        ends.push_back(
+            End{g, partner_key(cards, g, items[k] % 2 ? e.src_index : e.dst_index), e.conn_id, ci});
+      }
+      sort_group(ends, 0, ends.size());
+      place_group(cards, ends, 0, ends.size(), out.ends_, nullptr);
     }
   });
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/card_boxes.h"
@@ -32,6 +33,10 @@ class PortCache {
   // the automatic ends on a side keep their places whether or not a neighbour is pinned.
   static PortCache build(const Document& doc, const CardBoxes& cards);
   static PortCache build(const Document& doc) { return build(doc, CardBoxes::build(doc)); }
+  // The same in the storage of `old`, a cache no longer wanted, unless that is far larger than this
+  // project needs: the rebuild of a large project then writes memory it has instead of asking the
+  // system for fresh pages.
+  static PortCache build(const Document& doc, const CardBoxes& cards, PortCache&& old);
 
   // The place of the end of cable `conn_id` at device `node_id`; none when that end has no entry. The
   // coordinates keep their kind: the card's own coordinate along a side's line, real along the side.
@@ -57,25 +62,42 @@ class PortCache {
   bool empty() const { return entries_ == 0; }
 
  private:
+  // Plain data without initial values: the build writes every member of every entry, side by side,
+  // so the memory of a large project's entries is first touched by several threads at once.
   struct Slot {
-    double x = 0, y = 0;
-    bool set = false, x_int = false, y_int = false;
+    double x, y;
+    bool set, x_int, y_int;
     bool operator==(const Slot&) const = default;
     std::optional<Point> point() const;
   };
   struct Ends {
-    std::int64_t conn_id = 0, src_id = 0, dst_id = 0;
-    std::size_t src_index = NO_INDEX, dst_index = NO_INDEX;
+    std::int64_t conn_id, src_id, dst_id;
+    std::size_t src_index, dst_index;
     Slot src, dst;
   };
+  // Makes the elements of a vector without writing them.
+  template <class T>
+  struct Unwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unwritten<U>;
+    };
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      if constexpr (sizeof...(Args) == 0)
+        ::new (static_cast<void*>(p)) U;
+      else
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
   static void place_group(const CardBoxes& cards, const std::vector<port_cache_detail::End>& ends,
-                          std::size_t first, std::size_t last, std::vector<Ends>& out,
+                          std::size_t first, std::size_t last, std::vector<Ends, Unwritten<Ends>>& out,
                           std::vector<std::size_t>* changed);
   void build_adjacency(std::size_t n_nodes) const;
   // Places the ends at one device again; adds the cables whose slots changed to `changed`.
   void place_device(const CardBoxes& cards, std::size_t node_index, std::vector<std::size_t>* changed);
 
-  std::vector<Ends> ends_;  // by connection index
+  std::vector<Ends, Unwritten<Ends>> ends_;  // by connection index
   // Cables by device position (CSR), built on first use.
   mutable std::vector<std::uint32_t> adj_start_, adj_items_;
   // Built on the first lookup by id; the routes of the document's own cables never need it.

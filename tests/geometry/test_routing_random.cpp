@@ -3,8 +3,10 @@
 // Every route must be the very same point list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -174,6 +176,136 @@ TEST(RoutingRandom, PortCacheEqualsThePlainBuild) {
             EXPECT_EQ((WorldPoint{got->x.value(), got->y.value()}), it->second) << "cable " << c.id;
           }
         }
+    }
+}
+
+// The side groups of a large project are sorted and placed by several threads, each picking its own
+// groups' ends out of all of them: with four threads forced, every entry equals the one-thread build's.
+TEST(RoutingRandom, PortCacheOnFourThreadsEqualsOneThread) {
+  const Shape shapes[] = {{9000, 30000, 40000, false}, {6000, 24000, 8000, true}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.nodes) + " devices");
+    const Document doc = generate(3, shape);
+    set_parallel_threads(1);
+    const PortCache one = PortCache::build(doc);
+    set_parallel_threads(4);
+    const PortCache four = PortCache::build(doc);
+    set_parallel_threads(0);
+    EXPECT_EQ(four.size(), one.size());
+    for (std::size_t i = 0; i < doc.connections.size(); ++i) {
+      ASSERT_EQ(four.src_point(i), one.src_point(i)) << "cable at " << i;
+      ASSERT_EQ(four.dst_point(i), one.dst_point(i)) << "cable at " << i;
+    }
+  }
+}
+
+// A cache made in the storage of another one holds nothing of it: not the places of ends that the new
+// project no longer has (cables whose devices are gone), nor any of the old counts.
+TEST(RoutingRandom, PortCacheInTheStorageOfAnotherEqualsAFreshOne) {
+  const Document before = generate(5, {3000, 12000, 20000, false});
+  Document after = generate(6, {2500, 9000, 20000, false});
+  // Cables to devices that are not there, at positions where the old cache had places.
+  for (std::size_t i = 0; i < after.connections.size(); i += 3) after.connections.at_index(i).dst_id = 999999;
+  const CardBoxes cards = CardBoxes::build(after);
+  const PortCache fresh = PortCache::build(after, cards);
+  const PortCache reused = PortCache::build(after, cards, PortCache::build(before));
+  EXPECT_EQ(reused.size(), fresh.size());
+  for (std::size_t i = 0; i < after.connections.size(); ++i) {
+    const Connection& c = after.connections.at_index(i);
+    ASSERT_EQ(reused.src_point(i), fresh.src_point(i)) << "cable at " << i;
+    ASSERT_EQ(reused.dst_point(i), fresh.dst_point(i)) << "cable at " << i;
+    ASSERT_EQ(reused.src_index(i), fresh.src_index(i)) << "cable at " << i;
+    ASSERT_EQ(reused.dst_index(i), fresh.dst_index(i)) << "cable at " << i;
+    for (std::int64_t node : {c.src_id, c.dst_id})
+      ASSERT_EQ(reused.find(node, c.id), fresh.find(node, c.id)) << "cable " << c.id << " at " << node;
+  }
+  for (std::size_t d = 0; d < after.nodes.size(); d += 97) {
+    const auto a = reused.cables_at(d), b = fresh.cables_at(d);
+    ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "device at " << d;
+  }
+}
+
+// Routes asked for one after another in cable order are worked out ahead, in batches, on several
+// threads and in an order of their own. Whatever the walk meets (routes known before, a walk begun in
+// the middle, routes dropped by an edit), each route and its extent must be the one a route asked for
+// on its own gives: asked backwards on one thread, no route is worked out ahead.
+TEST(RoutingRandom, RoutesWorkedOutAheadEqualThoseAskedOneByOne) {
+  struct Kept {
+    std::optional<Route> route;
+    std::optional<Geometry::Bounds> bounds;
+  };
+  const auto backwards = [](const Document& doc) {
+    set_parallel_threads(1);
+    const Geometry geo(doc);
+    std::vector<Kept> out(doc.connections.size());
+    for (std::size_t i = out.size(); i-- > 0;) {
+      if (const Route* r = geo.route_at(i)) out[i].route = *r;
+      if (const auto* b = geo.route_bounds(i)) out[i].bounds = *b;
+    }
+    set_parallel_threads(0);
+    return out;
+  };
+  // What a walk over every cable in cable order gets, each route as it is handed out.
+  const auto walk = [](const Geometry& geo) {
+    std::vector<Kept> out(geo.document().connections.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (const Route* r = geo.route_at(i)) out[i].route = *r;
+      if (const auto* b = geo.route_bounds(i)) out[i].bounds = *b;
+    }
+    return out;
+  };
+  // Moves a few devices, so that their cables and the routes near them are dropped.
+  const auto edit = [](Document& doc) {
+    for (std::size_t k = 0; k < doc.nodes.size(); k += 61) {
+      Node& n = doc.nodes.at_index(k);
+      n.x = Num(n.x.value() + 95);
+      doc.touch_node(n.id);
+    }
+  };
+  struct Case {
+    const char* name;
+    void (*before)(const Geometry&, Document&, void (*)(Document&));
+  };
+  const Case cases[] = {
+      {"a walk from the first cable", [](const Geometry&, Document&, void (*)(Document&)) {}},
+      {"every fifth route known before",
+       [](const Geometry& geo, Document& doc, void (*)(Document&)) {
+         for (std::size_t i = 0; i < doc.connections.size(); i += 5) geo.route_at(i);
+       }},
+      {"a walk begun in the middle",
+       [](const Geometry& geo, Document& doc, void (*)(Document&)) {
+         for (std::size_t i = doc.connections.size() / 2; i < doc.connections.size(); ++i) geo.route_at(i);
+       }},
+      {"routes dropped by moved devices",
+       [](const Geometry& geo, Document& doc, void (*moved)(Document&)) {
+         for (std::size_t i = 0; i < doc.connections.size(); ++i) geo.route_at(i);
+         moved(doc);
+       }},
+  };
+  const Shape shapes[] = {{3000, 40000, 30000, false}, {2000, 20000, 12000, true}};
+  for (const auto& shape : shapes)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(shape.nodes) + " devices");
+      Document doc = generate(11, shape);
+      set_parallel_threads(4);
+      const Geometry geo(doc);
+      c.before(geo, doc, edit);
+      const std::vector<Kept> got = walk(geo);
+      set_parallel_threads(0);
+      const std::vector<Kept> want = backwards(doc);
+      std::size_t routed = 0;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(got[i].route.has_value(), want[i].route.has_value()) << "cable at " << i;
+        if (!got[i].route) continue;
+        ++routed;
+        ASSERT_EQ(*got[i].route, *want[i].route)
+            << "cable at " << i << "\n got  " << dump(*got[i].route) << "\n want " << dump(*want[i].route);
+        const auto& b = *got[i].bounds;
+        ASSERT_TRUE(b.x1 == want[i].bounds->x1 && b.y1 == want[i].bounds->y1 && b.x2 == want[i].bounds->x2 &&
+                    b.y2 == want[i].bounds->y2)
+            << "cable at " << i;
+      }
+      EXPECT_GT(routed, want.size() / 2);
     }
 }
 

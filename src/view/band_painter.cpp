@@ -202,16 +202,8 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
     reach.clear();
     return false;
   }
-  // What reaches nothing is neither painted nor part of a tile's fingerprint. Once painted, such a
-  // line's measures are given back: the caller may keep them for a later change, after which a line
-  // that covered it may have moved away.
-  const std::vector<std::uint32_t> covered = covered_lines(lines, image.w, image.h);
-  for (std::uint32_t i : covered) reach[i] = ItemReach();
-  const auto measured_again = [&](bool painted) {
-    if (!reach.empty())
-      for (std::uint32_t i : covered) reach[i] = ItemReach::of(list.items()[i]);
-    return painted;
-  };
+  // What reaches nothing is neither painted nor part of a tile's fingerprint.
+  for (std::uint32_t i : covered_lines(lines, image.w, image.h)) reach[i] = ItemReach();
   std::vector<std::vector<std::vector<std::uint32_t>>> shares(static_cast<std::size_t>(threads));
   std::atomic<bool> alone{false};
   const bool sorted = FrameWorkers::get().run(threads, [&](int k) {
@@ -232,7 +224,7 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
     if (any_alone) alone = true;
   });
   if (!sorted) reach.clear();
-  if (!sorted || alone) return measured_again(false);
+  if (!sorted || alone) return false;
 
   // A glyph or sprite a band needs and the caches lack is painted here after the bands have run, and
   // the bands run again; that happens only at the first frame with new sizes.
@@ -257,14 +249,13 @@ bool paint_in_bands(const DisplayList& list, const ImagePixels& image, int threa
       missing.glyphs.insert(missing.glyphs.end(), own.glyphs.begin(), own.glyphs.end());
       missing.sprites.insert(missing.sprites.end(), own.sprites.begin(), own.sprites.end());
     });
-    if (!drawn) return measured_again(false);
-    if (missing.glyphs.empty() && missing.sprites.empty()) return measured_again(true);
+    if (!drawn) return false;
+    if (missing.glyphs.empty() && missing.sprites.empty()) return true;
     for (const auto& g : missing.glyphs) glyph_mask(*g.face, g.glyph, g.quarter);
     for (const auto& k : missing.sprites)
       if (!find_sprite(k)) add_sprite(k);
   }
-  return measured_again(
-      false);  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
+  return false;  // the sprite cache cannot hold the frame: drawn alone, which paints as it goes
 }
 
 void paint_changes_alone(const DisplayList& list, const ImagePixels& image, TileChanges& changes,

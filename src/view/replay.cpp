@@ -724,20 +724,23 @@ void replay_keeping_reach(const DisplayList& list, QImage& image, KeptReach& kep
   kept.background_unwritten = list.background.set;
   for (const DrawItem& item : list.items())
     if (kept.background_unwritten && may_write(item, list.background)) kept.background_unwritten = false;
-  if (const int threads = band_threads(list, image); threads > 1) {
-    if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
-      banded_replays.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-  }
-  {
+  const int threads = band_threads(list, image);
+  if (threads > 1 && paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
+    banded_replays.fetch_add(1, std::memory_order_relaxed);
+  } else {
     QPainter painter(&image);
     run(list, painter, QRectF(0, 0, image.width(), image.height()), &image);
   }
   if (reach.size() != list.size()) {
     reach.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i]);
+    return;
   }
+  // The bands leave out of the measures the lines they found covered by later ones: a later change
+  // may take away what covers them.
+  for (std::size_t i = 0; i < reach.size(); ++i)
+    if (reach[i].empty() && std::holds_alternative<LineItem>(list.items()[i]))
+      reach[i] = ItemReach::of(list.items()[i]);
 }
 
 void replay_replaced(const DisplayList& list, QImage& image, KeptReach& kept,

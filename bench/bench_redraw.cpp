@@ -274,8 +274,9 @@ void BM_DragStepLarge(benchmark::State& state) {
 BENCHMARK(BM_DragStepLarge)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
 // One device moved at zoom 1 on the projects of the reference kind, with the frame after the edit as
-// the window draws it once the input pauses: the overview map catches up with the model. `map_ms` is
-// the part of a step spent painting the map. The 500,000-device project (a 560 MB file, made once
+// the window draws it once the input pauses: the overview map catches up with the model. `build_ms`,
+// `replay_ms` and `map_ms` are the parts of a step spent building the frame, painting it and painting
+// the map. The 500,000-device project (a 560 MB file, made once
 // under the temp dir) runs only when asked for: KOLVERA_BENCH_HUGE=1 bench_redraw
 // --benchmark_filter=MovedDevice.
 Scene* reference_scene(int devices) {
@@ -299,13 +300,15 @@ void BM_MovedDevice(benchmark::State& state) {
   const CardBox box = s->geo->card(n);
   s->st.view = centred(Bounds{box.x, box.x + box.w, box.y, box.y + box.h}, 1.0);
   s->redraw();
-  double d = GRID, map_ms = 0;
+  double d = GRID, map_ms = 0, build_ms = 0, replay_ms = 0;
   std::size_t items = 0;
   for (auto _ : state) {
     n.x = snap(n.x.value() + d);
     s->doc->touch_node(n.id);
     d = -d;
+    const auto tb = std::chrono::steady_clock::now();
     auto f = std::make_unique<Frame>(build_frame(*s->doc, *s->geo, s->st, s->caches, {W, H}));
+    const auto tr = std::chrono::steady_clock::now();
     replay(f->canvas, s->image, QRectF(0, 0, W, H));
     const auto t0 = std::chrono::steady_clock::now();
     {
@@ -313,12 +316,16 @@ void BM_MovedDevice(benchmark::State& state) {
       s->minimap_painter.paint(p, f->minimap);
     }
     map_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    build_ms += std::chrono::duration<double, std::milli>(tr - tb).count();
+    replay_ms += std::chrono::duration<double, std::milli>(t0 - tr).count();
     items = f->canvas.size();
     s->shown = std::move(f);
   }
   state.counters["items"] = static_cast<double>(items);
-  state.counters["map_ms"] =
-      map_ms / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double n_steps = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["map_ms"] = map_ms / n_steps;
+  state.counters["build_ms"] = build_ms / n_steps;
+  state.counters["replay_ms"] = replay_ms / n_steps;
 }
 void moved_device_projects(benchmark::internal::Benchmark* b) {
   b->Arg(5000)->Arg(50000);

@@ -110,16 +110,27 @@ bool Geometry::apply(const Document::Changes& ch) const {
           all = ObstacleBox{std::min(all.x1, o.x1), std::min(all.y1, o.y1), std::max(all.x2, o.x2),
                             std::max(all.y2, o.y2)};
         }
-      for (std::size_t ci = 0; ci < route_state_.size(); ++ci) {
-        if (route_state_[ci] != RouteState::Ready) continue;
+      // The kept routes may lie scattered among all: each one's extent is asked for from memory when
+      // it is found, and tested a few kept routes later.
+      const auto test = [&](std::size_t ci) {
         const ObstacleBox& t = tested_[ci];
-        if (!overlaps(t, all)) continue;  // an empty extent overlaps nothing
+        if (!overlaps(t, all)) return;  // an empty extent overlaps nothing
         for (const auto& o : dirty)
           if (overlaps(t, o)) {
             routes.push_back(ci);
-            break;
+            return;
           }
+      };
+      constexpr std::size_t AHEAD = 16;
+      std::size_t found[AHEAD], count = 0;
+      for (std::size_t ci = 0; ci < route_state_.size(); ++ci) {
+        if (route_state_[ci] != RouteState::Ready) continue;
+        __builtin_prefetch(&tested_[ci]);
+        std::size_t& slot = found[count++ % AHEAD];
+        if (count > AHEAD) test(slot);
+        slot = ci;
       }
+      for (std::size_t k = count > AHEAD ? count - AHEAD : 0; k < count; ++k) test(found[k % AHEAD]);
     }
   }
 

@@ -9,26 +9,69 @@ namespace {
 
 using namespace fixed_colors;
 
+constexpr std::size_t NO_EDGE = ViewCaches::MinimapPlaces::NO_EDGE;
+
 struct Extent {
   double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
   bool any = false;
-  void add(double x1, double x2, double y1, double y2) {
-    if (!any) {
-      min_x = std::min(x1, x2), max_x = std::max(x1, x2), min_y = std::min(y1, y2), max_y = std::max(y1, y2);
-      any = true;
-      return;
-    }
-    min_x = std::min({min_x, x1, x2}), max_x = std::max({max_x, x1, x2});
-    min_y = std::min({min_y, y1, y2}), max_y = std::max({max_y, y1, y2});
+  // The device (position) that gives each edge: left, right, top, bottom; NO_EDGE for a zone.
+  std::size_t edge[4] = {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE};
+  void add(double x1, double x2, double y1, double y2, std::size_t at = NO_EDGE) {
+    const double lo_x = std::min(x1, x2), hi_x = std::max(x1, x2), lo_y = std::min(y1, y2),
+                 hi_y = std::max(y1, y2);
+    if (!any || lo_x < min_x) min_x = lo_x, edge[0] = at;
+    if (!any || hi_x > max_x) max_x = hi_x, edge[1] = at;
+    if (!any || lo_y < min_y) min_y = lo_y, edge[2] = at;
+    if (!any || hi_y > max_y) max_y = hi_y, edge[3] = at;
+    any = true;
   }
+  void add(const CardBox& b, std::size_t at) { add(b.x, b.x + b.w, b.y, b.y + b.h, at); }
 };
 
 Extent world_extent(const Document& doc, const Geometry& geo) {
   Extent e;
-  for (const auto& b : geo.cards().boxes) e.add(b.x, b.x + b.w, b.y, b.y + b.h);
+  const auto& boxes = geo.cards().boxes;
+  for (std::size_t i = 0; i < boxes.size(); ++i) e.add(boxes[i], i);
   for (const auto& z : doc.zones)
     e.add(z.x.value(), z.x.value() + z.w.value(), z.y.value(), z.y.value() + z.h.value());
   return e;
+}
+
+std::optional<MinimapTransform> transform_of(const Extent& e, int mm_w, int mm_h) {
+  if (!e.any) return std::nullopt;
+  const double world_w = std::max(e.max_x - e.min_x, 1.0), world_h = std::max(e.max_y - e.min_y, 1.0);
+  MinimapTransform t;
+  t.sc = std::min((mm_w - 16) / world_w, (mm_h - 16) / world_h);
+  t.ox = 8 - e.min_x * t.sc;
+  t.oy = 8 - e.min_y * t.sc;
+  return t;
+}
+
+// The extent after the single changes `ch` to the model the kept one was taken of, without a walk over
+// every device: the moved devices' boxes widen it. None when it must be taken anew: a device that
+// gives an edge moved, or a zone changed.
+std::optional<Extent> extent_after(const Document& doc, const Geometry& geo,
+                                   const ViewCaches::MinimapPlaces& places, const Document::Changes& ch) {
+  if (ch.all || ch.annotations || places.cards != doc.nodes.size()) return std::nullopt;
+  Extent e;
+  e.min_x = places.min_x, e.max_x = places.max_x, e.min_y = places.min_y, e.max_y = places.max_y;
+  std::copy(std::begin(places.edge), std::end(places.edge), std::begin(e.edge));
+  e.any = true;
+  const CardBoxes& cards = geo.cards();
+  std::vector<std::size_t> moved;
+  for (std::int64_t id : ch.nodes) {
+    const std::size_t i = cards.index_of(doc, id);
+    if (i == NO_INDEX || std::find(std::begin(e.edge), std::end(e.edge), i) != std::end(e.edge))
+      return std::nullopt;
+    moved.push_back(i);
+  }
+  for (std::size_t i : moved) e.add(cards.boxes[i], i);
+  return e;
+}
+
+void keep_extent(ViewCaches::MinimapPlaces& places, const Extent& e) {
+  places.min_x = e.min_x, places.max_x = e.max_x, places.min_y = e.min_y, places.max_y = e.max_y;
+  std::copy(std::begin(e.edge), std::end(e.edge), std::begin(places.edge));
 }
 
 PixelBox card_rect(const MinimapTransform& t, const CardBox& b) {
@@ -153,14 +196,7 @@ bool patch_content(const Document& doc, const Geometry& geo, const EditorState& 
 
 std::optional<MinimapTransform> minimap_transform(const Document& doc, const Geometry& geo, int mm_w,
                                                   int mm_h) {
-  const Extent e = world_extent(doc, geo);
-  if (!e.any) return std::nullopt;
-  const double world_w = std::max(e.max_x - e.min_x, 1.0), world_h = std::max(e.max_y - e.min_y, 1.0);
-  MinimapTransform t;
-  t.sc = std::min((mm_w - 16) / world_w, (mm_h - 16) / world_h);
-  t.ox = 8 - e.min_x * t.sc;
-  t.oy = 8 - e.min_y * t.sc;
-  return t;
+  return transform_of(world_extent(doc, geo), mm_w, mm_h);
 }
 
 ViewState minimap_pan(const MinimapTransform& t, double px, double py, int canvas_w, int canvas_h,
@@ -214,10 +250,19 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
                    caches.minimap_key->same_but_model_and_selection(key) && places.cards == doc.nodes.size();
   f.behind = lag;
   // Its transform is that of the content while the content is up to date, found without a walk over
-  // every device.
+  // every device; after a move of a few devices, from the extent the content was built with.
+  const bool follows = !current && !lag && caches.minimap_content && caches.minimap_key &&
+                       caches.minimap_key->same_but_model_and_selection(key);
+  const Document::Changes changes =
+      follows ? doc.changes_since(caches.minimap_key->revision) : Document::Changes{.all = true};
+  std::optional<Extent> extent;
+  if (!current && !lag) {
+    extent = follows ? extent_after(doc, geo, places, changes) : std::nullopt;
+    if (!extent) extent = world_extent(doc, geo);
+  }
   const std::optional<MinimapTransform> t =
       current || lag ? std::optional<MinimapTransform>(MinimapTransform{places.sc, places.ox, places.oy})
-                     : minimap_transform(doc, geo);
+                     : transform_of(*extent, MM_W, MM_H);
   if (!t) {
     auto empty = std::make_shared<DisplayList>();
     empty->background = MINIMAP_BG;
@@ -240,12 +285,10 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
     // Repainting only the part of the map that changed drew other pixels than a whole repaint at the
     // part's edges: the content is brought forward in place but always painted whole.
     auto replaced = std::make_shared<std::vector<std::uint32_t>>();
-    const bool patched =
-        caches.minimap_content && caches.minimap_key &&
-        caches.minimap_key->same_but_model_and_selection(key) &&
-        patch_content(doc, geo, st, *t, caches, doc.changes_since(caches.minimap_key->revision),
-                      caches.minimap_key->selected_node, *replaced);
+    const bool patched = follows && patch_content(doc, geo, st, *t, caches, changes,
+                                                  caches.minimap_key->selected_node, *replaced);
     if (!patched) build_content(doc, geo, st, *t, caches);
+    keep_extent(caches.minimap_places, *extent);
     caches.minimap_key = key;
     if (patched) {
       std::sort(replaced->begin(), replaced->end());

@@ -19,16 +19,16 @@ void MinimapPainter::paint(QPainter& p, const MinimapFrame& frame, qreal dpr) {
       // shown as it is
     } else if (same_list && dpr == 1 && frame.changed_items && frame.changed_since == generation_) {
       // An edit of a few records: only where their items were and are is painted again.
-      replay_replaced(*frame.content, content_, reach_, *frame.changed_items);
+      replay_replaced(*frame.content, content_, kept_, *frame.changed_items);
       generation_ = frame.generation;
     } else {
       content_ = QImage(static_cast<int>(MM_W * dpr), static_cast<int>(MM_H * dpr),
                         QImage::Format_ARGB32_Premultiplied);
       content_.setDevicePixelRatio(dpr);
       if (dpr == 1) {
-        replay_keeping_reach(*frame.content, content_, reach_);
+        replay_keeping_reach(*frame.content, content_, kept_);
       } else {
-        reach_.clear();
+        kept_ = {};
         replay(*frame.content, content_, area);
       }
       generation_ = frame.generation;

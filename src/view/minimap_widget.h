@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "view/minimap.h"
+#include "view/replay.h"
 #include "view/replay_tiles.h"
 
 namespace kolvera {
@@ -24,7 +25,7 @@ class MinimapPainter {
   std::uint64_t generation_ = 0;
   qreal dpr_ = 0;
   std::weak_ptr<const DisplayList> painted_;  // the content list content_ shows
-  std::vector<ItemReach> reach_;              // of its items, as painted
+  KeptReach kept_;                            // of its items, as painted
 };
 
 class MinimapWidget : public QWidget {

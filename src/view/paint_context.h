@@ -124,6 +124,12 @@ struct ViewCaches {
     std::size_t cards = 0;                   // devices drawn, one item each, by position
     std::size_t first_card = 0;              // the list item of the first device
     std::vector<std::uint32_t> cable_items;  // the list item of each cable, NONE when it is not drawn
+    // The world extent of the devices and zones the transform fits (world units), and the device
+    // (position) that gives each of its edges, left, right, top, bottom; NO_EDGE where a zone gives it.
+    // A move of other devices only widens it.
+    static constexpr std::size_t NO_EDGE = static_cast<std::size_t>(-1);
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+    std::size_t edge[4] = {NO_EDGE, NO_EDGE, NO_EDGE, NO_EDGE};
   };
   MinimapPlaces minimap_places;
 

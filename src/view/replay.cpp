@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QGlyphRun>
@@ -479,11 +481,220 @@ void paint_rects(const DisplayList& list, const std::vector<ItemReach>& reach, c
 }
 
 namespace {
-std::atomic<std::uint64_t> banded_replays{0};
+
+std::atomic<std::uint64_t> banded_replays{0}, topmost_replays{0};
+
+// Whether an item may reach a rectangle of the image, as paint_rects picks the items of a rectangle. A
+// line reaches it only along itself, as the tile fingerprints count it: a long line's box covers much
+// that the line does not come near.
+class PartReach {
+ public:
+  PartReach(const QRect& part, const DisplayList& list, const std::vector<ItemReach>& reach)
+      : x1_(static_cast<float>(part.left()) - reach_margin::PICK),
+        x2_(static_cast<float>(part.right() + 1) + reach_margin::PICK),
+        y1_(static_cast<float>(part.top()) - reach_margin::PICK),
+        y2_(static_cast<float>(part.bottom() + 1) + reach_margin::PICK),
+        items_(list.items().data()),
+        reach_(reach) {}
+
+  bool operator()(std::size_t i) const {
+    const ItemReach& r = reach_[i];
+    if (!(r.x2() >= x1_ && r.x1() <= x2_ && r.y2() >= y1_ && r.y1() <= y2_)) return false;
+    if (const auto* l = std::get_if<LineItem>(&items_[i])) {
+      const double m = l->stroke.width + reach_margin::LINE;
+      double t0, t1;
+      if (!clip_segment(l->a, l->b, PixelBox{x1_ - m, y1_ - m, x2_ + m, y2_ + m}, t0, t1)) return false;
+    }
+    return true;
+  }
+
+ private:
+  float x1_, x2_, y1_, y2_;
+  const DrawItem* items_;
+  const std::vector<ItemReach>& reach_;
+};
+
+// Lines and rectangles are written straight into a raster image's pixels, each pixel in an opaque
+// colour over whatever it held: where such items are drawn, a pixel shows the last one that wrote it.
+bool writes_over(const DrawItem& item) {
+  return std::holds_alternative<LineItem>(item) || std::holds_alternative<RectItem>(item);
 }
+
+// Whether the item may write a pixel in colour c: a line or a rectangle writes its own colours, any
+// other item may blend any colour.
+bool may_write(const DrawItem& item, Color c) {
+  if (const auto* l = std::get_if<LineItem>(&item))
+    return l->stroke.color.set && l->stroke.color.rgb == c.rgb;
+  if (const auto* r = std::get_if<RectItem>(&item))
+    return (r->fill.set && r->fill.rgb == c.rgb) || (r->outline.color.set && r->outline.color.rgb == c.rgb);
+  return true;
+}
+
+// Paints the part of a raster image (device pixel ratio 1) that holds the list painted before the
+// items `changed` (ascending) were replaced, as paint_rects paints it, without going through every item
+// that reaches the part:
+// - With `bare_shows_background` (no item of the list painted before writes the background's colour),
+//   a pixel that shows the background was written by no item: of the items, only the changed ones may
+//   write it now.
+// - Going back from the list's end, a group of items at a time is painted in order into pixels of its
+//   own: a pixel takes the colour of the last group that wrote it. Items before are looked at only while
+//   pixels are left that no later item wrote, and only those that may reach the box round them. In a
+//   crowded overview map the devices drawn last cover the part after a few thousand items of over a
+//   million.
+// False, with pixels of the part perhaps written, when an item other than a line or a rectangle may
+// reach a pixel that is left: the caller then paints the part as paint_rects does.
+bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_shows_background,
+                   const std::vector<std::uint32_t>& changed, QImage& image, const QRect& part) {
+  const int pw = part.width(), ph = part.height();
+  const std::size_t area = static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph);
+  // Each group costs a pass over the pixels left.
+  const std::size_t group = std::clamp<std::size_t>(area / 8, 32, 1024);
+  QImage own(image.width(), image.height(), image.format());
+  if (own.isNull()) return false;
+  const ImagePixels to = ImagePixels::of(image), from = ImagePixels::of(own);
+  const QRectF whole(0, 0, image.width(), image.height());
+  const std::uint32_t bg = 0xff000000u | list.background.rgb;
+  QPainter painter(&own);
+  std::vector<char> done(area, 0);
+  QRect left = part;  // round the pixels not yet known
+  // Of the pixels not yet known, how many lie above and left of each corner of a pixel of the part.
+  std::vector<int> sums(static_cast<std::size_t>(pw + 1) * static_cast<std::size_t>(ph + 1), 0);
+  for (int y = 0; y <= ph; ++y)
+    for (int x = 0; x <= pw; ++x)
+      sums[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw + 1) + static_cast<std::size_t>(x)] =
+          x * y;
+  const auto row = [](const ImagePixels& px, int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(px.bits) + y * px.bytes_per_line);
+  };
+  // Whether the pixel (x, y) of the part is known.
+  const auto known = [&](int x, int y) -> char& {
+    return done[static_cast<std::size_t>(y - part.top()) * static_cast<std::size_t>(pw) +
+                static_cast<std::size_t>(x - part.left())];
+  };
+  // Paints the items (indices, in the order given) into the own pixels of `left`, cleared before; an
+  // untouched pixel keeps its alpha of 0, as every pixel these items write is opaque.
+  const auto paint_own = [&](auto first, auto last) {
+    for (int y = left.top(); y <= left.bottom(); ++y)
+      std::memset(row(from, y) + left.left(), 0, static_cast<std::size_t>(left.width()) * 4);
+    const QRectF clip(left);
+    painter.setClipRect(clip);
+    Replayer r(painter, clip, &from, ReplayMode::Draw, &whole);
+    for (; first != last; ++first) std::visit(r, list.items()[*first]);
+  };
+  // Takes over what the own pixels hold where nothing is known yet (`bare`: only where the pixel
+  // showed the background before, also where they hold nothing), and narrows `left` to what is still
+  // unknown.
+  const auto take = [&](bool bare) {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+    for (int y = left.top(); y <= left.bottom(); ++y) {
+      const std::uint32_t* src = row(from, y);
+      std::uint32_t* dst = row(to, y);
+      for (int x = left.left(); x <= left.right(); ++x) {
+        if (known(x, y)) continue;
+        const bool written = (src[x] >> 24) != 0;
+        if (bare ? dst[x] == bg : written) {
+          dst[x] = written ? src[x] : bg, known(x, y) = 1;
+          continue;
+        }
+        x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+    }
+    left = x1 <= x2 ? QRect(QPoint(x1, y1), QPoint(x2, y2)) : QRect();
+    for (int y = 0; y < ph; ++y) {
+      const char* d = done.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);
+      int* above = sums.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw + 1);
+      int* here = above + pw + 1;
+      for (int x = 0, run = 0; x < pw; ++x) {
+        run += d[x] ? 0 : 1;
+        here[x + 1] = above[x + 1] + run;
+      }
+    }
+  };
+  // Whether a line or a rectangle may write a pixel not yet known. A rectangle's pixels are those of
+  // its sides and its fill, rounded as the replay rounds them; a line's lie within its width and two
+  // pixels of it.
+  const auto writes_unknown = [&](const DrawItem& item) {
+    int x1, x2, y1, y2;  // the pixels, inclusive
+    const LineItem* line = std::get_if<LineItem>(&item);
+    double m = 0;
+    if (line) {
+      if (!std::isfinite(line->a.x) || !std::isfinite(line->a.y) || !std::isfinite(line->b.x) ||
+          !std::isfinite(line->b.y))
+        return true;
+      m = stroke_pixels(line->stroke.width) + 2;
+      x1 = px_floor(std::min(line->a.x, line->b.x) - m), x2 = px_floor(std::max(line->a.x, line->b.x) + m);
+      y1 = px_floor(std::min(line->a.y, line->b.y) - m), y2 = px_floor(std::max(line->a.y, line->b.y) + m);
+    } else {
+      const auto& r = std::get<RectItem>(item);
+      if (!std::isfinite(r.p1.x) || !std::isfinite(r.p1.y) || !std::isfinite(r.p2.x) ||
+          !std::isfinite(r.p2.y))
+        return true;
+      // The sides are as wide as the outline, the top and bottom ones half that longer; the fill stops
+      // short of the far corner.
+      const int w = r.outline.color.set ? stroke_pixels(r.outline.width) : 0;
+      const double h = w / 2.0;
+      const auto first = [&](double lo) { return px_floor(lo - h); };
+      const auto last = [&](double hi) {
+        return std::max({px_floor(hi - h) + w - 1, px_floor(hi + h) - 1, px_floor(hi) - 1});
+      };
+      x1 = first(std::min(r.p1.x, r.p2.x)), x2 = last(std::max(r.p1.x, r.p2.x));
+      y1 = first(std::min(r.p1.y, r.p2.y)), y2 = last(std::max(r.p1.y, r.p2.y));
+    }
+    x1 = std::max(x1, left.left()) - part.left(), x2 = std::min(x2, left.right()) - part.left();
+    y1 = std::max(y1, left.top()) - part.top(), y2 = std::min(y2, left.bottom()) - part.top();
+    if (x1 > x2 || y1 > y2) return false;
+    const auto sum = [&](int x, int y) {
+      return sums[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw + 1) +
+                  static_cast<std::size_t>(x)];
+    };
+    if (sum(x2 + 1, y2 + 1) - sum(x1, y2 + 1) - sum(x2 + 1, y1) + sum(x1, y1) == 0) return false;
+    if (!line) return true;
+    double t0, t1;
+    return clip_segment(
+        line->a, line->b,
+        PixelBox{left.left() - m, left.top() - m, left.right() + 1 + m, left.bottom() + 1 + m}, t0, t1);
+  };
+  if (bare_shows_background) {
+    for (std::uint32_t i : changed)
+      if (!writes_over(list.items()[i])) return false;
+    paint_own(changed.begin(), changed.end());
+    take(true);
+  }
+  std::vector<std::uint32_t> items;
+  std::optional<PartReach> reaches;
+  if (!left.isEmpty()) reaches.emplace(left, list, kept.reach);
+  for (std::size_t i = kept.reach.size(); i-- > 0 && !left.isEmpty();) {
+    if (!(*reaches)(i)) continue;
+    if (!writes_over(list.items()[i])) return false;
+    if (!writes_unknown(list.items()[i])) continue;
+    items.push_back(static_cast<std::uint32_t>(i));
+    if (items.size() < group) continue;
+    paint_own(items.rbegin(), items.rend());
+    items.clear();
+    take(false);
+    if (!left.isEmpty()) reaches.emplace(left, list, kept.reach);
+  }
+  if (!items.empty() && !left.isEmpty()) {
+    paint_own(items.rbegin(), items.rend());
+    take(false);
+  }
+  // What no item writes shows the background.
+  for (int y = left.top(); y <= left.bottom(); ++y) {
+    std::uint32_t* dst = row(to, y);
+    for (int x = left.left(); x <= left.right(); ++x)
+      if (!known(x, y)) dst[x] = bg;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::uint64_t replays_in_bands() {
   return banded_replays.load(std::memory_order_relaxed);
+}
+
+std::uint64_t replaced_parts_from_the_top() {
+  return topmost_replays.load(std::memory_order_relaxed);
 }
 
 int stroke_pixels(double w) {
@@ -507,30 +718,45 @@ void replay(const DisplayList& list, QImage& image, const QRectF& clip) {
   run(list, painter, clip, &image);
 }
 
-void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach) {
+void replay_keeping_reach(const DisplayList& list, QImage& image, KeptReach& kept) {
+  std::vector<ItemReach>& reach = kept.reach;
   reach.clear();
-  if (const int threads = band_threads(list, image); threads > 1) {
-    if (paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
-      banded_replays.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-  }
-  {
+  kept.background_unwritten = list.background.set;
+  for (const DrawItem& item : list.items())
+    if (kept.background_unwritten && may_write(item, list.background)) kept.background_unwritten = false;
+  const int threads = band_threads(list, image);
+  if (threads > 1 && paint_in_bands(list, ImagePixels::of(image), threads, nullptr, reach)) {
+    banded_replays.fetch_add(1, std::memory_order_relaxed);
+  } else {
     QPainter painter(&image);
     run(list, painter, QRectF(0, 0, image.width(), image.height()), &image);
   }
   if (reach.size() != list.size()) {
     reach.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i]);
+    return;
   }
+  // The bands leave out of the measures the lines they found covered by later ones: a later change
+  // may take away what covers them.
+  for (std::size_t i = 0; i < reach.size(); ++i)
+    if (reach[i].empty() && std::holds_alternative<LineItem>(list.items()[i]))
+      reach[i] = ItemReach::of(list.items()[i]);
 }
 
-void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach,
+void replay_replaced(const DisplayList& list, QImage& image, KeptReach& kept,
                      const std::vector<std::uint32_t>& changed) {
+  std::vector<ItemReach>& reach = kept.reach;
   const int w = image.width(), h = image.height();
   if (reach.size() != list.size() || image.devicePixelRatio() != 1 || !raster_format(image) ||
       !list.background.set || image.isNull()) {
-    replay_keeping_reach(list, image, reach);
+    replay_keeping_reach(list, image, kept);
+    return;
+  }
+  std::vector<std::uint32_t> sorted = changed;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (!sorted.empty() && sorted.back() >= list.size()) {
+    replay_keeping_reach(list, image, kept);
     return;
   }
   // The part to paint: where each changed item was and is now, in whole pixels. One rectangle: in a
@@ -542,38 +768,30 @@ void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemRea
     part |=
         QRect(QPoint(px(r.x1(), w), px(r.y1(), h)), QPoint(px(r.x2(), w), px(r.y2(), h))) & QRect(0, 0, w, h);
   };
-  for (std::uint32_t i : changed) {
-    if (i >= list.size()) {
-      replay_keeping_reach(list, image, reach);
-      return;
-    }
+  for (std::uint32_t i : sorted) {
     add(reach[i]);
     reach[i] = ItemReach::of(list.items()[i]);
     add(reach[i]);
   }
+  // Of the picture as it is; for the list as it is now unless a new item writes the background's colour.
+  const bool bare_shows_background = kept.background_unwritten;
+  for (std::uint32_t i : sorted)
+    if (kept.background_unwritten && may_write(list.items()[i], list.background))
+      kept.background_unwritten = false;
   if (part.isEmpty()) return;
   // Past a quarter of the image, painting it whole on the frame threads is sooner done.
   if (static_cast<std::int64_t>(part.width()) * part.height() * 4 > static_cast<std::int64_t>(w) * h) {
-    replay_keeping_reach(list, image, reach);
+    replay_keeping_reach(list, image, kept);
     return;
   }
-  // The items that may reach the part, in list order. A line reaches it only along itself, as the tile
-  // fingerprints count it: a long line's box covers much that the line does not come near.
-  constexpr float M = reach_margin::PICK;
-  const float x1 = static_cast<float>(part.left()) - M, x2 = static_cast<float>(part.right() + 1) + M;
-  const float y1 = static_cast<float>(part.top()) - M, y2 = static_cast<float>(part.bottom() + 1) + M;
-  const DrawItem* items = list.items().data();
-  std::vector<std::uint32_t> mine;
-  for (std::size_t i = 0; i < reach.size(); ++i) {
-    const ItemReach& r = reach[i];
-    if (!(r.x2() >= x1 && r.x1() <= x2 && r.y2() >= y1 && r.y1() <= y2)) continue;
-    if (const auto* l = std::get_if<LineItem>(&items[i])) {
-      const double m = l->stroke.width + reach_margin::LINE;
-      double t0, t1;
-      if (!clip_segment(l->a, l->b, PixelBox{x1 - m, y1 - m, x2 + m, y2 + m}, t0, t1)) continue;
-    }
-    mine.push_back(static_cast<std::uint32_t>(i));
+  if (paint_topmost(list, kept, bare_shows_background, sorted, image, part)) {
+    topmost_replays.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
+  const PartReach reaches(part, list, reach);
+  std::vector<std::uint32_t> mine;
+  for (std::size_t i = 0; i < reach.size(); ++i)
+    if (reaches(i)) mine.push_back(static_cast<std::uint32_t>(i));
   ReplayMisses unused;
   paint_rects(list, reach, ImagePixels::of(image), mine, {part}, ReplayMode::Draw, unused);
 }

@@ -27,19 +27,30 @@ void replay_changes(const DisplayList& list, QImage& image, ReplayTiles& tiles,
 // Onto any painter, in its current coordinates.
 void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
 
-// Onto a raster image (the whole of it), keeping in `reach` the measures of the list's items, so that
+// What replay_keeping_reach keeps of a list it painted, for replay_replaced.
+struct KeptReach {
+  std::vector<ItemReach> reach;  // of every item
+  // No item writes a pixel in the colour of the list's background (every item is a line or a rectangle
+  // in other colours): the pixels of that colour are those no item writes.
+  bool background_unwritten = false;
+};
+
+// Onto a raster image (the whole of it), keeping in `kept` the measures of the list's items, so that
 // replay_replaced can later repaint the image where items were replaced.
-void replay_keeping_reach(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach);
+void replay_keeping_reach(const DisplayList& list, QImage& image, KeptReach& kept);
 // Onto a raster image that holds the list as replay_keeping_reach (or this) painted it, before the items
 // `changed` (indices) were replaced in place: paints again only where those items were and now are, and
-// brings `reach` up to the list. The image then holds exactly what a replay from nothing paints; changes
+// brings `kept` up to the list. The image then holds exactly what a replay from nothing paints; changes
 // spread over much of the image paint it whole.
-void replay_replaced(const DisplayList& list, QImage& image, std::vector<ItemReach>& reach,
+void replay_replaced(const DisplayList& list, QImage& image, KeptReach& kept,
                      const std::vector<std::uint32_t>& changed);
 
 // How many replays so far were painted in bands on several threads; for tests that must see that path
 // run.
 std::uint64_t replays_in_bands();
+// How many parts replay_replaced painted from the list's end back, where its lines and rectangles cover
+// what lies below them; for tests that must see that path run.
+std::uint64_t replaced_parts_from_the_top();
 
 // The pixel width the canvas draws a line of width w with: at least 1, halves up (0.3 → 1, 2.5 → 3).
 int stroke_pixels(double w);

@@ -146,6 +146,35 @@ TEST(Minimap, Placement) {
 namespace kolvera {
 namespace {
 
+// After moves of single devices the map's transform is found from the extent it was built with, unless
+// a device at an edge moved: the content must be that of a map built anew, inward and outward, at
+// every edge, with a device sharing an edge, and with a zone beyond the devices.
+TEST(Minimap, TransformAfterMovesEqualsOneBuiltAnew) {
+  ViewFixture f;
+  for (int i = 0; i < 40; ++i) f.doc.add_node((i % 8) * 300, (i / 8) * 200);
+  f.doc.add_node(0, 500);  // shares the left edge
+  f.doc.add_zone(Num(-300), Num(-200));
+  f.doc.touch();
+  struct Step {
+    int node;  // position
+    double dx, dy;
+  } steps[] = {{20, 100, 40},  {20, 5000, 0}, {20, -9000, 0}, {20, 4000, 7000},
+               {20, 0, -9000}, {0, 300, 0},   {40, 50, 0},    {7, 400, 0},
+               {7, -300, 0},   {39, 0, 900},  {39, 0, -2000}, {12, -20, -30}};
+  build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+  for (const Step& s : steps) {
+    Node& n = f.doc.nodes.at_index(static_cast<std::size_t>(s.node));
+    n.x = Num(n.x.value() + s.dx);
+    n.y = Num(n.y.value() + s.dy);
+    f.doc.touch_node(n.id);
+    const MinimapFrame m = build_minimap(f.doc, f.geo, f.st, f.caches, 800, 600);
+    ViewCaches fresh;
+    const MinimapFrame want = build_minimap(f.doc, f.geo, f.st, fresh, 800, 600);
+    ASSERT_EQ(dump_lines(*m.content), dump_lines(*want.content)) << "after moving device " << s.node;
+    EXPECT_EQ(dump_lines(m.overlay), dump_lines(want.overlay)) << "after moving device " << s.node;
+  }
+}
+
 // A move of a few devices repaints only part of the map; the picture must be what a full repaint gives.
 TEST(Minimap, PartialRepaintAfterMovesEqualsAFullOne) {
   ViewFixture f;

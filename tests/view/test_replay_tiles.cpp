@@ -2,6 +2,7 @@
 // ends with exactly the pixels a replay from nothing paints.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +232,94 @@ TEST(ReplayInBands, AListWithoutABackgroundPaintsAsDrawnAlone) {
   };
   const QImage banded = painted(4);
   EXPECT_TRUE(banded == painted(1));
+}
+
+// An item of an overview map: a small rectangle (a device) or a line (a cable, some long), at
+// fractional places, in a few widths, some dashed, some without fill or outline; never in the
+// background's colour unless `background` is given.
+DrawItem map_item(Rng& r, int w, int h, std::optional<Color> background = std::nullopt) {
+  std::vector<Color> colours = {Color::of(0xf4a261), Color::of(0x1e3a5f), Color::of(0x4fa3f7),
+                                Color::of(0x52b788)};
+  if (background) colours.push_back(*background);
+  const auto colour = [&] {
+    return colours[static_cast<std::size_t>(r.below(static_cast<int>(colours.size())))];
+  };
+  const auto stroke = [&] {
+    Stroke s(colour(), r.below(5) ? 1 : r.in(0.3, 3.2));
+    if (r.below(8) == 0) s.dash = Dash{r.below(4) + 1, r.below(3) + 1};
+    return s;
+  };
+  // A crowd in the middle, a few elsewhere, none at the image's edges.
+  const auto point = [&] {
+    return r.below(4) ? Pt{r.in(w * 0.3, w * 0.6), r.in(h * 0.3, h * 0.6)}
+                      : Pt{r.in(8, w - 8), r.in(8, h - 8)};
+  };
+  const Pt p = point();
+  if (r.below(3)) {
+    RectItem rect{p, {p.x + r.in(0.5, 4), p.y + r.in(0.5, 4)}, colour(), stroke()};
+    if (r.below(10) == 0) rect.fill = Color::none();
+    if (r.below(10) == 0) rect.outline.color = Color::none();
+    return rect;
+  }
+  const Pt q = r.below(5) == 0 ? Pt{p.x, r.in(0, h)} : r.below(4) == 0 ? Pt{r.in(0, w), p.y} : point();
+  return LineItem{p, q, stroke()};
+}
+
+// The picture of a list whose items are replaced in place a few at a time (moved a little, or anew),
+// painted again only where they were and are, equals the list replayed from nothing: over maps of
+// lines and rectangles (painted from the list's end back while they cover what lies below), sparse
+// and crowded, also with items in the background's colour, and with items of other kinds among them
+// (painted in list order).
+TEST(ReplayReplaced, EqualsAReplayFromNothing) {
+  struct Case {
+    const char* name;
+    int items;
+    bool background_colour, other_kinds;
+  } cases[] = {{"crowded", 3000, false, false},
+               {"sparse", 60, false, false},
+               {"background colour", 3000, true, false},
+               {"other kinds", 1500, false, true}};
+  TextLayouter plain, shaped(true);
+  constexpr int W = 182, H = 112;
+  const Color background = Color::of(0x0a1020);
+  for (const Case& c : cases) {
+    Rng r(static_cast<unsigned>(c.items) + (c.background_colour ? 7u : 0u) + (c.other_kinds ? 13u : 0u));
+    const auto item = [&] {
+      if (c.other_kinds && r.below(20) == 0) return random_item(r, W, H, plain, shaped, false);
+      return map_item(r, W, H,
+                      c.background_colour && r.below(30) == 0 ? std::optional(background) : std::nullopt);
+    };
+    std::vector<DrawItem> items;
+    for (int i = 0; i < c.items; ++i) items.push_back(item());
+    DisplayList list = list_of(items, background);
+    QImage shown(W, H, QImage::Format_ARGB32_Premultiplied);
+    KeptReach kept;
+    replay_keeping_reach(list, shown, kept);
+    const std::uint64_t from_the_top = replaced_parts_from_the_top();
+    for (int step = 0; step < 60; ++step) {
+      std::vector<std::uint32_t> changed;
+      for (int k = 1 + r.below(3); k > 0; --k) {
+        const auto at = static_cast<std::uint32_t>(r.below(static_cast<int>(list.size())));
+        DrawItem& it = list.item_at(at);
+        // Mostly moved by a fraction of a pixel or a few pixels, as a dragged device's card and cables.
+        const Pt by{r.below(2) ? r.in(-0.6, 0.6) : r.in(-5, 5), r.below(2) ? r.in(-0.6, 0.6) : r.in(-5, 5)};
+        if (auto* rect = std::get_if<RectItem>(&it); rect && r.below(4)) {
+          rect->p1 = {rect->p1.x + by.x, rect->p1.y + by.y},
+          rect->p2 = {rect->p2.x + by.x, rect->p2.y + by.y};
+        } else if (auto* line = std::get_if<LineItem>(&it); line && r.below(4)) {
+          line->b = {line->b.x + by.x, line->b.y + by.y};
+        } else {
+          it = item();
+        }
+        changed.push_back(at);
+      }
+      replay_replaced(list, shown, kept, changed);
+      QImage want(W, H, QImage::Format_ARGB32_Premultiplied);
+      replay(list, want, QRectF(0, 0, W, H));
+      ASSERT_TRUE(shown == want) << c.name << ", step " << step;
+    }
+    if (!c.other_kinds) EXPECT_GT(replaced_parts_from_the_top(), from_the_top) << c.name;
+  }
 }
 
 }  // namespace

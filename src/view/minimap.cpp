@@ -253,8 +253,11 @@ MinimapFrame build_minimap(const Document& doc, const Geometry& geo, const Edito
   // every device; after a move of a few devices, from the extent the content was built with.
   const bool follows = !current && !lag && caches.minimap_content && caches.minimap_key &&
                        caches.minimap_key->same_but_model_and_selection(key);
-  const Document::Changes changes =
-      follows ? doc.changes_since(caches.minimap_key->revision) : Document::Changes{.all = true};
+  Document::Changes changes;
+  if (follows)
+    changes = doc.changes_since(caches.minimap_key->revision);
+  else
+    changes.all = true;
   std::optional<Extent> extent;
   if (!current && !lag) {
     extent = follows ? extent_after(doc, geo, places, changes) : std::nullopt;

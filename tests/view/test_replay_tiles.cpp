@@ -318,7 +318,9 @@ TEST(ReplayReplaced, EqualsAReplayFromNothing) {
       replay(list, want, QRectF(0, 0, W, H));
       ASSERT_TRUE(shown == want) << c.name << ", step " << step;
     }
-    if (!c.other_kinds) EXPECT_GT(replaced_parts_from_the_top(), from_the_top) << c.name;
+    if (!c.other_kinds) {
+      EXPECT_GT(replaced_parts_from_the_top(), from_the_top) << c.name;
+    }
   }
 }
 

@@ -292,6 +292,24 @@ TEST_F(EditorFixture, AFailedOpenKeepsTheStacks) {
   EXPECT_EQ(ed->history().undo_depth(), 1u);
 }
 
+namespace {
+
+// Undoes every step, each giving back the state before it, then redoes them all; `states` holds the
+// content before each step and, last, the content now.
+void undo_and_redo_through(UndoHistory& h, Document& d, const std::vector<std::string>& states) {
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(h.undo(d));
+    EXPECT_EQ(content_text(d), states[i - 1]) << i;
+  }
+  EXPECT_FALSE(h.undo(d));
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(h.redo(d));
+    EXPECT_EQ(content_text(d), states[i]) << i;
+  }
+}
+
+}  // namespace
+
 // A snapshot shares the document's records until the document changes them: the chunk of a changed
 // record is copied, the others stay shared, and each snapshot keeps what it captured, down to the kind of
 // a number.
@@ -377,14 +395,7 @@ TEST(UndoHistory, ManyRecordsShareTheirChunksAndComeBack) {
   change([&] {
     for (Node& n : d.nodes) n.y = Num(n.y.i + 20);
   });
-  for (std::size_t i = states.size() - 1; i > 0; --i) {
-    ASSERT_TRUE(h.undo(d));
-    EXPECT_EQ(content_text(d), states[i - 1]) << i;
-  }
-  for (std::size_t i = 1; i < states.size(); ++i) {
-    ASSERT_TRUE(h.redo(d));
-    EXPECT_EQ(content_text(d), states[i]) << i;
-  }
+  undo_and_redo_through(h, d, states);
 }
 
 // Steps that each moved every device keep where the devices were, not copies of them: every step holds
@@ -418,14 +429,7 @@ TEST(UndoHistory, MovesOfEverythingKeepPlacesNotCopies) {
   d.touch();
   EXPECT_NE(d.nodes.share().chunks[0], newest[0]);
   states.push_back(content_text(d));
-  for (std::size_t i = states.size() - 1; i > 0; --i) {
-    ASSERT_TRUE(h.undo(d));
-    EXPECT_EQ(content_text(d), states[i - 1]) << i;
-  }
-  for (std::size_t i = 1; i < states.size(); ++i) {
-    ASSERT_TRUE(h.redo(d));
-    EXPECT_EQ(content_text(d), states[i]) << i;
-  }
+  undo_and_redo_through(h, d, states);
 }
 
 // Undo and redo through steps that share bodies but differ in positions and content.
@@ -449,15 +453,7 @@ TEST(UndoHistory, StepsThroughMovesAndEdits) {
     for (Node& n : d.nodes) n.y = Num(0);
     d.zones.clear();
   });
-  for (std::size_t i = states.size() - 1; i > 0; --i) {
-    ASSERT_TRUE(h.undo(d));
-    EXPECT_EQ(content_text(d), states[i - 1]) << i;
-  }
-  EXPECT_FALSE(h.undo(d));
-  for (std::size_t i = 1; i < states.size(); ++i) {
-    ASSERT_TRUE(h.redo(d));
-    EXPECT_EQ(content_text(d), states[i]) << i;
-  }
+  undo_and_redo_through(h, d, states);
 }
 
 // After an undo or redo the geometry, kept from before, agrees with one computed afresh, whatever the

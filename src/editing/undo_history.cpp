@@ -101,13 +101,22 @@ void keep_places(const StepRecords<T>& last, const StepRecords<T>& now,
     const auto& a = last.shared.chunks;
     const auto& b = now.shared.chunks;
     if (a.size() != b.size()) return;
-    std::vector<char> moved(a.size(), 0);
-    // Comparing every record of a move of everything pays for threads.
-    parallel_ranges(a.size(), 64, [&](std::size_t from, std::size_t to) {
-      for (std::size_t k = from; k < to; ++k) moved[k] = a[k] != b[k] && moved_only<T>(*a[k], *b[k]);
-    });
-    for (std::size_t k = 0; k < a.size(); ++k) {
-      if (!moved[k]) continue;
+    // Only the chunks the document copied since are compared; most steps copied one.
+    std::vector<std::size_t> differ;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) differ.push_back(k);
+    std::vector<char> moved(differ.size(), 0);
+    const auto compare = [&](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) moved[i] = moved_only<T>(*a[differ[i]], *b[differ[i]]);
+    };
+    // Comparing every record of a move of everything pays for threads; a few chunks do not.
+    if (differ.size() < 128)
+      compare(0, differ.size());
+    else
+      parallel_ranges(differ.size(), 64, compare);
+    for (std::size_t i = 0; i < differ.size(); ++i) {
+      if (!moved[i]) continue;
+      const std::size_t k = differ[i];
       std::shared_ptr<const std::vector<Place>> then;
       for (StepRecords<T>* s : steps) {
         if (s->shared.chunks.size() != a.size() || s->shared.chunks[k] != a[k]) continue;

@@ -27,13 +27,12 @@ inline constexpr std::size_t NO_INDEX = std::numeric_limits<std::size_t>::max();
 // (a copy, a record of another document).
 template <class T>
 std::size_t record_index(const RecordMap<T>& map, const T& record) {
-  const std::size_t i = map.position_of(record);
-  return i == RecordMap<T>::npos ? NO_INDEX : i;
+  static_assert(RecordMap<T>::npos == NO_INDEX);
+  return map.position_of(record);
 }
 template <class T>
 std::size_t record_index(const RecordMap<T>& map, std::int64_t id) {
-  const std::size_t i = map.position(id);
-  return i == RecordMap<T>::npos ? NO_INDEX : i;
+  return map.position(id);
 }
 
 // Card boxes in the insertion order of Document::nodes.

@@ -33,6 +33,7 @@
 #include "view/frame.h"
 #include "view/minimap_widget.h"
 #include "view/replay.h"
+#include "view/replay_tiles.h"
 
 namespace kolvera {
 namespace {
@@ -94,6 +95,39 @@ struct Scene {
       minimap_painter.paint(p, f->minimap);
     }
     shown = std::move(f);
+    return shown->canvas.size();
+  }
+
+  // The same as the canvas widget does it after an edit: the items of what did not change are moved
+  // over from the frame shown, and only the tiles that differ are painted again.
+  ReplayTiles tiles;
+  std::vector<DrawItem> spare;
+  // Milliseconds spent building the frame, painting the canvas and painting the map, summed.
+  struct Parts {
+    double build = 0, replay = 0, map = 0;
+  };
+  std::size_t redraw_in_place(FrameOptions options = {}, Parts* parts = nullptr) {
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::time_point a, clock::time_point b) {
+      return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    caches.spare_items = std::move(spare);
+    const auto t0 = clock::now();
+    auto f = std::make_unique<Frame>(build_frame(*doc, *geo, st, caches, {W, H}, true, shown.get(), options));
+    const auto t1 = clock::now();
+    replay_changes(f->canvas, image, tiles, {});
+    const auto t2 = clock::now();
+    {
+      QPainter p(&minimap);
+      minimap_painter.paint(p, f->minimap);
+    }
+    if (parts) {
+      parts->build += ms(t0, t1);
+      parts->replay += ms(t1, t2);
+      parts->map += ms(t2, clock::now());
+    }
+    std::swap(shown, f);
+    if (f && f->canvas.capacity() > 0) spare = f->canvas.take_storage();
     return shown->canvas.size();
   }
 };
@@ -274,7 +308,8 @@ void BM_DragStepLarge(benchmark::State& state) {
 BENCHMARK(BM_DragStepLarge)->Arg(1)->Arg(100)->ArgName("group")->Unit(benchmark::kMillisecond);
 
 // One device moved at zoom 1 on the projects of the reference kind, with the frame after the edit as
-// the window draws it once the input pauses: the overview map catches up with the model. `build_ms`,
+// the window draws it once the input pauses: the unchanged items are moved over from the frame shown,
+// the tiles that differ are painted, and the overview map catches up with the model. `build_ms`,
 // `replay_ms` and `map_ms` are the parts of a step spent building the frame, painting it and painting
 // the map. The 500,000-device project (a 560 MB file, made once
 // under the temp dir) runs only when asked for: KOLVERA_BENCH_HUGE=1 bench_redraw
@@ -299,33 +334,26 @@ void BM_MovedDevice(benchmark::State& state) {
   Node& n = s->doc->nodes.at_index(s->doc->nodes.size() / 2);
   const CardBox box = s->geo->card(n);
   s->st.view = centred(Bounds{box.x, box.x + box.w, box.y, box.y + box.h}, 1.0);
-  s->redraw();
-  double d = GRID, map_ms = 0, build_ms = 0, replay_ms = 0;
+  s->redraw_in_place();
+  s->redraw_in_place();
+  double d = GRID;
   std::size_t items = 0;
+  Scene::Parts parts;
+  const std::uint64_t epoch0 = s->geo->route_epoch();
   for (auto _ : state) {
     n.x = snap(n.x.value() + d);
     s->doc->touch_node(n.id);
     d = -d;
-    const auto tb = std::chrono::steady_clock::now();
-    auto f = std::make_unique<Frame>(build_frame(*s->doc, *s->geo, s->st, s->caches, {W, H}));
-    const auto tr = std::chrono::steady_clock::now();
-    replay(f->canvas, s->image, QRectF(0, 0, W, H));
-    const auto t0 = std::chrono::steady_clock::now();
-    {
-      QPainter p(&s->minimap);
-      s->minimap_painter.paint(p, f->minimap);
-    }
-    map_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    build_ms += std::chrono::duration<double, std::milli>(tr - tb).count();
-    replay_ms += std::chrono::duration<double, std::milli>(t0 - tr).count();
-    items = f->canvas.size();
-    s->shown = std::move(f);
+    items = s->redraw_in_place({}, &parts);
   }
   state.counters["items"] = static_cast<double>(items);
-  const double n_steps = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  state.counters["map_ms"] = map_ms / n_steps;
-  state.counters["build_ms"] = build_ms / n_steps;
-  state.counters["replay_ms"] = replay_ms / n_steps;
+  state.counters["rerouted"] =
+      static_cast<double>(s->geo->route_epoch() - epoch0) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double steps = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["build_ms"] = parts.build / steps;
+  state.counters["replay_ms"] = parts.replay / steps;
+  state.counters["map_ms"] = parts.map / steps;
 }
 void moved_device_projects(benchmark::internal::Benchmark* b) {
   b->Arg(5000)->Arg(50000);

@@ -1,6 +1,7 @@
 #include "geometry/geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,10 @@ void Geometry::writing([[maybe_unused]] const char* what) const {
 void Geometry::refresh() const {
   if (valid_ && revision_ == doc_->revision()) return;
   writing("refreshed");
-  if (valid_ && apply(doc_->changes_since(revision_))) {
+  std::vector<std::uint32_t> maybe;
+  if (valid_ && apply(doc_->changes_since(revision_), maybe)) {
     revision_ = doc_->revision();
+    confirm(maybe);
     return;
   }
   cards_ = CardBoxes::build(*doc_);
@@ -33,7 +36,8 @@ void Geometry::refresh() const {
   routes_.assign(doc_->connections.size(), Route{});
   bounds_.assign(doc_->connections.size(), Bounds{});
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
-  tested_.assign(doc_->connections.size(), ObstacleBox{});
+  tested_.assign(doc_->connections.size(), RouteTests{});
+  extents_.assign(doc_->connections.size(), Extent{});
   walk_last_ = NO_INDEX;
   walk_routes_ = 0;
   // Every route is dropped: the epoch moves past anything a caller may still hold.
@@ -53,18 +57,23 @@ bool Geometry::routes_dropped_since(std::uint64_t epoch, std::vector<std::uint32
 namespace {
 
 constexpr std::size_t MAX_RESETS = 1 << 16;
+// Kept routes one thread looks through for those a moved card may change, and routes one thread
+// works out again to confirm a change.
+constexpr std::size_t SCAN_SHARE = 1 << 17;
+constexpr std::size_t CONFIRM_SHARE = 256;
 
 bool same_box(const CardBox& a, const CardBox& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.x_int == b.x_int && a.y_int == b.y_int;
 }
 
-bool overlaps(const ObstacleBox& a, const ObstacleBox& b) {
+template <class A, class B>
+bool overlaps(const A& a, const B& b) {
   return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
 }
 
 }  // namespace
 
-bool Geometry::apply(const Document::Changes& ch) const {
+bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& maybe) const {
   if (ch.all || cards_.boxes.size() != doc_->nodes.size() || routes_.size() != doc_->connections.size())
     return false;
   std::vector<std::size_t> touched_nodes, routes;
@@ -101,51 +110,110 @@ bool Geometry::apply(const Document::Changes& ch) const {
       for (std::size_t i : moved)
         for (std::uint32_t ci : ports_->cables_at(i)) routes.push_back(ci);
       // Automatic routes avoid the other cards: a route near a card's old or new place may change.
-      std::vector<ObstacleBox> dirty;
-      ObstacleBox all{INFINITY, INFINITY, -INFINITY, -INFINITY};
-      for (std::size_t k = 0; k < moved.size(); ++k)
-        for (const CardBox* b : {&before[k], &cards_.boxes[moved[k]]}) {
-          const ObstacleBox o = node_rect(*b);
-          dirty.push_back(o);
-          all = ObstacleBox{std::min(all.x1, o.x1), std::min(all.y1, o.y1), std::max(all.x2, o.x2),
-                            std::max(all.y2, o.y2)};
-        }
-      // The kept routes may lie scattered among all: each one's extent is asked for from memory when
-      // it is found, and tested a few kept routes later.
-      const auto test = [&](std::size_t ci) {
-        const ObstacleBox& t = tested_[ci];
-        if (!overlaps(t, all)) return;  // an empty extent overlaps nothing
-        for (const auto& o : dirty)
-          if (overlaps(t, o)) {
-            routes.push_back(ci);
+      struct Moved {
+        std::size_t card;
+        ObstacleBox now;
+        Extent was_x, now_x;
+      };
+      std::vector<Moved> near;
+      Extent all;
+      for (std::size_t k = 0; k < moved.size(); ++k) {
+        const ObstacleBox now = node_rect(cards_.boxes[moved[k]]);
+        near.push_back({moved[k], now, outwards(node_rect(before[k])), outwards(now)});
+        for (const Extent& e : {near.back().was_x, near.back().now_x})
+          all = Extent{std::min(all.x1, e.x1), std::min(all.y1, e.y1), std::max(all.x2, e.x2),
+                       std::max(all.y2, e.y2)};
+      }
+      // Every kept route's extent is looked at (a route not kept has an empty one), a run at a time
+      // without a branch; each thread looks through a range of its own.
+      const auto test = [&](std::size_t ci, std::vector<std::uint32_t>& out) {
+        if (route_state_[ci] != RouteState::Ready) return;
+        const Extent& e = extents_[ci];
+        for (const Moved& m : near)
+          if ((overlaps(e, m.was_x) || overlaps(e, m.now_x)) &&
+              tests_may_change(tested_[ci], routes_[ci], m.card, m.now)) {
+            out.push_back(static_cast<std::uint32_t>(ci));
             return;
           }
       };
-      constexpr std::size_t AHEAD = 16;
-      std::size_t found[AHEAD], count = 0;
-      for (std::size_t ci = 0; ci < route_state_.size(); ++ci) {
-        if (route_state_[ci] != RouteState::Ready) continue;
-        __builtin_prefetch(&tested_[ci]);
-        std::size_t& slot = found[count++ % AHEAD];
-        if (count > AHEAD) test(slot);
-        slot = ci;
-      }
-      for (std::size_t k = count > AHEAD ? count - AHEAD : 0; k < count; ++k) test(found[k % AHEAD]);
+      const std::size_t n = extents_.size();
+      const std::size_t parts = std::clamp<std::size_t>(n / SCAN_SHARE, 1, parallel_threads());
+      std::vector<std::vector<std::uint32_t>> found_in(parts);
+      parallel_ranges(parts, 1, [&](std::size_t p_from, std::size_t p_to) {
+        for (std::size_t p = p_from; p < p_to; ++p) {
+          const std::size_t from = n * p / parts, to = n * (p + 1) / parts;
+          for (std::size_t run = from; run < to; run += 64) {
+            const std::size_t end = std::min(run + 64, to);
+            std::uint64_t hits = 0;
+            for (std::size_t ci = run; ci < end; ++ci)
+              hits |= static_cast<std::uint64_t>(overlaps(extents_[ci], all)) << (ci - run);
+            for (; hits != 0; hits &= hits - 1)
+              test(run + static_cast<std::size_t>(std::countr_zero(hits)), found_in[p]);
+          }
+        }
+      });
+      for (const auto& f : found_in) maybe.insert(maybe.end(), f.begin(), f.end());
     }
   }
 
   std::sort(routes.begin(), routes.end());
   routes.erase(std::unique(routes.begin(), routes.end()), routes.end());
-  for (std::size_t ci : routes) {
-    route_state_[ci] = RouteState::Unknown;
-    resets_.push_back(static_cast<std::uint32_t>(ci));
-  }
+  for (std::size_t ci : routes) drop(ci);
+  // A route dropped already needs no confirming.
+  std::erase_if(maybe, [&](std::uint32_t ci) { return route_state_[ci] != RouteState::Ready; });
+  return true;
+}
+
+Geometry::Extent Geometry::outwards(const ObstacleBox& b) {
+  const auto down = [](double v) {
+    const float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -INFINITY) : f;
+  };
+  const auto up = [](double v) {
+    const float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, INFINITY) : f;
+  };
+  return Extent{down(b.x1), down(b.y1), up(b.x2), up(b.y2)};
+}
+
+void Geometry::drop(std::size_t ci) const {
+  route_state_[ci] = RouteState::Unknown;
+  extents_[ci] = Extent{};
+  resets_.push_back(static_cast<std::uint32_t>(ci));
   // The record stays short: past a limit, a caller that is behind rebuilds what it derived.
   if (resets_.size() > MAX_RESETS) {
     resets_base_ += resets_.size();
     resets_.clear();
   }
-  return true;
+}
+
+void Geometry::confirm(const std::vector<std::uint32_t>& maybe) const {
+  if (maybe.empty()) return;
+  // A moved card lay on or comes onto a segment these routes tested, yet most of them are blocked
+  // by other cards as well: each is worked out again, and dropped only when it differs, so that
+  // whatever was derived from it is kept.
+  port_cache();
+  obstacles();
+  std::vector<Route> fresh(maybe.size());
+  std::vector<RouteTests> tests(maybe.size());
+  parallel_ranges(maybe.size(), CONFIRM_SHARE, [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = a; k < b; ++k) {
+      const std::size_t ci = maybe[k];
+      const std::size_t s = ports_->src_index(ci), d = ports_->dst_index(ci);
+      fresh[k] = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d,
+                         &doc_->connections.at_index(ci), ci, &tests[k]);
+    }
+  });
+  for (std::size_t k = 0; k < maybe.size(); ++k) {
+    const std::size_t ci = maybe[k];
+    if (fresh[k] == routes_[ci]) {
+      // What it tested may differ: a card that blocked a leg went away.
+      tested_[ci] = tests[k];
+      extents_[ci] = outwards(tested_extent(tests[k], fresh[k]));
+    } else {
+      drop(ci);
+    }
+  }
 }
 
 const CardBoxes& Geometry::cards() const {
@@ -207,7 +275,7 @@ Geometry::Anchors Geometry::end_anchors(const Node& src, const Node& dst, const 
 }
 
 Route Geometry::compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
-                        const Connection* conn, std::size_t conn_index, ObstacleBox* tested) const {
+                        const Connection* conn, std::size_t conn_index, RouteTests* tested) const {
   const CardBox a = src_index == NO_INDEX ? card_box(src) : cards_.boxes[src_index];
   const CardBox b = dst_index == NO_INDEX ? card_box(dst) : cards_.boxes[dst_index];
   Point start, end;
@@ -278,12 +346,14 @@ void Geometry::compute_at(std::size_t conn_index) const {
   const std::size_t s = pc.src_index(conn_index), d = pc.dst_index(conn_index);
   if (s == NO_INDEX || d == NO_INDEX) {
     route_state_[conn_index] = RouteState::NoDevice;
+    extents_[conn_index] = Extent{};
     return;
   }
   Route& r = routes_[conn_index];
-  ObstacleBox& tested = tested_[conn_index];
-  tested = ObstacleBox{INFINITY, INFINITY, -INFINITY, -INFINITY};  // nothing tested yet
+  RouteTests& tested = tested_[conn_index];
+  tested = RouteTests{};
   r = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d, &c, conn_index, &tested);
+  extents_[conn_index] = outwards(tested_extent(tested, r));
   Bounds& b = bounds_[conn_index];
   b = Bounds{r.front().x, r.front().y, r.front().x, r.front().y};
   for (const auto& p : r) {

@@ -15,6 +15,7 @@
 // (Document::touch). Results handed out (references, route pointers) stay valid until the Geometry is
 // asked again after a change.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -100,8 +101,13 @@ class Geometry {
   void refresh() const;
   // Stops a debug build where something is about to be written while shared reads run.
   void writing(const char* what) const;
-  // Applies single changes of the document; false when only a full rebuild will do.
-  bool apply(const Document::Changes& changes) const;
+  // Applies single changes of the document; false when only a full rebuild will do. `maybe` gets the
+  // kept routes that a moved card may have changed, for confirm().
+  bool apply(const Document::Changes& changes, std::vector<std::uint32_t>& maybe) const;
+  // Drops those of the routes `maybe` that come out otherwise when worked out again.
+  void confirm(const std::vector<std::uint32_t>& maybe) const;
+  // Forgets a route and notes it among those dropped.
+  void drop(std::size_t conn_index) const;
   const Obstacles& obstacles() const;
   // Works out the route of the cable at `conn_index` and keeps it, with its extents.
   void compute_at(std::size_t conn_index) const;
@@ -112,7 +118,7 @@ class Geometry {
   // conn_index: the position of `conn` in the document when it is the stored cable between `src` and
   // `dst` (its own devices), else NO_INDEX.
   Route compute(const Node& src, std::size_t src_index, const Node& dst, std::size_t dst_index,
-                const Connection* conn, std::size_t conn_index, ObstacleBox* tested = nullptr) const;
+                const Connection* conn, std::size_t conn_index, RouteTests* tested = nullptr) const;
 
   const Document* doc_;
   mutable std::atomic<int> shared_readers_{0};
@@ -131,8 +137,14 @@ class Geometry {
   // out in such a walk and how many were, those ahead included.
   mutable std::size_t walk_last_ = NO_INDEX;
   mutable std::size_t walk_routes_ = 0;
-  // Per kept route, the extent of the segments its computation tested against other cards.
-  mutable std::vector<ObstacleBox> tested_;
+  // Per kept route, what its computation tested against other cards, and the extent of the segments
+  // tested, rounded outwards, which is looked through for the routes near a moved card.
+  struct Extent {
+    float x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  };
+  mutable std::vector<RouteTests> tested_;
+  mutable std::vector<Extent> extents_;
+  static Extent outwards(const ObstacleBox& b);
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.
   mutable std::vector<std::uint32_t> resets_;
   mutable std::uint64_t resets_base_ = 0;

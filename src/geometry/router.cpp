@@ -1,6 +1,7 @@
 #include "geometry/router.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "geometry/card_size.h"
@@ -106,68 +107,130 @@ std::size_t Obstacles::max_cell_load() const {
 }
 
 bool Obstacles::hits_in_cell(int cx, int cy, double ax, double ay, double bx, double by, std::size_t skip_a,
-                             std::size_t skip_b) const {
+                             std::size_t skip_b, std::uint32_t* found) const {
   const std::size_t c = static_cast<std::size_t>(cy) * nx_ + cx;
   for (std::uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
-    const std::size_t i = cell_items_[k];
+    const std::uint32_t i = cell_items_[k];
     if (i == skip_a || i == skip_b) continue;
-    if (seg_hits_box(ax, ay, bx, by, boxes_[i])) return true;
+    if (seg_hits_box(ax, ay, bx, by, boxes_[i])) {
+      if (found) *found = i;
+      return true;
+    }
   }
   return false;
 }
 
-bool Obstacles::any_hit(double ax, double ay, double bx, double by, std::size_t skip_a,
-                        std::size_t skip_b) const {
+bool Obstacles::any_hit(double ax, double ay, double bx, double by, std::size_t skip_a, std::size_t skip_b,
+                        std::uint32_t* found) const {
   for (std::uint32_t i : moved_)
-    if (i != skip_a && i != skip_b && seg_hits_box(ax, ay, bx, by, boxes_[i])) return true;
+    if (i != skip_a && i != skip_b && seg_hits_box(ax, ay, bx, by, boxes_[i])) {
+      if (found) *found = i;
+      return true;
+    }
   if (nx_ == 0) return false;
   if (ax == bx) {
     const int x = cell_x(ax);
     const int y1 = cell_y(std::max(ay, by));
     for (int y = cell_y(std::min(ay, by)); y <= y1; ++y)
-      if (hits_in_cell(x, y, ax, ay, bx, by, skip_a, skip_b)) return true;
+      if (hits_in_cell(x, y, ax, ay, bx, by, skip_a, skip_b, found)) return true;
     return false;
   }
   // Taken as horizontal at ay, as the box test takes it.
   const int y = cell_y(ay);
   const int x1 = cell_x(std::max(ax, bx));
   for (int x = cell_x(std::min(ax, bx)); x <= x1; ++x)
-    if (hits_in_cell(x, y, ax, ay, bx, by, skip_a, skip_b)) return true;
+    if (hits_in_cell(x, y, ax, ay, bx, by, skip_a, skip_b, found)) return true;
   return false;
 }
 
 // ---------------------------------------------------------------- routes
 
+namespace {
+
+// The middle legs' places after the first one.
+std::array<double, 6> shifts(double offset) {
+  return {offset, -offset, 2 * offset, -2 * offset, 3 * offset, -3 * offset};
+}
+
+// The three segments of the middle leg at `m` from p1 to p2, each as (ax, ay, bx, by).
+std::array<std::array<double, 4>, 3> legs(double p1x, double p1y, double p2x, double p2y, double m,
+                                          bool vertical) {
+  if (vertical) return {{{p1x, p1y, m, p1y}, {m, p1y, m, p2y}, {m, p2y, p2x, p2y}}};
+  return {{{p1x, p1y, p1x, m}, {p1x, m, p2x, m}, {p2x, m, p2x, p2y}}};
+}
+
+}  // namespace
+
+namespace {
+
+// Calls f(segment, blocked) for each segment the tests tested, in order; `blocked` is the card found
+// on it, or NO_INDEX for a segment found clear. Stops where f returns true, and returns that.
+template <class F>
+bool each_tested(const RouteTests& t, const Route& route, const F& f) {
+  if (t.tried == 0 || route.empty()) return false;
+  const WorldPoint p1 = route.front(), p2 = route.back();
+  const auto d = shifts(t.offset);
+  for (int k = 0; k < t.tried && k < RouteTests::MAX_LEGS; ++k) {
+    const double m = k == 0 ? t.mid : t.mid + d[static_cast<std::size_t>(k - 1)];
+    const int at = (t.blocked_at >> (2 * k)) & 3;
+    const auto l = legs(p1.x, p1.y, p2.x, p2.y, m, t.vertical);
+    for (int j = 0; j < 3 && j <= at; ++j)
+      if (f(l[static_cast<std::size_t>(j)], j == at ? std::size_t{t.blocked_by[k]} : NO_INDEX)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ObstacleBox tested_extent(const RouteTests& t, const Route& route) {
+  ObstacleBox e{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  each_tested(t, route, [&](const std::array<double, 4>& s, std::size_t) {
+    e.x1 = std::min({e.x1, s[0], s[2]}), e.y1 = std::min({e.y1, s[1], s[3]});
+    e.x2 = std::max({e.x2, s[0], s[2]}), e.y2 = std::max({e.y2, s[1], s[3]});
+    return false;
+  });
+  return e;
+}
+
+bool tests_may_change(const RouteTests& t, const Route& route, std::size_t card, const ObstacleBox& now) {
+  // A leg found blocked by another card stays blocked; one found clear stays clear unless the card
+  // comes onto it.
+  return each_tested(t, route, [&](const std::array<double, 4>& s, std::size_t blocked) {
+    if (blocked != NO_INDEX) return blocked == card;
+    return seg_hits_box(s[0], s[1], s[2], s[3], now);
+  });
+}
+
 Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional<double> mid_x,
                    std::optional<double> mid_y, const Obstacles& obstacles, std::size_t skip_a,
-                   std::size_t skip_b, double offset, ObstacleBox* tested) {
-  const double deltas[] = {offset, -offset, 2 * offset, -2 * offset, 3 * offset, -3 * offset};
-  auto hit = [&](double ax, double ay, double bx, double by) {
+                   std::size_t skip_b, double offset, RouteTests* tested) {
+  const auto deltas = shifts(offset);
+  const bool vertical = mid_x.has_value();
+  const double first = vertical ? *mid_x : mid_y ? *mid_y : (p1y + p2y) / 2;
+  if (tested) *tested = RouteTests{first, offset, {}, 0, 0, vertical};
+  for (int k = -1; k < 6; ++k) {
+    const double m = k < 0 ? first : first + deltas[static_cast<std::size_t>(k)];
+    const auto l = legs(p1x, p1y, p2x, p2y, m, vertical);
+    int at = 3;
+    std::uint32_t by = 0;
+    for (int j = 0; j < 3 && at == 3; ++j) {
+      const auto& [ax, ay, bx, bby] = l[static_cast<std::size_t>(j)];
+      if (obstacles.any_hit(ax, ay, bx, bby, skip_a, skip_b, &by)) at = j;
+    }
     if (tested) {
-      tested->x1 = std::min({tested->x1, ax, bx}), tested->y1 = std::min({tested->y1, ay, by});
-      tested->x2 = std::max({tested->x2, ax, bx}), tested->y2 = std::max({tested->y2, ay, by});
+      const int n = tested->tried++;
+      tested->blocked_by[n] = at == 3 ? 0 : by;
+      tested->blocked_at = static_cast<std::uint16_t>(tested->blocked_at | at << (2 * n));
     }
-    return obstacles.any_hit(ax, ay, bx, by, skip_a, skip_b);
-  };
-  if (mid_x) {
-    auto leg_free = [&](double m) {
-      return !hit(p1x, p1y, m, p1y) && !hit(m, p1y, m, p2y) && !hit(m, p2y, p2x, p2y);
-    };
-    for (int k = -1; k < 6; ++k) {
-      const double m = k < 0 ? *mid_x : *mid_x + deltas[k];
-      if (leg_free(m)) return Route{{p1x, p1y}, {m, p1y}, {m, p2y}, {p2x, p2y}};
+    if (at == 3) {
+      if (vertical) return Route{{p1x, p1y}, {m, p1y}, {m, p2y}, {p2x, p2y}};
+      return Route{{p1x, p1y}, {p1x, m}, {p2x, m}, {p2x, p2y}};
     }
+  }
+  if (vertical) {
     // Above both ends when the destination end is the higher one, else below; not tested.
     const double wy = p1y > p2y ? std::min(p1y, p2y) - offset : std::max(p1y, p2y) + offset;
     return Route{{p1x, p1y}, {p1x, wy}, {p2x, wy}, {p2x, p2y}};
-  }
-  const double my = mid_y ? *mid_y : (p1y + p2y) / 2;
-  auto leg_free = [&](double m) {
-    return !hit(p1x, p1y, p1x, m) && !hit(p1x, m, p2x, m) && !hit(p2x, m, p2x, p2y);
-  };
-  for (int k = -1; k < 6; ++k) {
-    const double m = k < 0 ? my : my + deltas[k];
-    if (leg_free(m)) return Route{{p1x, p1y}, {p1x, m}, {p2x, m}, {p2x, p2y}};
   }
   // Always left of both ends; not tested.
   const double wx = std::min(p1x, p2x) - offset;
@@ -175,7 +238,7 @@ Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional
 }
 
 Route ortho_points(const RouteEnd& src, const RouteEnd& dst, std::span<const Point> waypoints,
-                   const Obstacles& obstacles, ObstacleBox* tested) {
+                   const Obstacles& obstacles, RouteTests* tested) {
   const double sx = src.anchor.x, sy = src.anchor.y, dx = dst.anchor.x, dy = dst.anchor.y;
   if (!waypoints.empty()) {
     Route r;

@@ -57,7 +57,9 @@ class Obstacles {
   explicit Obstacles(const CardBoxes& cards);
   // Whether the segment hits the box of any card other than cards `skip_a` and `skip_b` (indexes into
   // the CardBoxes; NO_INDEX skips nothing).
-  bool any_hit(double ax, double ay, double bx, double by, std::size_t skip_a, std::size_t skip_b) const;
+  // `found`, when given, gets the card found when one is.
+  bool any_hit(double ax, double ay, double bx, double by, std::size_t skip_a, std::size_t skip_b,
+               std::uint32_t* found = nullptr) const;
   // Card `i` now has the box `now`: a drag step moves a few cards without making the cells anew.
   void move(std::size_t i, const CardBox& now);
   // The most boxes listed in one cell: what a short segment may have to test at worst.
@@ -78,7 +80,7 @@ class Obstacles {
   int cell_x(double v) const { return cell_of(v, ox_, inv_cell_x_, nx_); }
   int cell_y(double v) const { return cell_of(v, oy_, inv_cell_y_, ny_); }
   bool hits_in_cell(int cx, int cy, double ax, double ay, double bx, double by, std::size_t skip_a,
-                    std::size_t skip_b) const;
+                    std::size_t skip_b, std::uint32_t* found) const;
 
   std::vector<ObstacleBox> boxes_;
   double ox_ = 0, oy_ = 0, inv_cell_x_ = 1, inv_cell_y_ = 1;  // cells may be oblong
@@ -96,18 +98,35 @@ struct RouteEnd {
   WorldPoint anchor;
 };
 
+// What working out an automatic route tested against the obstacles: the middle legs tried, in order,
+// and for each one blocked the segment and a card found to block it. A card can change the route only
+// where it is that card, or where its box comes onto a segment found clear.
+struct RouteTests {
+  static constexpr int MAX_LEGS = 7;
+  double mid = 0, offset = 0;  // the middle leg's first place (x when vertical, else y), its step
+  std::uint32_t blocked_by[MAX_LEGS] = {};
+  std::uint16_t blocked_at = 0;  // two bits per leg tried: the segment found blocked, 3 for none
+  std::uint8_t tried = 0;
+  bool vertical = false;
+};
+// The extent of every segment the tests `t` of `route` (the route they gave) tested; empty when
+// they tested none.
+ObstacleBox tested_extent(const RouteTests& t, const Route& route);
+// Whether card `card` may change the route when its box goes from where it was to `now`: it was the
+// card found to block a leg, or `now` lies on a segment found clear.
+bool tests_may_change(const RouteTests& t, const Route& route, std::size_t card, const ObstacleBox& now);
+
 // The four-point route from p1 to p2 around the obstacles other than the two ends' cards: a vertical
-// middle leg at mid_x when that is given, else a horizontal one at mid_y.
-// `tested`, when given, grows to the extent of every segment tested against the obstacles: a card
-// whose box stays clear of it cannot change the route.
+// middle leg at mid_x when that is given, else a horizontal one at mid_y. `tested`, when given, tells
+// what was tested.
 Route route_around(double p1x, double p1y, double p2x, double p2y, std::optional<double> mid_x,
                    std::optional<double> mid_y, const Obstacles& obstacles, std::size_t skip_a,
-                   std::size_t skip_b, double offset = ROUTE_OFFSET, ObstacleBox* tested = nullptr);
+                   std::size_t skip_b, double offset = ROUTE_OFFSET, RouteTests* tested = nullptr);
 
 // The cable route between two ends: anchor, waypoints, anchor when there are waypoints, otherwise the
 // automatic route of two or four points. `tested` as for route_around; it stays as it is for a route
 // that tests no obstacle.
 Route ortho_points(const RouteEnd& src, const RouteEnd& dst, std::span<const Point> waypoints,
-                   const Obstacles& obstacles, ObstacleBox* tested = nullptr);
+                   const Obstacles& obstacles, RouteTests* tested = nullptr);
 
 }  // namespace kolvera

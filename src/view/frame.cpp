@@ -489,9 +489,12 @@ Frame build_frame(const Document& doc, const Geometry& geo, const EditorState& s
   if (cull) {
     const CullIndex& ci = caches.cull;
     std::vector<ViewCaches::Runs::Run> cable_runs, card_runs;
+    // Asked for every visible cable, also those moved over: without a search it reads no record, as
+    // the visible cables of a large project lie scattered in memory.
     const auto cable_flag = [&](std::uint32_t i) -> char {
+      if (dimmed.empty()) return 0;
       const std::size_t si = ci.cable_src(i), di = ci.cable_dst(i);
-      return !dimmed.empty() && si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
+      return si != NO_INDEX && di != NO_INDEX && dimmed[si] && dimmed[di];
     };
     const auto card_flag = [&](std::uint32_t i) -> char { return !dimmed.empty() && dimmed[i]; };
     const auto draw_cable = [&](PaintContext& pc, std::uint32_t i) {

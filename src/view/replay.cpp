@@ -543,6 +543,59 @@ bool may_write(const DrawItem& item, Color c) {
 //   million.
 // False, with pixels of the part perhaps written, when an item other than a line or a rectangle may
 // reach a pixel that is left: the caller then paints the part as paint_rects does.
+// How far past a line's axis its pixels may lie.
+double line_margin(const LineItem& line) {
+  return stroke_pixels(line.stroke.width) + 2;
+}
+
+// The pixels (inclusive) a line or a rectangle may write. A rectangle's pixels are those of its sides
+// and its fill, rounded as the replay rounds them; a line's lie within its width and two pixels of it.
+// Any other item, or one with coordinates off every grid, may write anywhere.
+struct WrittenPixels {
+  bool anywhere = true;
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+WrittenPixels written_pixels(const DrawItem& item) {
+  WrittenPixels p;
+  if (const LineItem* line = std::get_if<LineItem>(&item)) {
+    if (!std::isfinite(line->a.x) || !std::isfinite(line->a.y) || !std::isfinite(line->b.x) ||
+        !std::isfinite(line->b.y))
+      return p;
+    const double m = line_margin(*line);
+    p.x1 = px_floor(std::min(line->a.x, line->b.x) - m), p.x2 = px_floor(std::max(line->a.x, line->b.x) + m);
+    p.y1 = px_floor(std::min(line->a.y, line->b.y) - m), p.y2 = px_floor(std::max(line->a.y, line->b.y) + m);
+  } else if (const RectItem* r = std::get_if<RectItem>(&item)) {
+    if (!std::isfinite(r->p1.x) || !std::isfinite(r->p1.y) || !std::isfinite(r->p2.x) ||
+        !std::isfinite(r->p2.y))
+      return p;
+    // The sides are as wide as the outline, the top and bottom ones half that longer; the fill stops
+    // short of the far corner.
+    const int w = r->outline.color.set ? stroke_pixels(r->outline.width) : 0;
+    const double h = w / 2.0;
+    const auto first = [&](double lo) { return px_floor(lo - h); };
+    const auto last = [&](double hi) {
+      return std::max({px_floor(hi - h) + w - 1, px_floor(hi + h) - 1, px_floor(hi) - 1});
+    };
+    p.x1 = first(std::min(r->p1.x, r->p2.x)), p.x2 = last(std::max(r->p1.x, r->p2.x));
+    p.y1 = first(std::min(r->p1.y, r->p2.y)), p.y2 = last(std::max(r->p1.y, r->p2.y));
+  } else {
+    return p;
+  }
+  p.anywhere = false;
+  return p;
+}
+
+// Makes the block hold the pixels the item may write too.
+void widen(KeptReach::Block& b, const DrawItem& item) {
+  const WrittenPixels w = written_pixels(item);
+  if (w.anywhere) {
+    b.x1 = b.y1 = INT_MIN, b.x2 = b.y2 = INT_MAX;
+    return;
+  }
+  b.x1 = std::min(b.x1, w.x1), b.y1 = std::min(b.y1, w.y1);
+  b.x2 = std::max(b.x2, w.x2), b.y2 = std::max(b.y2, w.y2);
+}
+
 bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_shows_background,
                    const std::vector<std::uint32_t>& changed, QImage& image, const QRect& part) {
   const int pw = part.width(), ph = part.height();
@@ -610,36 +663,9 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
       }
     }
   };
-  // Whether a line or a rectangle may write a pixel not yet known. A rectangle's pixels are those of
-  // its sides and its fill, rounded as the replay rounds them; a line's lie within its width and two
-  // pixels of it.
-  const auto writes_unknown = [&](const DrawItem& item) {
-    int x1, x2, y1, y2;  // the pixels, inclusive
-    const LineItem* line = std::get_if<LineItem>(&item);
-    double m = 0;
-    if (line) {
-      if (!std::isfinite(line->a.x) || !std::isfinite(line->a.y) || !std::isfinite(line->b.x) ||
-          !std::isfinite(line->b.y))
-        return true;
-      m = stroke_pixels(line->stroke.width) + 2;
-      x1 = px_floor(std::min(line->a.x, line->b.x) - m), x2 = px_floor(std::max(line->a.x, line->b.x) + m);
-      y1 = px_floor(std::min(line->a.y, line->b.y) - m), y2 = px_floor(std::max(line->a.y, line->b.y) + m);
-    } else {
-      const auto& r = std::get<RectItem>(item);
-      if (!std::isfinite(r.p1.x) || !std::isfinite(r.p1.y) || !std::isfinite(r.p2.x) ||
-          !std::isfinite(r.p2.y))
-        return true;
-      // The sides are as wide as the outline, the top and bottom ones half that longer; the fill stops
-      // short of the far corner.
-      const int w = r.outline.color.set ? stroke_pixels(r.outline.width) : 0;
-      const double h = w / 2.0;
-      const auto first = [&](double lo) { return px_floor(lo - h); };
-      const auto last = [&](double hi) {
-        return std::max({px_floor(hi - h) + w - 1, px_floor(hi + h) - 1, px_floor(hi) - 1});
-      };
-      x1 = first(std::min(r.p1.x, r.p2.x)), x2 = last(std::max(r.p1.x, r.p2.x));
-      y1 = first(std::min(r.p1.y, r.p2.y)), y2 = last(std::max(r.p1.y, r.p2.y));
-    }
+  // Whether a line or a rectangle may write a pixel not yet known.
+  // Whether a pixel of these (inclusive) is not yet known.
+  const auto any_unknown = [&](int x1, int y1, int x2, int y2) {
     x1 = std::max(x1, left.left()) - part.left(), x2 = std::min(x2, left.right()) - part.left();
     y1 = std::max(y1, left.top()) - part.top(), y2 = std::min(y2, left.bottom()) - part.top();
     if (x1 > x2 || y1 > y2) return false;
@@ -647,8 +673,15 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
       return sums[static_cast<std::size_t>(y) * static_cast<std::size_t>(pw + 1) +
                   static_cast<std::size_t>(x)];
     };
-    if (sum(x2 + 1, y2 + 1) - sum(x1, y2 + 1) - sum(x2 + 1, y1) + sum(x1, y1) == 0) return false;
+    return sum(x2 + 1, y2 + 1) - sum(x1, y2 + 1) - sum(x2 + 1, y1) + sum(x1, y1) != 0;
+  };
+  const auto writes_unknown = [&](const DrawItem& item) {
+    const WrittenPixels w = written_pixels(item);
+    if (w.anywhere) return true;
+    if (!any_unknown(w.x1, w.y1, w.x2, w.y2)) return false;
+    const LineItem* line = std::get_if<LineItem>(&item);
     if (!line) return true;
+    const double m = line_margin(*line);
     double t0, t1;
     return clip_segment(
         line->a, line->b,
@@ -663,7 +696,17 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
   std::vector<std::uint32_t> items;
   std::optional<PartReach> reaches;
   if (!left.isEmpty()) reaches.emplace(left, list, kept.reach);
+  const auto block_writes_unknown = [&](const KeptReach::Block& b) {
+    return any_unknown(b.x1, b.y1, b.x2, b.y2);
+  };
+  const bool blocked = kept.blocks.size() == (kept.reach.size() + KeptReach::BLOCK - 1) / KeptReach::BLOCK;
   for (std::size_t i = kept.reach.size(); i-- > 0 && !left.isEmpty();) {
+    // A run of items none of which can write a pixel still unknown is passed over whole.
+    if (blocked && (i + 1) % KeptReach::BLOCK == 0 &&
+        !block_writes_unknown(kept.blocks[i / KeptReach::BLOCK])) {
+      i -= KeptReach::BLOCK - 1;
+      continue;
+    }
     if (!(*reaches)(i)) continue;
     if (!writes_over(list.items()[i])) return false;
     if (!writes_unknown(list.items()[i])) continue;
@@ -678,6 +721,7 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
     paint_own(items.rbegin(), items.rend());
     take(false);
   }
+
   // What no item writes shows the background.
   for (int y = left.top(); y <= left.bottom(); ++y) {
     std::uint32_t* dst = row(to, y);
@@ -734,13 +778,15 @@ void replay_keeping_reach(const DisplayList& list, QImage& image, KeptReach& kep
   if (reach.size() != list.size()) {
     reach.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) reach[i] = ItemReach::of(list.items()[i]);
-    return;
+  } else {
+    // The bands leave out of the measures the lines they found covered by later ones: a later change
+    // may take away what covers them.
+    for (std::size_t i = 0; i < reach.size(); ++i)
+      if (reach[i].empty() && std::holds_alternative<LineItem>(list.items()[i]))
+        reach[i] = ItemReach::of(list.items()[i]);
   }
-  // The bands leave out of the measures the lines they found covered by later ones: a later change
-  // may take away what covers them.
-  for (std::size_t i = 0; i < reach.size(); ++i)
-    if (reach[i].empty() && std::holds_alternative<LineItem>(list.items()[i]))
-      reach[i] = ItemReach::of(list.items()[i]);
+  kept.blocks.assign((reach.size() + KeptReach::BLOCK - 1) / KeptReach::BLOCK, KeptReach::Block{});
+  for (std::size_t i = 0; i < reach.size(); ++i) widen(kept.blocks[i / KeptReach::BLOCK], list.items()[i]);
 }
 
 void replay_replaced(const DisplayList& list, QImage& image, KeptReach& kept,
@@ -772,6 +818,7 @@ void replay_replaced(const DisplayList& list, QImage& image, KeptReach& kept,
     add(reach[i]);
     reach[i] = ItemReach::of(list.items()[i]);
     add(reach[i]);
+    if (i / KeptReach::BLOCK < kept.blocks.size()) widen(kept.blocks[i / KeptReach::BLOCK], list.items()[i]);
   }
   // Of the picture as it is; for the list as it is now unless a new item writes the background's colour.
   const bool bare_shows_background = kept.background_unwritten;

@@ -3,6 +3,7 @@
 // built. Items whose extent misses `clip` are skipped and long lines are cut to it, which changes
 // nothing on screen. Lines keep the original canvas's look: whole-pixel widths, flat ends, dash
 // lengths in pixels.
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,13 @@ void replay(const DisplayList& list, QPainter& painter, const QRectF& clip);
 // What replay_keeping_reach keeps of a list it painted, for replay_replaced.
 struct KeptReach {
   std::vector<ItemReach> reach;  // of every item
+  // Of each run of BLOCK items in list order, the pixels (inclusive) its items may write, or more, so
+  // that a repaint passes over runs that cannot write where it paints.
+  static constexpr std::size_t BLOCK = 64;
+  struct Block {
+    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+  };
+  std::vector<Block> blocks;
   // No item writes a pixel in the colour of the list's background (every item is a line or a rectangle
   // in other colours): the pixels of that colour are those no item writes.
   bool background_unwritten = false;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 
+#include "geometry/constants.h"
 #include "geometry/coords.h"
 #include "geometry/geometry.h"
 
@@ -109,6 +111,64 @@ TEST(IncrementalGeometry, RandomEditsMatchAFullRebuild) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Cards in a grid as in the reference projects, most cables to a card near by, some to any card, whose
+// middle legs the cards between their ends block.
+Document in_columns(unsigned seed, int cols, int rows) {
+  std::mt19937 rng(seed);
+  Document doc;
+  for (int i = 0; i < cols * rows; ++i)
+    doc.add_node(Num(40 + (i % cols) * 300), Num(40 + (i / cols) * 160), "Switch " + std::to_string(i));
+  std::uniform_int_distribution<int> any(0, cols * rows - 1), near(-2, 2), pct(0, 99);
+  for (int k = 0; k < 2 * cols * rows; ++k) {
+    const int a = any(rng);
+    int b = pct(rng) < 80 ? a + near(rng) + cols * near(rng) : any(rng);
+    if (b < 0 || b >= cols * rows || b == a) b = (a + 1) % (cols * rows);
+    doc.add_connection(a + 1, b + 1);
+  }
+  return doc;
+}
+
+// A moved card drops the routes of its own cables and of those that come out otherwise, not the many
+// that pass it blocked by other cards as well.
+TEST(IncrementalGeometry, AMovedCardDropsOnlyTheRoutesItChanges) {
+  Document doc = in_columns(5, 6, 40);
+  Geometry geo(doc);
+  for (std::size_t i = 0; i < doc.connections.size(); ++i) geo.route_at(i);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(doc.nodes.size()) - 1), step(-3, 3), axis(0, 1);
+  std::size_t dropped_in_all = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string where = "round " + std::to_string(round);
+    std::vector<Route> before;
+    for (std::size_t i = 0; i < doc.connections.size(); ++i) before.push_back(*geo.route_at(i));
+    const std::uint64_t epoch = geo.route_epoch();
+    const std::size_t moved = static_cast<std::size_t>(pick(rng));
+    Node& node = doc.nodes.at_index(moved);
+    (axis(rng) ? node.x : node.y) = snap((axis(rng) ? node.x : node.y).value() + step(rng) * GRID);
+    doc.touch_node(node.id);
+    // The cables at the moved card and at the cards it shares a cable with may have their ends placed
+    // anew.
+    std::set<std::uint32_t> own;
+    std::set<std::size_t> cards{moved};
+    for (std::uint32_t ci : geo.port_cache().cables_at(moved)) {
+      cards.insert(geo.port_cache().src_index(ci));
+      cards.insert(geo.port_cache().dst_index(ci));
+    }
+    for (std::size_t c : cards)
+      for (std::uint32_t ci : geo.port_cache().cables_at(c)) own.insert(ci);
+    std::vector<std::uint32_t> dropped;
+    ASSERT_TRUE(geo.routes_dropped_since(epoch, dropped)) << where;
+    dropped_in_all += dropped.size();
+    for (std::uint32_t ci : dropped)
+      if (!own.count(ci)) {
+        EXPECT_NE(*geo.route_at(ci), before[ci]) << where << ": cable " << ci << " dropped as it was";
+      }
+    expect_same(doc, geo, where);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(dropped_in_all, 0u);
 }
 
 TEST(IncrementalGeometry, ChangesSinceARevision) {

@@ -269,16 +269,18 @@ DrawItem map_item(Rng& r, int w, int h, std::optional<Color> background = std::n
 // painted again only where they were and are, equals the list replayed from nothing: over maps of
 // lines and rectangles (painted from the list's end back while they cover what lies below), sparse
 // and crowded, also with items in the background's colour, and with items of other kinds among them
-// (painted in list order).
+// (painted in list order). In the map of a large project the cards follow each other in rows down a
+// narrow strip, so that runs of them lie far from a change and are passed over whole.
 TEST(ReplayReplaced, EqualsAReplayFromNothing) {
   struct Case {
     const char* name;
     int items;
-    bool background_colour, other_kinds;
-  } cases[] = {{"crowded", 3000, false, false},
-               {"sparse", 60, false, false},
-               {"background colour", 3000, true, false},
-               {"other kinds", 1500, false, true}};
+    bool background_colour, other_kinds, in_rows;
+  } cases[] = {{"crowded", 3000, false, false, false},
+               {"sparse", 60, false, false, false},
+               {"background colour", 3000, true, false, false},
+               {"other kinds", 1500, false, true, false},
+               {"cards in rows", 6000, false, false, true}};
   TextLayouter plain, shaped(true);
   constexpr int W = 182, H = 112;
   const Color background = Color::of(0x0a1020);
@@ -290,7 +292,21 @@ TEST(ReplayReplaced, EqualsAReplayFromNothing) {
                       c.background_colour && r.below(30) == 0 ? std::optional(background) : std::nullopt);
     };
     std::vector<DrawItem> items;
-    for (int i = 0; i < c.items; ++i) items.push_back(item());
+    for (int i = 0; i < c.items; ++i) {
+      if (c.in_rows && i >= c.items / 3) {
+        // Two cards side by side per row, a third of a pixel further down each row.
+        const int card = i - c.items / 3;
+        const Pt at{90.0 + (card % 2) * 0.3, 8.0 + (card / 2) * (H - 16.0) / (c.items / 3.0)};
+        items.push_back(
+            RectItem{at, {at.x + 2, at.y + 2}, Color::of(0x1e3a5f), Stroke(Color::of(0x4fa3f7), 1)});
+      } else if (c.in_rows) {
+        // The cables between them: straight lines down the strip, most of them short.
+        const double y = r.in(8, H - 8), to = r.below(5) ? y + r.in(-4, 4) : r.in(8, H - 8);
+        items.push_back(LineItem{{r.in(90, 92), y}, {r.in(90, 92), to}, Stroke(Color::of(0xf4a261), 1)});
+      } else {
+        items.push_back(item());
+      }
+    }
     DisplayList list = list_of(items, background);
     QImage shown(W, H, QImage::Format_ARGB32_Premultiplied);
     KeptReach kept;

@@ -663,7 +663,6 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
       }
     }
   };
-  // Whether a line or a rectangle may write a pixel not yet known.
   // Whether a pixel of these (inclusive) is not yet known.
   const auto any_unknown = [&](int x1, int y1, int x2, int y2) {
     x1 = std::max(x1, left.left()) - part.left(), x2 = std::min(x2, left.right()) - part.left();
@@ -675,6 +674,7 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
     };
     return sum(x2 + 1, y2 + 1) - sum(x1, y2 + 1) - sum(x2 + 1, y1) + sum(x1, y1) != 0;
   };
+  // Whether a line or a rectangle may write a pixel not yet known.
   const auto writes_unknown = [&](const DrawItem& item) {
     const WrittenPixels w = written_pixels(item);
     if (w.anywhere) return true;
@@ -721,7 +721,6 @@ bool paint_topmost(const DisplayList& list, const KeptReach& kept, bool bare_sho
     paint_own(items.rbegin(), items.rend());
     take(false);
   }
-
   // What no item writes shows the background.
   for (int y = left.top(); y <= left.bottom(); ++y) {
     std::uint32_t* dst = row(to, y);

@@ -59,7 +59,7 @@ namespace {
 constexpr std::size_t MAX_RESETS = 1 << 16;
 // Kept routes one thread looks through for those a moved card may change, and routes one thread
 // works out again to confirm a change.
-constexpr std::size_t SCAN_SHARE = 1 << 17;
+constexpr std::size_t SCAN_SHARE = 1 << 13;
 constexpr std::size_t CONFIRM_SHARE = 256;
 
 bool same_box(const CardBox& a, const CardBox& b) {

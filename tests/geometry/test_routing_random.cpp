@@ -8,9 +8,12 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "common/parallel.h"
+#include "geometry/constants.h"
+#include "geometry/coords.h"
 #include "geometry/geometry.h"
 #include "geometry/hit_tests.h"
 #include "naive_routing.h"
@@ -403,6 +406,58 @@ TEST(RoutingRandom, LargeProjectRoutesAsOnOneThread) {
     routed += !one[i].empty();
   }
   EXPECT_GT(routed, one.size() / 2);
+
+  // Cards moved onto the middle legs of routes spread over the whole list, with the kept routes looked
+  // through and confirmed on four threads: the routes as a geometry built anew has them, also those
+  // of cables whose own cards stayed where they were.
+  set_parallel_threads(4);
+  const Geometry kept(*doc);
+  for (std::size_t i = 0; i < doc->connections.size(); ++i) kept.route_at(i);
+  std::size_t changed_elsewhere = 0;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<Route> before;
+    for (std::size_t i = 0; i < doc->connections.size(); ++i) {
+      const Route* r = kept.route_at(i);
+      before.push_back(r ? *r : Route{});
+    }
+    std::set<std::int64_t> moved;
+    for (std::size_t k = 0; k < 8; ++k) {
+      // The first route from there on whose middle leg was found clear: it lies between its ends, where
+      // a way round all blocked legs never does.
+      const auto clear_middle = [](const Route& r) {
+        if (r.size() != 4) return false;
+        const auto between = [](double v, double a, double b) {
+          return std::min(a, b) < v && v < std::max(a, b);
+        };
+        return r[0].x == r[1].x ? between(r[1].y, r[0].y, r[3].y) : between(r[1].x, r[0].x, r[3].x);
+      };
+      std::size_t target = (static_cast<std::size_t>(round) * 8 + k) * doc->connections.size() / 32;
+      while (target < doc->connections.size() &&
+             !(kept.route_at(target) && clear_middle(*kept.route_at(target))))
+        ++target;
+      if (target == doc->connections.size()) continue;
+      const Route& onto = *kept.route_at(target);
+      const Connection& c = doc->connections.at_index(target);
+      Node& n = doc->nodes.at_index((target * 7 + 3) % doc->nodes.size());
+      if (n.id == c.src_id || n.id == c.dst_id) continue;
+      n.x = snap((onto[1].x + onto[2].x) / 2);
+      n.y = snap((onto[1].y + onto[2].y) / 2);
+      doc->touch_node(n.id);
+      moved.insert(n.id);
+    }
+    const Geometry fresh(*doc);
+    for (std::size_t i = 0; i < doc->connections.size(); ++i) {
+      const Route* a = kept.route_at(i);
+      const Route* b = fresh.route_at(i);
+      ASSERT_EQ(a == nullptr, b == nullptr) << "round " << round << ", cable at " << i;
+      if (!a) continue;
+      ASSERT_EQ(*a, *b) << "round " << round << ", cable at " << i;
+      const Connection& c = doc->connections.at_index(i);
+      changed_elsewhere += *a != before[i] && !moved.count(c.src_id) && !moved.count(c.dst_id);
+    }
+  }
+  EXPECT_GT(changed_elsewhere, 0u);
+  set_parallel_threads(0);
 }
 
 }  // namespace

@@ -335,8 +335,13 @@ void BM_MovedDevice(benchmark::State& state) {
   const CardBox box = s->geo->card(n);
   s->st.view = centred(Bounds{box.x, box.x + box.w, box.y, box.y + box.h}, 1.0);
   s->redraw_in_place();
-  s->redraw_in_place();
   double d = GRID;
+  // The first edit makes what later ones keep (which cables end at which card): a move there and back.
+  for (int k = 0; k < 2; ++k, d = -d) {
+    n.x = snap(n.x.value() + d);
+    s->doc->touch_node(n.id);
+    s->redraw_in_place();
+  }
   std::size_t items = 0;
   Scene::Parts parts;
   const std::uint64_t epoch0 = s->geo->route_epoch();

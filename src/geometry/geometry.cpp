@@ -176,6 +176,11 @@ Geometry::Extent Geometry::outwards(const ObstacleBox& b) {
   return Extent{down(b.x1), down(b.y1), up(b.x2), up(b.y2)};
 }
 
+Geometry::Extent Geometry::extent_of(const RouteTests& t, const Route& r) const {
+  // A route that tested nothing may have been worked out without the obstacles.
+  return t.tried == 0 ? Extent{} : outwards(tested_extent(t, r, *obstacles_));
+}
+
 void Geometry::drop(std::size_t ci) const {
   route_state_[ci] = RouteState::Unknown;
   extents_[ci] = Extent{};
@@ -209,7 +214,7 @@ void Geometry::confirm(const std::vector<std::uint32_t>& maybe) const {
     if (fresh[k] == routes_[ci]) {
       // What it tested may differ: a card that blocked a leg went away.
       tested_[ci] = tests[k];
-      extents_[ci] = outwards(tested_extent(tests[k], fresh[k]));
+      extents_[ci] = extent_of(tests[k], fresh[k]);
     } else {
       drop(ci);
     }
@@ -353,7 +358,7 @@ void Geometry::compute_at(std::size_t conn_index) const {
   RouteTests& tested = tested_[conn_index];
   tested = RouteTests{};
   r = compute(doc_->nodes.at_index(s), s, doc_->nodes.at_index(d), d, &c, conn_index, &tested);
-  extents_[conn_index] = outwards(tested_extent(tested, r));
+  extents_[conn_index] = extent_of(tested, r);
   Bounds& b = bounds_[conn_index];
   b = Bounds{r.front().x, r.front().y, r.front().x, r.front().y};
   for (const auto& p : r) {

@@ -145,6 +145,7 @@ class Geometry {
   mutable std::vector<RouteTests> tested_;
   mutable std::vector<Extent> extents_;
   static Extent outwards(const ObstacleBox& b);
+  Extent extent_of(const RouteTests& t, const Route& r) const;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.
   mutable std::vector<std::uint32_t> resets_;
   mutable std::uint64_t resets_base_ = 0;

@@ -182,11 +182,18 @@ bool each_tested(const RouteTests& t, const Route& route, const F& f) {
 
 }  // namespace
 
-ObstacleBox tested_extent(const RouteTests& t, const Route& route) {
+ObstacleBox tested_extent(const RouteTests& t, const Route& route, const Obstacles& obstacles) {
   ObstacleBox e{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  each_tested(t, route, [&](const std::array<double, 4>& s, std::size_t) {
-    e.x1 = std::min({e.x1, s[0], s[2]}), e.y1 = std::min({e.y1, s[1], s[3]});
-    e.x2 = std::max({e.x2, s[0], s[2]}), e.y2 = std::max({e.y2, s[1], s[3]});
+  // A blocked segment stays blocked until the card found on it leaves: only that card's box counts.
+  each_tested(t, route, [&](const std::array<double, 4>& s, std::size_t blocked) {
+    if (blocked != NO_INDEX) {
+      const ObstacleBox& b = obstacles.box(blocked);
+      e.x1 = std::min(e.x1, b.x1), e.y1 = std::min(e.y1, b.y1);
+      e.x2 = std::max(e.x2, b.x2), e.y2 = std::max(e.y2, b.y2);
+    } else {
+      e.x1 = std::min({e.x1, s[0], s[2]}), e.y1 = std::min({e.y1, s[1], s[3]});
+      e.x2 = std::max({e.x2, s[0], s[2]}), e.y2 = std::max({e.y2, s[1], s[3]});
+    }
     return false;
   });
   return e;

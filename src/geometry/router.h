@@ -64,6 +64,8 @@ class Obstacles {
   void move(std::size_t i, const CardBox& now);
   // The most boxes listed in one cell: what a short segment may have to test at worst.
   std::size_t max_cell_load() const;
+  // The box of card `i` as the tests see it.
+  const ObstacleBox& box(std::size_t i) const { return boxes_[i]; }
 
  private:
   static constexpr std::size_t MAX_MOVED = 256;
@@ -109,9 +111,10 @@ struct RouteTests {
   std::uint8_t tried = 0;
   bool vertical = false;
 };
-// The extent of every segment the tests `t` of `route` (the route they gave) tested; empty when
-// they tested none.
-ObstacleBox tested_extent(const RouteTests& t, const Route& route);
+// Where a card must lie or have lain to change the route: the extent of the segments the tests `t` of
+// `route` (the route they gave) found clear, and of the boxes of the cards found blocking the others;
+// empty when they tested none.
+ObstacleBox tested_extent(const RouteTests& t, const Route& route, const Obstacles& obstacles);
 // Whether card `card` may change the route when its box goes from where it was to `now`: it was the
 // card found to block a leg, or `now` lies on a segment found clear.
 bool tests_may_change(const RouteTests& t, const Route& route, std::size_t card, const ObstacleBox& now);

@@ -38,6 +38,8 @@ void Geometry::refresh() const {
   route_state_.assign(doc_->connections.size(), RouteState::Unknown);
   tested_.assign(doc_->connections.size(), RouteTests{});
   extents_.assign(doc_->connections.size(), Extent{});
+  tested_list_.clear();
+  tested_list_live_ = 0;
   walk_last_ = NO_INDEX;
   walk_routes_ = 0;
   // Every route is dropped: the epoch moves past anything a caller may still hold.
@@ -136,7 +138,13 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
             return;
           }
       };
-      const std::size_t n = extents_.size();
+      // An entry stands for its route while the route is kept with that extent; an entry of an
+      // earlier working out (or one after the route was worked out again to the same extent) is
+      // passed over or found twice.
+      const auto same = [](const Extent& a, const Extent& b) {
+        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+      };
+      const std::size_t n = tested_list_.size();
       const std::size_t parts = std::clamp<std::size_t>(n / SCAN_SHARE, 1, parallel_threads());
       std::vector<std::vector<std::uint32_t>> found_in(parts);
       parallel_ranges(parts, 1, [&](std::size_t p_from, std::size_t p_to) {
@@ -145,14 +153,18 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
           for (std::size_t run = from; run < to; run += 64) {
             const std::size_t end = std::min(run + 64, to);
             std::uint64_t hits = 0;
-            for (std::size_t ci = run; ci < end; ++ci)
-              hits |= static_cast<std::uint64_t>(overlaps(extents_[ci], all)) << (ci - run);
-            for (; hits != 0; hits &= hits - 1)
-              test(run + static_cast<std::size_t>(std::countr_zero(hits)), found_in[p]);
+            for (std::size_t k = run; k < end; ++k)
+              hits |= static_cast<std::uint64_t>(overlaps(tested_list_[k].extent, all)) << (k - run);
+            for (; hits != 0; hits &= hits - 1) {
+              const Tested& t = tested_list_[run + static_cast<std::size_t>(std::countr_zero(hits))];
+              if (same(t.extent, extents_[t.conn_index])) test(t.conn_index, found_in[p]);
+            }
           }
         }
       });
       for (const auto& f : found_in) maybe.insert(maybe.end(), f.begin(), f.end());
+      std::sort(maybe.begin(), maybe.end());
+      maybe.erase(std::unique(maybe.begin(), maybe.end()), maybe.end());
     }
   }
 
@@ -179,6 +191,28 @@ Geometry::Extent Geometry::outwards(const ObstacleBox& b) {
 Geometry::Extent Geometry::extent_of(const RouteTests& t, const Route& r) const {
   // A route that tested nothing may have been worked out without the obstacles.
   return t.tried == 0 ? Extent{} : outwards(tested_extent(t, r, *obstacles_));
+}
+
+void Geometry::note_tested(std::size_t ci) const {
+  if (route_state_[ci] != RouteState::Ready || tested_[ci].tried == 0) return;
+  tested_list_.push_back({extents_[ci], static_cast<std::uint32_t>(ci)});
+  if (tested_list_.size() <= 2 * tested_list_live_ + 4096) return;
+  // Half of it stands for routes no longer kept so, or twice for one: the entries of the routes as
+  // they are now are kept, once each.
+  std::vector<char> seen(routes_.size(), 0);
+  std::vector<Tested> live;
+  for (auto it = tested_list_.rbegin(); it != tested_list_.rend(); ++it) {
+    const std::size_t c = it->conn_index;
+    const Extent& e = extents_[c];
+    if (seen[c] || route_state_[c] != RouteState::Ready || tested_[c].tried == 0 || e.x1 != it->extent.x1 ||
+        e.y1 != it->extent.y1 || e.x2 != it->extent.x2 || e.y2 != it->extent.y2)
+      continue;
+    seen[c] = 1;
+    live.push_back(*it);
+  }
+  std::reverse(live.begin(), live.end());
+  tested_list_ = std::move(live);
+  tested_list_live_ = tested_list_.size();
 }
 
 void Geometry::drop(std::size_t ci) const {
@@ -215,6 +249,7 @@ void Geometry::confirm(const std::vector<std::uint32_t>& maybe) const {
       // What it tested may differ: a card that blocked a leg went away.
       tested_[ci] = tests[k];
       extents_[ci] = extent_of(tests[k], fresh[k]);
+      note_tested(ci);
     } else {
       drop(ci);
     }
@@ -339,6 +374,7 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
     route_ahead(conn_index, walk_routes_ + 1);
   } else {
     compute_at(conn_index);
+    note_tested(conn_index);
     walk_last_ = conn_index;
     ++walk_routes_;
   }
@@ -427,6 +463,7 @@ void Geometry::route_ahead(std::size_t from, std::size_t count) const {
   parallel_ranges(order.size(), AHEAD_SHARE, [&](std::size_t a, std::size_t b) {
     for (std::size_t k = a; k < b; ++k) compute_at(order[k]);
   });
+  for (std::uint32_t ci : order) note_tested(ci);
   walk_last_ = to - 1;
   walk_routes_ += todo.size();
 }

@@ -144,6 +144,18 @@ class Geometry {
   };
   mutable std::vector<RouteTests> tested_;
   mutable std::vector<Extent> extents_;
+  // The kept routes that tested something, each with its extent as it was noted, in the order they
+  // were worked out: looked through for a moved card instead of every cable. An entry whose route was
+  // dropped or worked out again since no longer matches it and is passed over, and such entries are
+  // let go once they are as many as the rest.
+  struct Tested {
+    Extent extent;
+    std::uint32_t conn_index;
+  };
+  mutable std::vector<Tested> tested_list_;
+  mutable std::size_t tested_list_live_ = 0;  // its length when it was last cleaned up
+  // Notes the route at conn_index in tested_list_ when it is kept and tested something.
+  void note_tested(std::size_t conn_index) const;
   static Extent outwards(const ObstacleBox& b);
   Extent extent_of(const RouteTests& t, const Route& r) const;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.

@@ -331,7 +331,10 @@ void BM_MovedDevice(benchmark::State& state) {
     state.SkipWithError("reference project not found");
     return;
   }
-  Node& n = s->doc->nodes.at_index(s->doc->nodes.size() / 2);
+  // In the middle of the project, or in its third row, where as many long cables cross the view at
+  // every size.
+  const std::size_t at = state.range(1) == 0 ? s->doc->nodes.size() / 2 : 2 * 40 + 20;
+  Node& n = s->doc->nodes.at_index(at);
   const CardBox box = s->geo->card(n);
   s->st.view = centred(Bounds{box.x, box.x + box.w, box.y, box.y + box.h}, 1.0);
   s->redraw_in_place();
@@ -361,9 +364,11 @@ void BM_MovedDevice(benchmark::State& state) {
   state.counters["map_ms"] = parts.map / steps;
 }
 void moved_device_projects(benchmark::internal::Benchmark* b) {
-  b->Arg(5000)->Arg(50000);
-  if (!qEnvironmentVariableIsEmpty("KOLVERA_BENCH_HUGE")) b->Arg(500000);
-  b->ArgName("devices")->Unit(benchmark::kMillisecond)->Iterations(20);
+  for (int row : {0, 1}) {
+    b->Args({5000, row})->Args({50000, row});
+    if (!qEnvironmentVariableIsEmpty("KOLVERA_BENCH_HUGE")) b->Args({500000, row});
+  }
+  b->ArgNames({"devices", "third_row"})->Unit(benchmark::kMillisecond)->Iterations(20);
 }
 BENCHMARK(BM_MovedDevice)->Apply(moved_device_projects);
 

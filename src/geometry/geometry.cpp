@@ -193,10 +193,14 @@ Geometry::Extent Geometry::extent_of(const RouteTests& t, const Route& r) const 
   return t.tried == 0 ? Extent{} : outwards(tested_extent(t, r, *obstacles_));
 }
 
-void Geometry::note_tested(std::size_t ci) const {
-  if (route_state_[ci] != RouteState::Ready || tested_[ci].tried == 0) return;
+bool Geometry::note_tested(std::size_t ci) const {
+  if (route_state_[ci] != RouteState::Ready || tested_[ci].tried == 0) return false;
   tested_list_.push_back({extents_[ci], static_cast<std::uint32_t>(ci)});
-  if (tested_list_.size() <= 2 * tested_list_live_ + 4096) return;
+  return true;
+}
+
+void Geometry::tidy_tested() const {
+  if (tested_list_.size() <= 2 * tested_list_live_ + 1024) return;
   // Half of it stands for routes no longer kept so, or twice for one: the entries of the routes as
   // they are now are kept, once each.
   std::vector<char> seen(routes_.size(), 0);
@@ -216,6 +220,8 @@ void Geometry::note_tested(std::size_t ci) const {
 }
 
 void Geometry::drop(std::size_t ci) const {
+  if (route_state_[ci] == RouteState::Ready && tested_[ci].tried != 0 && tested_list_live_ > 0)
+    --tested_list_live_;
   route_state_[ci] = RouteState::Unknown;
   extents_[ci] = Extent{};
   resets_.push_back(static_cast<std::uint32_t>(ci));
@@ -254,6 +260,7 @@ void Geometry::confirm(const std::vector<std::uint32_t>& maybe) const {
       drop(ci);
     }
   }
+  tidy_tested();
 }
 
 const CardBoxes& Geometry::cards() const {
@@ -374,7 +381,8 @@ const Route* Geometry::route_at(std::size_t conn_index) const {
     route_ahead(conn_index, walk_routes_ + 1);
   } else {
     compute_at(conn_index);
-    note_tested(conn_index);
+    if (note_tested(conn_index)) ++tested_list_live_;
+    tidy_tested();
     walk_last_ = conn_index;
     ++walk_routes_;
   }
@@ -460,10 +468,19 @@ void Geometry::route_ahead(std::size_t from, std::size_t count) const {
   for (std::size_t k = 0; k < todo.size(); ++k) order[start[key[k]]++] = todo[k];
 
   // Each thread takes a run of neighbouring cells.
+  // The threads note what the routes tested where they are in memory anyway; the notes are joined here.
+  std::vector<Tested> noted(order.size());
   parallel_ranges(order.size(), AHEAD_SHARE, [&](std::size_t a, std::size_t b) {
-    for (std::size_t k = a; k < b; ++k) compute_at(order[k]);
+    for (std::size_t k = a; k < b; ++k) {
+      compute_at(order[k]);
+      const bool kept = route_state_[order[k]] == RouteState::Ready && tested_[order[k]].tried != 0;
+      noted[k] = {kept ? extents_[order[k]] : Extent{}, kept ? order[k] : NO_ROUTE};
+    }
   });
-  for (std::uint32_t ci : order) note_tested(ci);
+  tested_list_.reserve(tested_list_.size() + order.size());
+  for (const Tested& t : noted)
+    if (t.conn_index != NO_ROUTE) tested_list_.push_back(t), ++tested_list_live_;
+  tidy_tested();
   walk_last_ = to - 1;
   walk_routes_ += todo.size();
 }

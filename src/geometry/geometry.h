@@ -152,10 +152,13 @@ class Geometry {
     Extent extent;
     std::uint32_t conn_index;
   };
+  static constexpr std::uint32_t NO_ROUTE = UINT32_MAX;
   mutable std::vector<Tested> tested_list_;
-  mutable std::size_t tested_list_live_ = 0;  // its length when it was last cleaned up
-  // Notes the route at conn_index in tested_list_ when it is kept and tested something.
-  void note_tested(std::size_t conn_index) const;
+  mutable std::size_t tested_list_live_ = 0;  // of its entries, about how many stand for a route
+  // Notes the route at conn_index in tested_list_ when it is kept and tested something (true then);
+  // tidy_tested() lets go of the entries that no longer stand for a route once they are many.
+  bool note_tested(std::size_t conn_index) const;
+  void tidy_tested() const;
   static Extent outwards(const ObstacleBox& b);
   Extent extent_of(const RouteTests& t, const Route& r) const;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.

@@ -131,7 +131,8 @@ Document in_columns(unsigned seed, int cols, int rows) {
 }
 
 // A moved card drops the routes of its own cables and of those that come out otherwise, not the many
-// that pass it blocked by other cards as well.
+// that pass it blocked by other cards as well; over many moves, also once what the geometry notes of
+// the routes worked out before was let go.
 TEST(IncrementalGeometry, AMovedCardDropsOnlyTheRoutesItChanges) {
   Document doc = in_columns(5, 6, 40);
   Geometry geo(doc);
@@ -139,7 +140,7 @@ TEST(IncrementalGeometry, AMovedCardDropsOnlyTheRoutesItChanges) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> pick(0, static_cast<int>(doc.nodes.size()) - 1), step(-3, 3), axis(0, 1);
   std::size_t dropped_in_all = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 400; ++round) {
     const std::string where = "round " + std::to_string(round);
     std::vector<Route> before;
     for (std::size_t i = 0; i < doc.connections.size(); ++i) before.push_back(*geo.route_at(i));

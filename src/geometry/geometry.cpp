@@ -126,8 +126,8 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
           all = Extent{std::min(all.x1, e.x1), std::min(all.y1, e.y1), std::max(all.x2, e.x2),
                        std::max(all.y2, e.y2)};
       }
-      // Every kept route's extent is looked at (a route not kept has an empty one), a run at a time
-      // without a branch; each thread looks through a range of its own.
+      // The kept routes that tested something are looked through, a run of entries at a time without
+      // a branch; each thread takes a range of its own.
       const auto test = [&](std::size_t ci, std::vector<std::uint32_t>& out) {
         if (route_state_[ci] != RouteState::Ready) return;
         const Extent& e = extents_[ci];
@@ -139,11 +139,8 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
           }
       };
       // An entry stands for its route while the route is kept with that extent; an entry of an
-      // earlier working out (or one after the route was worked out again to the same extent) is
-      // passed over or found twice.
-      const auto same = [](const Extent& a, const Extent& b) {
-        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-      };
+      // earlier working out is passed over, and one for a route worked out again to the same extent
+      // finds it twice.
       const std::size_t n = tested_list_.size();
       const std::size_t parts = std::clamp<std::size_t>(n / SCAN_SHARE, 1, parallel_threads());
       std::vector<std::vector<std::uint32_t>> found_in(parts);
@@ -157,7 +154,7 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
               hits |= static_cast<std::uint64_t>(overlaps(tested_list_[k].extent, all)) << (k - run);
             for (; hits != 0; hits &= hits - 1) {
               const Tested& t = tested_list_[run + static_cast<std::size_t>(std::countr_zero(hits))];
-              if (same(t.extent, extents_[t.conn_index])) test(t.conn_index, found_in[p]);
+              if (same_extent(t.extent, extents_[t.conn_index])) test(t.conn_index, found_in[p]);
             }
           }
         }
@@ -174,6 +171,10 @@ bool Geometry::apply(const Document::Changes& ch, std::vector<std::uint32_t>& ma
   // A route dropped already needs no confirming.
   std::erase_if(maybe, [&](std::uint32_t ci) { return route_state_[ci] != RouteState::Ready; });
   return true;
+}
+
+bool Geometry::same_extent(const Extent& a, const Extent& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
 }
 
 Geometry::Extent Geometry::outwards(const ObstacleBox& b) {
@@ -207,9 +208,8 @@ void Geometry::tidy_tested() const {
   std::vector<Tested> live;
   for (auto it = tested_list_.rbegin(); it != tested_list_.rend(); ++it) {
     const std::size_t c = it->conn_index;
-    const Extent& e = extents_[c];
-    if (seen[c] || route_state_[c] != RouteState::Ready || tested_[c].tried == 0 || e.x1 != it->extent.x1 ||
-        e.y1 != it->extent.y1 || e.x2 != it->extent.x2 || e.y2 != it->extent.y2)
+    if (seen[c] || route_state_[c] != RouteState::Ready || tested_[c].tried == 0 ||
+        !same_extent(extents_[c], it->extent))
       continue;
     seen[c] = 1;
     live.push_back(*it);
@@ -234,9 +234,9 @@ void Geometry::drop(std::size_t ci) const {
 
 void Geometry::confirm(const std::vector<std::uint32_t>& maybe) const {
   if (maybe.empty()) return;
-  // A moved card lay on or comes onto a segment these routes tested, yet most of them are blocked
-  // by other cards as well: each is worked out again, and dropped only when it differs, so that
-  // whatever was derived from it is kept.
+  // A moved card was the one found blocking a leg of these routes, or comes onto a leg found clear;
+  // most of them come out the same all the same (another card blocks that leg too): each is worked out
+  // again, and dropped only when it differs, so that whatever was derived from it is kept.
   port_cache();
   obstacles();
   std::vector<Route> fresh(maybe.size());

@@ -160,6 +160,7 @@ class Geometry {
   bool note_tested(std::size_t conn_index) const;
   void tidy_tested() const;
   static Extent outwards(const ObstacleBox& b);
+  static bool same_extent(const Extent& a, const Extent& b);
   Extent extent_of(const RouteTests& t, const Route& r) const;
   // The routes dropped one by one since the last full rebuild, at epochs resets_base_ on.
   mutable std::vector<std::uint32_t> resets_;

@@ -195,7 +195,7 @@ Geometry::Extent Geometry::extent_of(const RouteTests& t, const Route& r) const 
 }
 
 bool Geometry::note_tested(std::size_t ci) const {
-  if (route_state_[ci] != RouteState::Ready || tested_[ci].tried == 0) return false;
+  if (!kept_tested(ci)) return false;
   tested_list_.push_back({extents_[ci], static_cast<std::uint32_t>(ci)});
   return true;
 }
@@ -208,9 +208,7 @@ void Geometry::tidy_tested() const {
   std::vector<Tested> live;
   for (auto it = tested_list_.rbegin(); it != tested_list_.rend(); ++it) {
     const std::size_t c = it->conn_index;
-    if (seen[c] || route_state_[c] != RouteState::Ready || tested_[c].tried == 0 ||
-        !same_extent(extents_[c], it->extent))
-      continue;
+    if (seen[c] || !kept_tested(c) || !same_extent(extents_[c], it->extent)) continue;
     seen[c] = 1;
     live.push_back(*it);
   }
@@ -220,8 +218,7 @@ void Geometry::tidy_tested() const {
 }
 
 void Geometry::drop(std::size_t ci) const {
-  if (route_state_[ci] == RouteState::Ready && tested_[ci].tried != 0 && tested_list_live_ > 0)
-    --tested_list_live_;
+  if (kept_tested(ci) && tested_list_live_ > 0) --tested_list_live_;
   route_state_[ci] = RouteState::Unknown;
   extents_[ci] = Extent{};
   resets_.push_back(static_cast<std::uint32_t>(ci));
@@ -473,7 +470,7 @@ void Geometry::route_ahead(std::size_t from, std::size_t count) const {
   parallel_ranges(order.size(), AHEAD_SHARE, [&](std::size_t a, std::size_t b) {
     for (std::size_t k = a; k < b; ++k) {
       compute_at(order[k]);
-      const bool kept = route_state_[order[k]] == RouteState::Ready && tested_[order[k]].tried != 0;
+      const bool kept = kept_tested(order[k]);
       noted[k] = {kept ? extents_[order[k]] : Extent{}, kept ? order[k] : NO_ROUTE};
     }
   });

@@ -158,6 +158,10 @@ class Geometry {
   // Notes the route at conn_index in tested_list_ when it is kept and tested something (true then);
   // tidy_tested() lets go of the entries that no longer stand for a route once they are many.
   bool note_tested(std::size_t conn_index) const;
+  // Whether the route at conn_index is kept and tested something.
+  bool kept_tested(std::size_t conn_index) const {
+    return route_state_[conn_index] == RouteState::Ready && tested_[conn_index].tried != 0;
+  }
   void tidy_tested() const;
   static Extent outwards(const ObstacleBox& b);
   static bool same_extent(const Extent& a, const Extent& b);

@@ -159,10 +159,6 @@ std::array<std::array<double, 4>, 3> legs(double p1x, double p1y, double p2x, do
   return {{{p1x, p1y, p1x, m}, {p1x, m, p2x, m}, {p2x, m, p2x, p2y}}};
 }
 
-}  // namespace
-
-namespace {
-
 // Calls f(segment, blocked) for each segment the tests tested, in order; `blocked` is the card found
 // on it, or NO_INDEX for a segment found clear. Stops where f returns true, and returns that.
 template <class F>
